@@ -1,0 +1,37 @@
+# The two commands that matter: `make run` starts the app, `make test` passes the tests.
+# Both install what is missing on a fresh Debian machine first.
+BUILD      ?= build
+TEST_BUILD ?= build-asan
+JOBS       ?= $(shell nproc)
+
+.PHONY: run test bench tour deps build assets clean
+
+deps:
+	@bash tools/deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDLARK_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@bash tools/run.sh $(BUILD)
+
+test: deps
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@bash tools/test.sh $(TEST_BUILD)
+
+bench: deps
+	@bash tools/deps.sh --bench
+	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWORDLARK_TESTS=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
+	@bash tools/bench.sh build-release
+
+tour: build
+	@bash tools/tour.sh $(BUILD)
+
+assets:
+	@bash tools/assets/build.sh
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) build-release

@@ -1,0 +1,128 @@
+#include "app/app.h"
+
+#include <ctime>
+
+#include "app/content_size.h"
+#include "app/language.h"
+#include "gesture/lib_gesture.h"
+#include "screens/screens.h"
+
+namespace wordlark {
+
+App::App(engine::Engine& engine, Settings settings)
+    : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)) {
+    registerScreens(*this);
+}
+
+App::~App() {
+    if (gestureListener_) engine_.input.removeUnconsumedListener(gestureListener_);
+}
+
+void App::seedRandom() {
+    engine_.rng.seed(fixedSeed ? *fixedSeed : static_cast<std::uint64_t>(std::time(nullptr)));
+}
+
+void App::startup() {
+    auto& sys = engine_.system;
+    const auto& info = sys.info();
+    // 1. The content size was fixed before the engine was built (the renderer needs it); check it here.
+    // 2. No status bar for the whole run.
+    sys.hideStatusBar();
+    // 3. The shared state record and the advertising provider.
+    myapp.db.close();
+    myapp.adProvider = &engine_.ads;
+    // 4. The particle library prints no diagnostics.
+    // 5. The bitmap font "FONT1" is registered by the text library (see registerBitmapFonts).
+    registerBitmapFonts(*this);
+    // 6. Application-wide values.
+    values.W_ = engine_.content.width;
+    values.H_ = engine_.content.height;
+    values.lang = "en";
+    values.animals_list = nlohmann::json::array();
+    // 7. The three shared sounds, loaded whole.
+    myapp.sounds.Music = engine_.audio.load("music/Day_With_Kate_060_sec_mp3.mp3");
+    myapp.sounds.good = engine_.audio.load("music/claphand.mp3");
+    myapp.sounds.bad = engine_.audio.load("music/bad.mp3");
+    // 8. Empty records until the main menu loads the files.
+    myapp.playerinfo = nlohmann::json::object();
+    myapp.gamelevel = nlohmann::json::object();
+    myapp.ranking_data = nlohmann::json::object();
+    myapp.img_index = 1;
+    // 9. Per-platform settings.
+    bool android = info.platform == "android";
+    const AdIds& ids = android ? settings_.android : settings_.ios;
+    myapp.theme = android ? "widget_theme_android" : "widget_theme_ios";
+    myapp.fontBold = android ? "Droid Sans Bold" : "HelveticaNeue";
+    myapp.inputFontSize = android ? 14 : 18;
+    myapp.tHeight = android ? 40 : 30;
+    myapp.appID = ids.appID;
+    values.bannerUnitID = ids.bannerUnitID;
+    myapp.interstitialUnitID = ids.interstitialUnitID;
+    // 10. System bars.
+    sys.setSystemBarMode(info.androidApiLevel && *info.androidApiLevel < 19 ? "lowProfile" : "immersiveSticky");
+    // 11. Ambient audio mix mode where the platform has one.
+    if (info.audioMixModeSupported) {
+        sys.setAmbientAudio();
+        console().line("audio mix mode ambient is supported");
+    }
+    // 12. Interface language.
+    myapp.loc_lang = info.languagePreference;
+    console().line(" loc_lang :\t" + myapp.loc_lang);
+    values.lang = chooseLanguage(myapp.loc_lang);
+    console().line(" lang :\t" + values.lang);
+    // 13. Adverts.
+    if (settings_.adsEnabled)
+        engine_.ads.init(myapp.appID, settings_.adsTestMode, [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+    // 14. The main menu, without a transition.
+    engine_.scenes.gotoScene("scene_play");
+}
+
+void App::onAdvertEvent(const engine::AdEvent& e) {
+    if (onAdEvent) onAdEvent(e);
+    if (e.phase == "init") {
+        engine_.ads.load("banner", values.bannerUnitID);
+        engine_.ads.load("interstitial", myapp.interstitialUnitID);
+    } else if (e.phase == "loaded" && e.kind == "banner") {
+        engine_.ads.show("banner", "top");
+    }
+}
+
+lib_gesture& App::gesture() {
+    if (!gesture_) {
+        gesture_ = std::make_unique<lib_gesture>(engine_.console);
+        gestureListener_ = engine_.input.addUnconsumedListener([this](const engine::TouchEvent& e) {
+            TouchPhase p = e.phase == engine::TouchPhase::Began   ? TouchPhase::Began
+                           : e.phase == engine::TouchPhase::Moved ? TouchPhase::Moved
+                           : e.phase == engine::TouchPhase::Ended ? TouchPhase::Ended
+                                                                  : TouchPhase::Cancelled;
+            gesture_->Start(p, e.x, e.y);
+        });
+    }
+    return *gesture_;
+}
+
+engine::TextStyle App::font(const std::string& name, float size) const {
+    engine::TextStyle s;
+    s.font = name;
+    s.size = size;
+    s.cjk = values.lang == "zh-Hans" ? "zh-Hans" : "zh-Hant";
+    return s;
+}
+
+std::shared_ptr<engine::ImageButton> App::newButton(engine::Group& parent, const std::string& picture, const std::string& pressed,
+                                                    float w, float h, float x, float y,
+                                                    std::function<void(engine::ImageButton&)> onRelease) {
+    engine::ImageButton::Options o;
+    o.picture = picture;
+    o.pressedPicture = pressed;
+    o.width = w;
+    o.height = h;
+    o.onRelease = std::move(onRelease);
+    auto b = std::make_shared<engine::ImageButton>(engine_.renderer, engine_.input, std::move(o));
+    b->x = x;
+    b->y = y;
+    parent.insertObject(b);
+    return b;
+}
+
+}  // namespace wordlark

@@ -1,0 +1,75 @@
+#pragma once
+// The application object: owns the shared state record, the application-wide values, the settings and
+// the app's modules, and runs the start-up.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/myapp.h"
+#include "app/settings.h"
+#include "app/utility.h"
+#include "engine/engine.h"
+#include "engine/widgets/image_button.h"
+
+namespace wordlark {
+
+class lib_gesture;
+
+class App {
+public:
+    App(engine::Engine& engine, Settings settings);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Start-up, in its fixed order, ending at the main menu. `seed` fixes the random generator.
+    void startup();
+
+    engine::Engine& engine() { return engine_; }
+    engine::Console& console() { return engine_.console; }
+    const Settings& settings() const { return settings_; }
+    const std::string& lang() const { return values.lang; }
+    float W() const { return values.W_; }
+    float H() const { return values.H_; }
+
+    // Seeds the random generator: with the fixed seed when one was given, else the clock in whole seconds.
+    void seedRandom();
+    std::optional<std::uint64_t> fixedSeed;
+
+    // The stroke recogniser; loading it (the first call) starts it listening to unconsumed touches.
+    lib_gesture& gesture();
+    bool gestureLoaded() const { return gesture_ != nullptr; }
+
+    // Text style in a named font; Chinese characters use the face of the interface language.
+    engine::TextStyle font(const std::string& name, float size) const;
+    engine::TextStyle systemFont(float size) const { return font("system", size); }
+    engine::TextStyle boldFont(float size) const { return font(myapp.fontBold, size); }
+
+    // An image button placed and inserted into `parent`.
+    std::shared_ptr<engine::ImageButton> newButton(engine::Group& parent, const std::string& picture,
+                                                   const std::string& pressed, float w, float h, float x, float y,
+                                                   std::function<void(engine::ImageButton&)> onRelease);
+
+    MyApp myapp;
+    AppValues values;
+    utility util;
+
+    // Hook for modules that must be told about advert events (tests, traces).
+    std::function<void(const engine::AdEvent&)> onAdEvent;
+
+private:
+    void onAdvertEvent(const engine::AdEvent& e);
+    engine::Engine& engine_;
+    Settings settings_;
+    std::unique_ptr<lib_gesture> gesture_;
+    engine::TaskId gestureListener_ = 0;
+};
+
+// Base of every screen: a scene that knows its app.
+class AppScene : public engine::Scene {
+public:
+    explicit AppScene(App& a) : engine::Scene(a.engine()), app(a) {}
+    App& app;
+};
+
+}  // namespace wordlark

@@ -1,0 +1,8 @@
+#include "app/app.h"
+#include "screens/screens.h"
+
+namespace wordlark {
+
+void registerBitmapFonts(App&) {}
+
+}  // namespace wordlark

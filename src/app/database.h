@@ -1,0 +1,28 @@
+#pragma once
+// An open SQLite connection, closed when the holder goes or reopens.
+#include <string>
+
+struct sqlite3;
+
+namespace wordlark {
+
+class Database {
+public:
+    Database() = default;
+    ~Database() { close(); }
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing database file (never creates one); false with `error` on failure.
+    bool open(const std::string& path, std::string* error = nullptr);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+    // True when the file is a readable SQLite database holding `table`.
+    bool hasTable(const std::string& table) const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace wordlark

@@ -1,0 +1,108 @@
+#pragma once
+// The composition root: builds the backends (a real window, or headless with a virtual clock), the engine
+// and the app, and runs frames. Both the program and the test harness start the app through it.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/settings.h"
+#include "engine/engine.h"
+#include "engine/ports/system.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+class RecordingAudio;
+class FakeHttp;
+class FakeAds;
+class FakeCamera;
+class SdlRenderer;
+}  // namespace engine
+
+namespace wordlark {
+
+class TraceWriter;
+
+struct PlatformOptions {
+    bool headless = true;
+    engine::SystemInfo system;
+    Settings settings;
+    bool fakeHttp = false;   // headless only: requests wait for the test to answer them
+    bool fakeAds = true;     // the recording advert provider instead of the house adverts
+    bool fakeCamera = true;  // a camera that returns `cameraPicture`
+    std::optional<std::uint64_t> seed;
+    std::string traceFile;
+    bool echoConsole = true;  // console lines to standard output
+};
+
+class Platform {
+public:
+    explicit Platform(PlatformOptions options);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    engine::Engine& engine() { return *engine_; }
+    App& app() { return *app_; }
+    void start();  // the app's start-up
+
+    // One frame of `dtMs` virtual milliseconds (headless) with touches delivered first.
+    void frame(double dtMs, const std::vector<engine::TouchEvent>& touches = {});
+    double now() const { return now_; }
+    void key(const engine::KeyEvent& e);
+    bool screenshot(const std::string& path);
+    void draw();
+
+    // Windowed: polls SDL events, runs a real-time frame, draws. False when the window was closed.
+    bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
+
+    engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
+    engine::FakeHttp* fakeHttp() { return fakeHttp_.get(); }
+    engine::FakeAds* fakeAds() { return fakeAds_.get(); }
+    engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
+    engine::FixedSystem& system() { return *system_; }
+    engine::Files& files() { return *files_; }
+    TraceWriter* trace() { return trace_.get(); }
+    const PlatformOptions& options() const { return options_; }
+
+private:
+    PlatformOptions options_;
+    std::string error_;
+    double now_ = 0;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    unsigned long long startTicks_ = 0;
+    std::unique_ptr<engine::Console> relay_;
+    std::unique_ptr<engine::FixedSystem> system_;
+    std::unique_ptr<engine::Files> files_;
+    std::unique_ptr<engine::SdlRenderer> renderer_;
+    std::unique_ptr<engine::Audio> audio_;
+    std::unique_ptr<engine::RecordingAudio> recordingAudio_;
+    std::unique_ptr<engine::Http> http_;
+    std::unique_ptr<engine::FakeHttp> fakeHttp_;
+    std::unique_ptr<engine::Ads> ads_;
+    std::unique_ptr<engine::FakeAds> fakeAds_;
+    std::unique_ptr<engine::Camera> camera_;
+    std::unique_ptr<engine::FakeCamera> fakeCamera_;
+    std::unique_ptr<TraceWriter> trace_;
+    std::unique_ptr<engine::Audio> tracedAudio_;
+    std::unique_ptr<engine::Http> tracedHttp_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<App> app_;
+    bool mouseDown_ = false;
+    float downX_ = 0, downY_ = 0;
+    bool textInputOn_ = false;
+};
+
+// Where the shipped resource folder is: the setting, else next to the program, else the source tree.
+std::string findResourceDir(const std::string& setting, const std::string& argv0);
+
+}  // namespace wordlark

@@ -1,0 +1,34 @@
+#pragma once
+// The one console sink for diagnostics. Everything the app prints goes through here, so a run writes to
+// standard output and a test can read back the lines.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Console {
+public:
+    using Sink = std::function<void(std::string_view)>;
+
+    // Writes one line (no trailing newline in `text`).
+    void line(std::string_view text) {
+        lines_.emplace_back(text);
+        if (sink_) sink_(text);
+    }
+    void setSink(Sink sink) { sink_ = std::move(sink); }
+    const std::vector<std::string>& lines() const { return lines_; }
+    void clear() { lines_.clear(); }
+    bool contains(std::string_view text) const {
+        for (const auto& l : lines_)
+            if (l == text) return true;
+        return false;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    Sink sink_;
+};
+
+}  // namespace engine

@@ -1,0 +1,84 @@
+#include "engine/engine.h"
+
+namespace engine {
+
+Engine::Engine(Ports p, ContentArea c)
+    : renderer(p.renderer), audio(p.audio), http(p.http), camera(p.camera), ads(p.ads), system(p.system), files(p.files),
+      content(c), scenes(*this, *stage.scenes) {
+    stage.particles = std::make_shared<ParticleSystem>(renderer, rng, Size{content.width, content.height});
+    stage.root->insertObject(stage.scenes);
+    stage.root->insertObject(stage.overlay);
+    stage.root->insertObject(stage.particles);
+    stage.root->insertObject(stage.ads);
+    input.setRoot(stage.root.get());
+    scenes.contentWidth = content.width;
+}
+
+Engine::~Engine() {
+    scenes.destroyAll();
+    stage.root->clear();
+}
+
+void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
+    double dt = nowMs - lastNow_;
+    if (dt < 0) dt = 0;
+    lastNow_ = nowMs;
+    clock.setNow(nowMs);
+    input.blocked = scenes.transitioning();
+    for (const auto& t : touches) input.dispatch(t);
+    clock.fireDueTimers();
+    tweens.advance();
+    scenes.advance(nowMs);
+    clock.runFrameTasks(dt);
+    if (stage.particles->updating()) stage.particles->update(dt);
+    http.poll();
+    ads.poll();
+}
+
+void Engine::draw(Color clear) {
+    renderer.beginFrame(clear);
+    {
+        DrawContext ctx(renderer);
+        stage.root->draw(ctx, Affine{}, 1.0f);
+    }
+    renderer.endFrame();
+    renderer.trimCaches();
+}
+
+std::shared_ptr<Image> Engine::newImage(Group& parent, const std::string& picture, float w, float h, float x, float y) {
+    auto img = std::make_shared<Image>(renderer, picture, w, h);
+    img->x = x;
+    img->y = y;
+    parent.insertObject(img);
+    return img;
+}
+
+std::shared_ptr<Text> Engine::newText(Group& parent, const std::string& text, float x, float y, const TextStyle& style, Color color) {
+    auto t = std::make_shared<Text>(renderer, text, style, color);
+    t->x = x;
+    t->y = y;
+    parent.insertObject(t);
+    return t;
+}
+
+std::shared_ptr<RectShape> Engine::newRect(Group& parent, float x, float y, float w, float h, float cornerRadius) {
+    auto r = std::make_shared<RectShape>(w, h, cornerRadius);
+    r->x = x;
+    r->y = y;
+    parent.insertObject(r);
+    return r;
+}
+
+std::shared_ptr<Group> Engine::newGroup(Group& parent) {
+    auto g = std::make_shared<Group>();
+    parent.insertObject(g);
+    return g;
+}
+
+size_t Engine::displayObjectCount() const {
+    size_t n = 0;
+    stage.root->forEach([&](DisplayObject&) { ++n; });
+    return n;
+}
+
+}  // namespace engine

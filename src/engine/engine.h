@@ -1,0 +1,94 @@
+#pragma once
+// The engine: ports, clock, tweens, input, scenes, particles and the stage, and the frame loop that steps
+// them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network
+// answers, draw. Everything happens inside one of these steps, on one thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/console.h"
+#include "engine/content_area.h"
+#include "engine/display/group.h"
+#include "engine/display/image.h"
+#include "engine/display/shape.h"
+#include "engine/display/text.h"
+#include "engine/input/input.h"
+#include "engine/particles/particle_system.h"
+#include "engine/ports/ads.h"
+#include "engine/ports/audio.h"
+#include "engine/ports/camera.h"
+#include "engine/ports/files.h"
+#include "engine/ports/http.h"
+#include "engine/ports/renderer.h"
+#include "engine/ports/system.h"
+#include "engine/random.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/time/scheduler.h"
+#include "engine/tween/tweens.h"
+
+namespace engine {
+
+struct Ports {
+    Renderer& renderer;
+    Audio& audio;
+    Http& http;
+    Camera& camera;
+    Ads& ads;
+    System& system;
+    Files& files;
+};
+
+// The stage's layers, bottom to top.
+struct Stage {
+    GroupPtr root = std::make_shared<Group>();
+    GroupPtr scenes = std::make_shared<Group>();    // scene views (take part in transitions)
+    GroupPtr overlay = std::make_shared<Group>();   // screen layers that stay put during transitions
+    std::shared_ptr<ParticleSystem> particles;      // above every screen layer
+    GroupPtr ads = std::make_shared<Group>();       // adverts over everything
+};
+
+class Engine {
+public:
+    Engine(Ports ports, ContentArea content);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Renderer& renderer;
+    Audio& audio;
+    Http& http;
+    Camera& camera;
+    Ads& ads;
+    System& system;
+    Files& files;
+
+    ContentArea content;
+    Console console;
+    Scheduler clock;
+    Tweens tweens{clock};
+    Input input;
+    Random rng;
+    Stage stage;
+    SceneManager scenes;
+    ParticleSystem& particles() { return *stage.particles; }
+
+    // One frame at time `nowMs` (ms since start), delivering the given touches first.
+    void step(double nowMs, const std::vector<TouchEvent>& touches = {});
+    void draw(Color clear = {0, 0, 0, 1});
+    double now() const { return clock.now(); }
+
+    // Factories in the style of the screens: create, place and insert in one call.
+    std::shared_ptr<Image> newImage(Group& parent, const std::string& picture, float w, float h, float x, float y);
+    std::shared_ptr<Text> newText(Group& parent, const std::string& text, float x, float y, const TextStyle& style,
+                                  Color color = {1, 1, 1, 1});
+    std::shared_ptr<RectShape> newRect(Group& parent, float x, float y, float w, float h, float cornerRadius = 0);
+    std::shared_ptr<Group> newGroup(Group& parent);
+
+    // Counts for monitors and tests.
+    size_t displayObjectCount() const;
+
+private:
+    double lastNow_ = 0;
+};
+
+}  // namespace engine

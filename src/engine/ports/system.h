@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace engine {
+
+// What the platform tells about itself.
+struct SystemInfo {
+    std::string platform = "desktop";  // "android", "ios", "desktop"
+    std::optional<int> androidApiLevel;
+    std::string model = "Desktop";
+    int pixelWidth = 640, pixelHeight = 1024;  // portrait
+    std::string deviceName = "Wordlark";
+    std::string languagePreference = "en-US";
+    std::string country = "US";
+    bool audioMixModeSupported = false;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+    virtual const SystemInfo& info() const = 0;
+    virtual void hideStatusBar() {}
+    // "lowProfile" or "immersiveSticky"; no effect off Android.
+    virtual void setSystemBarMode(const std::string&) {}
+    virtual void setAmbientAudio() {}
+};
+
+class FixedSystem : public System {
+public:
+    explicit FixedSystem(SystemInfo info) : info_(std::move(info)) {}
+    const SystemInfo& info() const override { return info_; }
+    void setSystemBarMode(const std::string& mode) override { barMode = mode; }
+    std::string barMode;
+
+private:
+    SystemInfo info_;
+};
+
+}  // namespace engine

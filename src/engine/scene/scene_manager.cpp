@@ -1,0 +1,156 @@
+#include "engine/scene/scene_manager.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::registerScene(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
+
+Scene* SceneManager::find(const std::string& name) const {
+    for (const auto& s : scenes_)
+        if (s->name_ == name) return s.get();
+    return nullptr;
+}
+
+std::vector<std::string> SceneManager::existing() const {
+    std::vector<std::string> out;
+    for (const auto& s : scenes_) out.push_back(s->name_);
+    return out;
+}
+
+void SceneManager::emit(Scene& s, const std::string& ev) {
+    if (listener_) listener_(s.name_, ev);
+}
+
+void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
+    if (transition_.active) finishTransition();
+    auto fit = factories_.find(name);
+    if (fit == factories_.end()) {
+        eng_.console.line("unknown screen: " + name);
+        return;
+    }
+    Scene* from = current_;
+    if (from && from->name_ == name) return;
+    Scene* to = find(name);
+    if (!to) {
+        auto made = fit->second(eng_);
+        made->name_ = name;
+        to = made.get();
+        scenes_.push_back(std::move(made));
+        layer_.insertObject(to->view_);
+        to->view_->visible = true;
+        to->view_->x = 0;
+        to->view_->alpha = 1;
+        emit(*to, "create");
+        to->create(options.params);
+    } else {
+        layer_.toFront(to->view_.get());
+    }
+    to->view_->visible = true;
+    // From here on both screens belong to the transition: neither counts as hidden.
+    transition_ = {true, options.effect, eng_.now(), options.timeMs, from, to, options.params};
+    current_ = to;
+    if (from) {
+        emit(*from, "hide will");
+        from->hide(Phase::Will);
+    }
+    emit(*to, "show will");
+    to->show(Phase::Will, options.params);
+    transition_.start = eng_.now();
+    if (options.effect == Transition::None || options.timeMs <= 0) {
+        finishTransition();
+        return;
+    }
+    if (options.effect == Transition::SlideLeft) {
+        to->view_->x = static_cast<float>(contentWidth);
+    } else {
+        to->view_->alpha = 0;
+    }
+}
+
+void SceneManager::advance(double nowMs) {
+    if (!transition_.active) return;
+    double p = (nowMs - transition_.start) / transition_.duration;
+    if (p >= 1) {
+        finishTransition();
+        return;
+    }
+    auto* from = transition_.from;
+    auto* to = transition_.to;
+    if (transition_.effect == Transition::SlideLeft) {
+        float e = static_cast<float>(ease(Easing::InOutQuad, p));
+        float w = static_cast<float>(contentWidth);
+        to->view_->x = w * (1 - e);
+        if (from) from->view_->x = -w * e;
+    } else {
+        // Cross-fade: the old screen fades out over the first half, the new one in over the second.
+        if (from) from->view_->alpha = static_cast<float>(p < 0.5 ? 1 - 2 * p : 0);
+        to->view_->alpha = static_cast<float>(p < 0.5 ? 0 : 2 * p - 1);
+    }
+}
+
+void SceneManager::finishTransition() {
+    if (!transition_.active) return;
+    TransitionState t = transition_;
+    transition_.active = false;
+    t.to->view_->x = 0;
+    t.to->view_->alpha = 1;
+    if (t.from) {
+        t.from->view_->visible = false;
+        t.from->view_->x = 0;
+        t.from->view_->alpha = 1;
+        emit(*t.from, "hide did");
+        t.from->hide(Phase::Did);
+    }
+    emit(*t.to, "show did");
+    t.to->show(Phase::Did, t.params);
+    auto pending = std::move(removeAfterTransition_);
+    removeAfterTransition_.clear();
+    for (const auto& n : pending) removeScene(n);
+}
+
+void SceneManager::destroy(Scene* s) {
+    auto it = std::find_if(scenes_.begin(), scenes_.end(), [&](const auto& p) { return p.get() == s; });
+    if (it == scenes_.end()) return;
+    std::unique_ptr<Scene> keep = std::move(*it);
+    scenes_.erase(it);
+    if (current_ == s) current_ = nullptr;
+    emit(*keep, "destroy");
+    keep->destroy();
+    eng_.clock.cancelOwner(keep->owner());
+    eng_.tweens.cancelOwner(keep->owner());
+    keep->view_->removeSelf();
+    keep->view_->clear();
+}
+
+void SceneManager::removeHidden() {
+    std::vector<Scene*> victims;
+    for (const auto& s : scenes_) {
+        Scene* p = s.get();
+        if (p == current_) continue;
+        if (transition_.active && (p == transition_.from || p == transition_.to)) continue;
+        victims.push_back(p);
+    }
+    for (Scene* v : victims) destroy(v);
+}
+
+void SceneManager::removeScene(const std::string& name) {
+    Scene* s = find(name);
+    if (!s) return;
+    if (transition_.active && (s == transition_.from || s == transition_.to)) {
+        removeAfterTransition_.push_back(name);
+        return;
+    }
+    destroy(s);
+}
+
+void SceneManager::destroyAll() {
+    transition_.active = false;
+    while (!scenes_.empty()) destroy(scenes_.back().get());
+}
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#include "engine/sdl/mixer_audio.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+constexpr int kChannels = 16;
+}
+
+MixerAudio::MixerAudio(std::string resourceDir, Console& console) : resourceDir_(std::move(resourceDir)), console_(console) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        console_.line(std::string("no audio device: ") + SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        console_.line(std::string("no audio device: ") + Mix_GetError());
+        return;
+    }
+    Mix_AllocateChannels(kChannels);
+    Mix_ReserveChannels(2);  // 0 and 1 are never handed out as "any free channel"
+    open_ = true;
+}
+
+MixerAudio::~MixerAudio() {
+    if (open_) {
+        Mix_HaltChannel(-1);
+        for (Mix_Chunk* c : chunks_)
+            if (c) Mix_FreeChunk(c);
+        Mix_CloseAudio();
+    }
+    Mix_Quit();
+}
+
+int MixerAudio::load(const std::string& file) {
+    auto it = ids_.find(file);
+    if (it != ids_.end()) return it->second;
+    if (!open_) return 0;
+    std::string path = !file.empty() && file[0] == '/' ? file : resourceDir_ + "/" + file;
+    Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+    if (!c) {
+        console_.line("cannot load sound " + file);
+        ids_[file] = 0;
+        return 0;
+    }
+    chunks_.push_back(c);
+    int id = static_cast<int>(chunks_.size());
+    ids_[file] = id;
+    return id;
+}
+
+int MixerAudio::play(int sound, int channel, int loops, int fadeInMs) {
+    if (!open_ || sound <= 0 || sound > static_cast<int>(chunks_.size())) return -1;
+    Mix_Chunk* c = chunks_[static_cast<size_t>(sound - 1)];
+    int ch = channel == kAnyChannel ? -1 : channel;
+    int used = fadeInMs > 0 ? Mix_FadeInChannel(ch, c, loops, fadeInMs) : Mix_PlayChannel(ch, c, loops);
+    return used;
+}
+
+void MixerAudio::pause(int channel) {
+    if (open_) Mix_Pause(channel);
+}
+void MixerAudio::resume(int channel) {
+    if (open_) Mix_Resume(channel);
+}
+bool MixerAudio::busy(int channel) const { return open_ && (Mix_Playing(channel) || Mix_Paused(channel)); }
+bool MixerAudio::paused(int channel) const { return open_ && Mix_Paused(channel); }
+
+int MixerAudio::soundOn(int channel) const {
+    if (!busy(channel)) return 0;
+    Mix_Chunk* c = Mix_GetChunk(channel);
+    for (size_t i = 0; i < chunks_.size(); ++i)
+        if (chunks_[i] == c) return static_cast<int>(i + 1);
+    return 0;
+}
+
+}  // namespace engine

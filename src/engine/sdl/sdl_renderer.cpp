@@ -1,0 +1,360 @@
+#include "engine/sdl/sdl_renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace engine {
+
+namespace {
+
+std::string keyOf(const TextStyle& s, const std::string& t) {
+    return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + s.cjk + '\x1f' + t;
+}
+
+Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+// Reads the pixel size from a PNG header without decoding the picture.
+bool pngSize(const std::string& path, int& w, int& h) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[24];
+    if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (!std::equal(sig, sig + 8, b)) return false;
+    w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+    h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+    return w > 0 && h > 0;
+}
+
+// Decodes one UTF-8 code point; advances i. Invalid bytes give U+FFFD.
+Uint32 nextCodepoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    Uint32 cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    i += static_cast<size_t>(len);
+    return cp;
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir, Console& console)
+    : renderer_(renderer), content_(content), resourceDir_(std::move(resourceDir)), console_(console),
+      scale_(content.scale), offX_(content.offsetX), offY_(content.offsetY) {
+    if (!TTF_WasInit()) TTF_Init();
+    int flags = IMG_INIT_PNG | IMG_INIT_JPG;
+    IMG_Init(flags);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() {
+    for (auto& [k, t] : pictures_)
+        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+    for (auto& [k, t] : texts_)
+        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+    fonts_.clear();
+}
+
+std::string SdlRenderer::resolve(const std::string& name, const std::string& suffix) const {
+    std::string base = !name.empty() && name[0] == '/' ? name : resourceDir_ + "/" + name;
+    if (suffix.empty()) return base;
+    auto dot = base.find_last_of('.');
+    auto slash = base.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base + suffix;
+    return base.substr(0, dot) + suffix + base.substr(dot);
+}
+
+bool SdlRenderer::pictureExists(const std::string& name) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(resolve(name, ""), ec) ||
+           std::filesystem::is_regular_file(resolve(name, "@2x"), ec);
+}
+
+Size SdlRenderer::pictureSize(const std::string& name) {
+    if (auto it = sizes_.find(name); it != sizes_.end()) return it->second;
+    Size s{};
+    int w = 0, h = 0;
+    std::string plain = resolve(name, "");
+    if (pngSize(plain, w, h)) {
+        s = {static_cast<float>(w), static_cast<float>(h)};
+    } else if (pngSize(resolve(name, "@2x"), w, h)) {
+        s = {w / 2.0f, h / 2.0f};
+    } else if (SDL_Surface* surf = IMG_Load(plain.c_str())) {
+        s = {static_cast<float>(surf->w), static_cast<float>(surf->h)};
+        SDL_FreeSurface(surf);
+    }
+    sizes_[name] = s;
+    return s;
+}
+
+const Texture* SdlRenderer::picture(const std::string& name) {
+    auto it = pictures_.find(name);
+    if (it != pictures_.end()) {
+        if (it->second) it->second->lastUsed = frame_;
+        return it->second ? &it->second->tex : nullptr;
+    }
+    // Best variant for the pixel factor first, then the others.
+    std::vector<std::pair<std::string, float>> tries;
+    if (content_.suffix == "@4x") tries = {{"@4x", 4}, {"@2x", 2}, {"", 1}};
+    else if (content_.suffix == "@2x") tries = {{"@2x", 2}, {"", 1}, {"@4x", 4}};
+    else tries = {{"", 1}, {"@2x", 2}, {"@4x", 4}};
+    if (!name.empty() && name[0] == '/') tries = {{"", 1}};
+    for (const auto& [suffix, factor] : tries) {
+        std::string path = resolve(name, suffix);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+        if (!t) continue;
+        auto owned = std::make_unique<OwnedTexture>();
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        owned->sdl = t;
+        owned->tex.pixelWidth = w;
+        owned->tex.pixelHeight = h;
+        owned->tex.size = {w / factor, h / factor};
+        owned->tex.native = t;
+        owned->lastUsed = frame_;
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        auto* raw = &owned->tex;
+        pictures_[name] = std::move(owned);
+        return raw;
+    }
+    console_.line("missing picture: " + name);
+    pictures_[name] = nullptr;
+    return nullptr;
+}
+
+std::string SdlRenderer::fontFile(const std::string& name) const {
+    bool bold = name.find("Bold") != std::string::npos || name.find("bold") != std::string::npos ||
+                name == "HelveticaNeue" || name == "FONT_BOLD";
+    return resourceDir_ + (bold ? "/fonts/bold.ttf" : "/fonts/regular.ttf");
+}
+
+std::string SdlRenderer::cjkFile(const std::string& cjk) const {
+    return resourceDir_ + (cjk == "zh-Hans" ? "/fonts/cjk_sc.otf" : "/fonts/cjk_tc.otf");
+}
+
+TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
+    auto key = std::make_pair(file, pixelSize);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second.get();
+    TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+    if (!f && !warnedFont_) {
+        warnedFont_ = true;
+        console_.line("cannot open font " + file);
+    }
+    fonts_[key].reset(f);
+    return f;
+}
+
+namespace {
+struct Run {
+    bool cjk;
+    std::string text;
+};
+
+std::vector<Run> splitRuns(TTF_Font* latin, const std::string& s) {
+    std::vector<Run> runs;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t start = i;
+        Uint32 cp = nextCodepoint(s, i);
+        bool cjk = latin ? !TTF_GlyphIsProvided32(latin, cp) : cp >= 0x2E80;
+        if (runs.empty() || runs.back().cjk != cjk) runs.push_back({cjk, {}});
+        runs.back().text.append(s, start, i - start);
+    }
+    return runs;
+}
+}  // namespace
+
+Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
+    int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
+    TTF_Font* latin = font(fontFile(style.font), px);
+    TTF_Font* cjk = nullptr;
+    int w = 0, h = 0;
+    for (const auto& r : splitRuns(latin, utf8)) {
+        TTF_Font* f = r.cjk ? (cjk ? cjk : (cjk = font(cjkFile(style.cjk), px))) : latin;
+        if (!f) f = latin;
+        int rw = 0, rh = 0;
+        if (f && TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh) == 0) {
+            w += rw;
+            h = std::max(h, rh);
+        } else {
+            w += static_cast<int>(px * 0.6 * static_cast<double>(r.text.size()));
+            h = std::max(h, static_cast<int>(px * 1.2));
+        }
+    }
+    if (utf8.empty()) h = static_cast<int>(px * 1.2);
+    return {w / scale_, h / scale_};
+}
+
+Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) { return measureRuns(style, utf8); }
+
+SDL_Surface* SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
+    int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
+    TTF_Font* latin = font(fontFile(style.font), px);
+    if (!latin) return nullptr;
+    std::vector<SDL_Surface*> parts;
+    int w = 0, h = 0;
+    SDL_Color white{255, 255, 255, 255};
+    for (const auto& r : splitRuns(latin, utf8)) {
+        TTF_Font* f = r.cjk ? font(cjkFile(style.cjk), px) : latin;
+        if (!f) f = latin;
+        SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
+        if (!s) continue;
+        parts.push_back(s);
+        w += s->w;
+        h = std::max(h, s->h);
+    }
+    if (parts.empty()) return nullptr;
+    if (parts.size() == 1) return parts[0];
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    int x = 0;
+    for (SDL_Surface* p : parts) {
+        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x, (h - p->h) / 2, p->w, p->h};
+        if (out) SDL_BlitSurface(p, nullptr, out, &dst);
+        x += p->w;
+        SDL_FreeSurface(p);
+    }
+    return out;
+}
+
+const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8) {
+    if (utf8.empty()) return nullptr;
+    std::string key = keyOf(style, utf8);
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        if (it->second) it->second->lastUsed = frame_;
+        return it->second ? &it->second->tex : nullptr;
+    }
+    SDL_Surface* surf = renderRuns(style, utf8);
+    if (!surf) {
+        texts_[key] = nullptr;
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
+    auto owned = std::make_unique<OwnedTexture>();
+    owned->sdl = t;
+    owned->tex.pixelWidth = surf->w;
+    owned->tex.pixelHeight = surf->h;
+    owned->tex.size = {surf->w / scale_, surf->h / scale_};
+    owned->tex.native = t;
+    owned->lastUsed = frame_;
+    SDL_FreeSurface(surf);
+    if (!t) {
+        texts_[key] = nullptr;
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto* raw = &owned->tex;
+    texts_[key] = std::move(owned);
+    return raw;
+}
+
+void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend) {
+    if (vertices.empty() || indices.empty()) return;
+    scratch_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        scratch_[i].position = {v.x * scale_ + offX_, v.y * scale_ + offY_};
+        scratch_[i].tex_coord = {v.u, v.v};
+        scratch_[i].color = {toByte(v.r), toByte(v.g), toByte(v.b), toByte(v.a)};
+    }
+    SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native) : nullptr;
+    if (t) SDL_SetTextureBlendMode(t, mode);
+    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+    SDL_RenderGeometry(renderer_, t, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+    ++drawCalls_;
+}
+
+void SdlRenderer::beginFrame(Color clear) {
+    ++frame_;
+    drawCalls_ = 0;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
+                  static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
+    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_RenderSetClipRect(renderer_, &area);
+}
+
+void SdlRenderer::endFrame() {
+    if (present) SDL_RenderPresent(renderer_);
+}
+
+bool SdlRenderer::savePng(const std::string& path) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0 &&
+              IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw, int quality) {
+    int w = std::max(1, static_cast<int>(std::lround(size.w * content_.scale)));
+    int h = std::max(1, static_cast<int>(std::lround(size.h * content_.scale)));
+    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+    SDL_RenderClear(renderer_);
+    float s = scale_, ox = offX_, oy = offY_;
+    scale_ = content_.scale;
+    offX_ = -origin.x * scale_;
+    offY_ = -origin.y * scale_;
+    draw();
+    scale_ = s;
+    offX_ = ox;
+    offY_ = oy;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    bool ok = surf && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surf->pixels, surf->pitch) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_DestroyTexture(target);
+    if (ok) {
+        std::string tmp = path + ".tmp.jpg";
+        ok = IMG_SaveJPG(surf, tmp.c_str(), quality) == 0 && std::rename(tmp.c_str(), path.c_str()) == 0;
+        if (!ok) std::remove(tmp.c_str());
+    }
+    if (surf) SDL_FreeSurface(surf);
+    return ok;
+}
+
+void SdlRenderer::trimCaches() {
+    // Texts not drawn for ten seconds are dropped; pictures stay (screens reuse them).
+    if (frame_ % 120 != 0) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (!it->second || frame_ - it->second->lastUsed > 600) {
+            if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+int SdlRenderer::loadedTextureCount() const {
+    int n = 0;
+    for (const auto& [k, t] : pictures_) n += t ? 1 : 0;
+    for (const auto& [k, t] : texts_) n += t ? 1 : 0;
+    return n;
+}
+
+}  // namespace engine

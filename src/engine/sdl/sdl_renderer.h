@@ -1,0 +1,76 @@
+#pragma once
+// The renderer over an SDL_Renderer: a window's GPU or software renderer, or a software renderer on an
+// offscreen surface for headless runs. Pictures come through SDL_image (with "@2x"/"@4x" variants), texts
+// through SDL_ttf with a CJK fallback face.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/console.h"
+#include "engine/content_area.h"
+#include "engine/ports/renderer.h"
+
+namespace engine {
+
+class SdlRenderer : public Renderer {
+public:
+    // `renderer` is borrowed; fonts are looked up under `resourceDir` + "/fonts/".
+    SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir, Console& console);
+    ~SdlRenderer() override;
+
+    const Texture* picture(const std::string& name) override;
+    Size pictureSize(const std::string& name) override;
+    bool pictureExists(const std::string& name) override;
+    const Texture* text(const TextStyle& style, const std::string& utf8) override;
+    Size measureText(const TextStyle& style, const std::string& utf8) override;
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                       BlendMode blend) override;
+    void beginFrame(Color clear) override;
+    void endFrame() override;
+    bool savePng(const std::string& path) override;
+    int drawCallsThisFrame() const override { return drawCalls_; }
+    void trimCaches() override;
+    bool renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw,
+                      int quality) override;
+    int loadedTextureCount() const override;
+
+    SDL_Renderer* native() const { return renderer_; }
+    bool present = true;  // window renderers present at endFrame
+
+private:
+    struct OwnedTexture {
+        Texture tex;
+        SDL_Texture* sdl = nullptr;
+        unsigned lastUsed = 0;
+    };
+    struct TtfDeleter {
+        void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); }
+    };
+    std::string resolve(const std::string& name, const std::string& suffix) const;
+    TTF_Font* font(const std::string& file, int pixelSize);
+    std::string fontFile(const std::string& name) const;
+    std::string cjkFile(const std::string& cjk) const;
+    SDL_Surface* renderRuns(const TextStyle& style, const std::string& utf8);
+    Size measureRuns(const TextStyle& style, const std::string& utf8);
+
+    SDL_Renderer* renderer_;
+    ContentArea content_;
+    std::string resourceDir_;
+    Console& console_;
+    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
+    std::unordered_map<std::string, Size> sizes_;
+    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<TTF_Font, TtfDeleter>> fonts_;
+    unsigned frame_ = 0;
+    int drawCalls_ = 0;
+    bool warnedFont_ = false;
+    std::vector<SDL_Vertex> scratch_;
+    // Mapping from content units to pixels (changed while rendering offscreen).
+    float scale_, offX_, offY_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Rules over the player files: the player's values taken from `playerinfo.json` (an array whose first
+// element is the player record), the summary of the level table `levels.json`, and putting an edited
+// record back into the array. Pure functions; none of them throws, whatever shape the JSON has.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace wordlark {
+
+// "M" stands for a boy; every other value reads as a girl, and the app writes "F" for one.
+inline constexpr const char* kBoyGender = "M";
+inline constexpr const char* kGirlGender = "F";
+
+struct PlayerValues {
+    std::string name;
+    std::string country;
+    std::string city;
+    bool hasCity = false;  // false when the record holds no city text (a save then leaves the key out)
+    int age = 0;           // 0 means not given
+    std::string gender{kBoyGender};
+    std::optional<long long> playerId;  // the ranking service's id; none before registration
+};
+
+// True when the first element of `playerinfo` is an object whose `connected` is the boolean true.
+// Anything else (not an array, empty, first element not an object, `connected` absent or not a boolean)
+// counts as not connected.
+bool isConnected(const nlohmann::json& playerinfo);
+
+// Connected record: `playername` and `country` as stored, the device's values when they are empty or not
+// text; `city`, `age`, `gender` and `mysql_player_id` as stored (a missing or mistyped value reads as no
+// city, age 0, "M" and no id). Not connected: device name, device country, "M", age 0, no city, no id.
+PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::string_view deviceName,
+                                    std::string_view deviceCountry);
+
+struct LevelSummary {
+    long long total_score = 0;
+    int level_reached = 1;
+};
+
+// `total_score`: the sum of every entry's numeric `highscore` (other entries add nothing).
+// `level_reached`: the highest 1-based index whose entry has `complete` true; 1 when none has.
+// A value that is not an array summarises as an empty table.
+LevelSummary levelSummary(const nlohmann::json& levels);
+
+// `playerinfo` with its first element replaced by `record`, later elements unchanged. An empty or
+// non-array `playerinfo` gives a one-element array.
+nlohmann::json withRecord(const nlohmann::json& playerinfo, const nlohmann::json& record);
+
+}  // namespace wordlark

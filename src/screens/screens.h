@@ -1,0 +1,22 @@
+#pragma once
+// Every screen of the app, registered with the scene manager under its scene name.
+#include <memory>
+
+#include "engine/scene/scene.h"
+
+namespace wordlark {
+
+class App;
+
+void registerScreens(App& app);
+// Registers the bitmap fonts with the text library (start-up step 5).
+void registerBitmapFonts(App& app);
+
+std::unique_ptr<engine::Scene> make_scene_play(App& app);
+std::unique_ptr<engine::Scene> make_category_grid(App& app, const char* sceneName);
+std::unique_ptr<engine::Scene> make_scr_vocabulary(App& app);
+std::unique_ptr<engine::Scene> make_scr_voc_olympic(App& app);
+std::unique_ptr<engine::Scene> make_scr_match_photo(App& app);
+std::unique_ptr<engine::Scene> make_scr_playerinfo(App& app);
+
+}  // namespace wordlark
