@@ -5,12 +5,14 @@
 #include "app/content_size.h"
 #include "app/language.h"
 #include "gesture/lib_gesture.h"
+#include "net/ranking_client.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 App::App(engine::Engine& engine, Settings settings)
-    : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)) {
+    : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
+      ranking_(std::make_unique<RankingClient>(*this)) {
     registerScreens(*this);
 }
 

@@ -14,6 +14,7 @@
 namespace wordlark {
 
 class lib_gesture;
+class RankingClient;
 
 class App {
 public:
@@ -50,6 +51,9 @@ public:
                                                    const std::string& pressed, float w, float h, float x, float y,
                                                    std::function<void(engine::ImageButton&)> onRelease);
 
+    // The ranking service client; its player id and photo flag live for the whole run.
+    RankingClient& ranking() { return *ranking_; }
+
     MyApp myapp;
     AppValues values;
     utility util;
@@ -62,6 +66,7 @@ private:
     engine::Engine& engine_;
     Settings settings_;
     std::unique_ptr<lib_gesture> gesture_;
+    std::unique_ptr<RankingClient> ranking_;
     engine::TaskId gestureListener_ = 0;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/ports/system.h"
 #include "engine/random.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/text/bitmap_font.h"
 #include "engine/time/scheduler.h"
 #include "engine/tween/tweens.h"
 
@@ -70,6 +71,7 @@ public:
     Random rng;
     Stage stage;
     SceneManager scenes;
+    BitmapFonts fonts;
     ParticleSystem& particles() { return *stage.particles; }
 
     // One frame at time `nowMs` (ms since start), delivering the given touches first.
