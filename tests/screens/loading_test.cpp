@@ -1,0 +1,202 @@
+// The file helpers and the loading step: first launch seeds byte-identical copies, later launches keep
+// them, damaged copies are set aside and replaced, saves are atomic.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "app/loading.h"
+#include "app/translations.h"
+#include "support/fixtures.h"
+#include "support/harness.h"
+
+using namespace wordlark;
+using namespace wordlark::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void spit(const std::string& p, const std::string& s) {
+    std::ofstream out(p, std::ios::binary);
+    out << s;
+}
+
+const char* kSeeds[] = {"playerinfo.json", "levels.json", "ranking_data.json", "voc.sqlite"};
+
+struct Loading : ::testing::Test {
+    TempDir res;
+    std::string resources = writeResourceFixture(res.path() + "/assets");
+};
+
+}  // namespace
+
+TEST_F(Loading, FirstLaunchSeedsIdenticalCopiesAndDecodesThem) {
+    Harness h{{.resourceDir = resources}};
+    for (const char* f : kSeeds) {
+        ASSERT_TRUE(fs::exists(h.documents() + "/" + f)) << f;
+        EXPECT_EQ(slurp(h.documents() + "/" + f), slurp(resources + "/" + f)) << f;
+    }
+    auto& my = h.app().myapp;
+    EXPECT_EQ(my.playerinfo, nlohmann::json::parse(slurp(resources + "/playerinfo.json")));
+    EXPECT_EQ(my.ranking_data.size(), 25u);
+    EXPECT_EQ(h.app().values.animals_list.size(), 31u);
+    EXPECT_EQ(my.fruit_list.size(), 24u);
+    EXPECT_TRUE(my.db.isOpen());
+    EXPECT_EQ(my.img_index, 1);
+}
+
+TEST_F(Loading, ExistingCopiesAreNeverOverwrittenButAreReadAgainAtEachMenuCreation) {
+    TempDir docs;
+    spit(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
+    Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
+    EXPECT_EQ(slurp(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
+    EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
+
+    h.app().myapp.gamelevel = nlohmann::json::array();  // a change made only in memory
+    spit(docs.path() + "/ranking_data.json", "[]");
+    runLoadingStep(h.app());
+    EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
+    EXPECT_TRUE(h.app().myapp.ranking_data.empty());
+}
+
+TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
+    struct Case {
+        const char* file;
+        const char* content;
+    } cases[] = {
+        {"playerinfo.json", "{not json"}, {"playerinfo.json", ""}, {"playerinfo.json", "{}"},  // wrong type
+        {"playerinfo.json", "[]"},        {"levels.json", "\"text\""}, {"ranking_data.json", "{\"a\":1}"},
+        {"voc.sqlite", "this is not a database at all, just some bytes"},
+    };
+    for (const auto& c : cases) {
+        TempDir docs;
+        spit(docs.path() + "/" + c.file, c.content);
+        Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
+        EXPECT_EQ(slurp(docs.path() + "/" + c.file), slurp(resources + "/" + c.file)) << c.file << " " << c.content;
+        bool aside = false;
+        for (const auto& entry : fs::directory_iterator(docs.path()))
+            if (entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0) {
+                aside = true;
+                EXPECT_EQ(slurp(entry.path().string()), c.content);
+            }
+        EXPECT_TRUE(aside) << c.file;
+        EXPECT_TRUE(h.consoleHasPrefix(std::string(c.file) + " in the documents folder is")) << c.file;
+        if (std::string(c.file) == "voc.sqlite") {
+            EXPECT_TRUE(h.app().myapp.db.isOpen());
+        }
+    }
+}
+
+TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {
+    fs::remove(resources + "/fruit.json");
+    spit(resources + "/food.json", "{\"broken\":");
+    fs::remove(resources + "/levels.json");
+    Harness h{{.resourceDir = resources}};
+    EXPECT_TRUE(h.app().myapp.fruit_list.empty());
+    EXPECT_TRUE(h.app().myapp.food_list.empty());
+    EXPECT_TRUE(h.consoleHas("vocabulary list fruit.json is missing; the list is empty"));
+    EXPECT_TRUE(h.consoleHas("vocabulary list food.json is not a JSON array; the list is empty"));
+    EXPECT_TRUE(h.consoleHas("seed file levels.json is missing from the resource folder"));
+    EXPECT_TRUE(h.app().myapp.gamelevel.is_array());
+}
+
+TEST_F(Loading, JsonFileReadsResourcesByDefaultAndNothingForAMissingFile) {
+    Harness h{{.resourceDir = resources}};
+    auto& u = h.app().util;
+    EXPECT_EQ(*u.jsonFile("animals.json"), slurp(resources + "/animals.json"));
+    EXPECT_FALSE(u.jsonFile("nothing.json").has_value());
+    EXPECT_TRUE(u.jsonFile("playerinfo.json", engine::Folder::Documents).has_value());
+}
+
+TEST_F(Loading, SavedataWritesExactlyOneEncodingAndKeepsTheOldFileOnFailure) {
+    Harness h{{.resourceDir = resources}};
+    auto& u = h.app().util;
+    nlohmann::json rec = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}}});
+    ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
+    ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
+    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+
+    // A file-size limit makes the write fail part-way: the old file stays whole.
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{100, 100};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        nlohmann::json big = nlohmann::json::array({{{"playername", std::string(5000, 'x')}}});
+        _exit(u.savedata("playerinfo.json", engine::Folder::Documents, big) ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+}
+
+TEST_F(Loading, KilledMidSaveLeavesEitherTheOldOrTheNewRecord) {
+    Harness h{{.resourceDir = resources}};
+    auto& u = h.app().util;
+    nlohmann::json old = nlohmann::json::array({{{"playername", "old"}}});
+    ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, old));
+    for (int round = 0; round < 5; ++round) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            nlohmann::json big = nlohmann::json::array({{{"playername", std::string(8 << 20, 'n')}}});
+            for (;;) u.savedata("playerinfo.json", engine::Folder::Documents, big);
+        }
+        usleep(20000 + round * 7000);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        auto j = nlohmann::json::parse(slurp(h.documents() + "/playerinfo.json"), nullptr, false);
+        ASSERT_TRUE(j.is_array()) << "round " << round;
+        std::string name = j[0]["playername"];
+        EXPECT_TRUE(name == "old" || name.size() == (8u << 20));
+    }
+}
+
+TEST(Utility, CleanGroupEmptiesAGroupAndIgnoresNone) {
+    engine::Group g;
+    utility::CleanGroup(nullptr);
+    utility::CleanGroup(&g);
+    for (int i = 0; i < 5; ++i) g.insertObject(std::make_shared<engine::Group>());
+    utility::CleanGroup(&g);
+    EXPECT_EQ(g.numChildren(), 0u);
+}
+
+TEST(Startup, LanguageConsoleLinesAndEmptyRecordsBeforeTheMenuLoads) {
+    Harness h{{.lang = "zh_TW", .start = false}};
+    h.app().startup();
+    EXPECT_TRUE(h.consoleHas(" loc_lang :\tzh_TW"));
+    EXPECT_TRUE(h.consoleHas(" lang :\tzh-Hant"));
+    EXPECT_EQ(h.app().lang(), "zh-Hant");
+    EXPECT_EQ(h.app().myapp.fontBold, "HelveticaNeue");
+    EXPECT_EQ(h.app().W(), 320);
+    EXPECT_EQ(h.app().H(), 512);
+}
+
+TEST(Startup, AndroidSettingsAndSystemBars) {
+    Harness h{{.platform = "android", .apiLevel = 18}};
+    EXPECT_EQ(h.app().myapp.fontBold, "Droid Sans Bold");
+    EXPECT_EQ(h.app().myapp.inputFontSize, 14);
+    EXPECT_EQ(h.app().myapp.tHeight, 40);
+    EXPECT_EQ(h.app().myapp.theme, "widget_theme_android");
+    EXPECT_EQ(h.platform().system().barMode, "lowProfile");
+    Harness later{{.platform = "android", .apiLevel = 19}};
+    EXPECT_EQ(later.platform().system().barMode, "immersiveSticky");
+}
+
+TEST(InterfaceStrings, ProfileAndBoardLabels) {
+    EXPECT_EQ(translate("Name", "zh-Hans"), "姓名");
+    EXPECT_EQ(translate("Gender", "zh-Hans"), "性別");
+    EXPECT_EQ(translate("Age", "zh-Hans"), "年龄");
+    EXPECT_EQ(translate("Country", "zh-Hans"), "国家");
+    EXPECT_EQ(translate("Total Score", "en"), "Score");
+    EXPECT_EQ(translate("Player", "zh-Hant"), translate("Name", "zh-Hant"));
+}

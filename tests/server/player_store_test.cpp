@@ -1,0 +1,156 @@
+// Storage behaviour every PlayerStore implementation must show; the SQLite store runs them here.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "player_store.h"
+#include "sqlite_player_store.h"
+#include "support/rankd_client.h"
+#include "support/temp_dir.h"
+
+namespace rankd {
+namespace {
+
+struct StoreKind {
+    const char* name;
+    // Opens the store kept in `folder`, creating it the first time.
+    std::function<std::unique_ptr<PlayerStore>(const std::filesystem::path& folder)> open;
+};
+
+KeyHash keyHash(std::uint64_t n) { return *hashPlayerKey(test::testKey(n)); }
+
+PlayerProfile profile(std::string name, std::string country = "TW", int age = 7, std::string gender = "F") {
+    return {std::move(name), std::move(country), age, std::move(gender)};
+}
+
+class PlayerStoreTest : public testing::TestWithParam<StoreKind> {
+protected:
+    std::unique_ptr<PlayerStore> open() { return GetParam().open(dir_.path()); }
+    test::TempDir dir_;
+};
+
+TEST_P(PlayerStoreTest, RegistersPlayersWithNewIdsAndRepeatsTheIdForAKnownKey) {
+    auto store = open();
+    const Registration first = store->registerPlayer(profile("Mia"), keyHash(1));
+    const Registration second = store->registerPlayer(profile("Leo"), keyHash(2));
+    EXPECT_TRUE(first.created);
+    EXPECT_TRUE(second.created);
+    EXPECT_GT(first.id, 0);
+    EXPECT_GT(second.id, first.id);
+
+    const Registration again = store->registerPlayer(profile("Someone else"), keyHash(1));
+    EXPECT_FALSE(again.created);
+    EXPECT_EQ(again.id, first.id);
+    EXPECT_EQ(store->playerCount(), 2u);
+    EXPECT_EQ(store->topPlayers(10).back().profile.name, "Leo");
+    EXPECT_EQ(store->topPlayers(10).front().profile, profile("Mia"));
+}
+
+TEST_P(PlayerStoreTest, KeepsOnlyTheKeyHashItWasGiven) {
+    auto store = open();
+    const PlayerId id = store->registerPlayer(profile("Mia"), keyHash(1)).id;
+    ASSERT_TRUE(store->keyHashOf(id));
+    EXPECT_TRUE(sameKeyHash(*store->keyHashOf(id), keyHash(1)));
+    EXPECT_FALSE(sameKeyHash(*store->keyHashOf(id), keyHash(2)));
+    EXPECT_FALSE(store->keyHashOf(id + 1));
+}
+
+TEST_P(PlayerStoreTest, UpdatesOnlyPlayersThatExist) {
+    auto store = open();
+    const PlayerId id = store->registerPlayer(profile("Mia"), keyHash(1)).id;
+    EXPECT_TRUE(store->updateProfile(id, profile("小明", "HK", 9, "M")));
+    EXPECT_TRUE(store->updateScore(id, 1200, 4));
+    EXPECT_FALSE(store->updateProfile(id + 1, profile("Nobody")));
+    EXPECT_FALSE(store->updateScore(id + 1, 5, 1));
+    const auto top = store->topPlayers(10);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].profile, profile("小明", "HK", 9, "M"));
+    EXPECT_EQ(top[0].totalScore, 1200);
+}
+
+TEST_P(PlayerStoreTest, ListsTheBestFirstAndEarlierRegistrationFirstAmongEquals) {
+    auto store = open();
+    std::map<std::string, PlayerId> ids;
+    const std::vector<std::pair<std::string, Score>> players = {{"a", 50}, {"b", 70}, {"c", 50}, {"d", 0}, {"e", 70}};
+    std::uint64_t n = 0;
+    for (const auto& [name, score] : players) {
+        ids[name] = store->registerPlayer(profile(name), keyHash(++n)).id;
+        store->updateScore(ids[name], score, 1);
+    }
+    std::vector<std::string> order;
+    for (const auto& player : store->topPlayers(4)) order.push_back(player.profile.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"b", "e", "a", "c"}));
+
+    std::map<PlayerId, Score> scores;
+    store->forEachScore([&](PlayerId id, Score score) { scores[id] = score; });
+    EXPECT_EQ(scores.size(), players.size());
+    EXPECT_EQ(scores[ids["e"]], 70);
+    EXPECT_EQ(scores[ids["d"]], 0);
+}
+
+TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
+    {
+        auto store = open();
+        store->registerPlayer(profile("Mia"), keyHash(1));
+        std::vector<SeedPlayer> seeds;
+        for (int i = 0; i < 1000; ++i) seeds.push_back({profile("p" + std::to_string(i)), keyHash(100 + i), i, 2});
+        store->insertPlayers(seeds);
+    }
+    auto store = open();
+    EXPECT_EQ(store->playerCount(), 1001u);
+    const auto top = store->topPlayers(1);
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].profile.name, "p999");
+    EXPECT_EQ(top[0].totalScore, 999);
+    EXPECT_FALSE(store->registerPlayer(profile("x"), keyHash(100)).created);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PlayerStoreTest,
+                         testing::Values(StoreKind{"sqlite",
+                                                   [](const std::filesystem::path& folder) {
+                                                       return std::make_unique<SqlitePlayerStore>(folder / "p.sqlite");
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Runs SQL on a database file outside the store.
+void runSql(const std::filesystem::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+TEST(SqliteSchemaTest, BringsAnOlderFileUpToDateAndKeepsItsPlayers) {
+    test::TempDir dir;
+    const auto file = dir.path() / "p.sqlite";
+    {
+        SqlitePlayerStore store(file);
+        store.registerPlayer(profile("Mia"), keyHash(1));
+    }
+    runSql(file, "DROP INDEX players_by_score; PRAGMA user_version = 1;");
+    SqlitePlayerStore store(file);
+    EXPECT_EQ(store.playerCount(), 1u);
+    runSql(file, "SELECT 1 FROM players INDEXED BY players_by_score");  // the index is back
+}
+
+TEST(SqliteSchemaTest, RefusesAFileFromANewerProgram) {
+    test::TempDir dir;
+    const auto file = dir.path() / "p.sqlite";
+    { SqlitePlayerStore store(file); }
+    runSql(file, ("PRAGMA user_version = " + std::to_string(SqlitePlayerStore::schemaVersion() + 1)).c_str());
+    EXPECT_THROW(SqlitePlayerStore{file}, StorageError);
+}
+
+TEST(SqliteSchemaTest, RefusesAFileThatIsNotADatabase) {
+    test::TempDir dir;
+    const auto file = dir.path() / "p.sqlite";
+    { std::ofstream(file) << std::string(4096, 'x'); }
+    EXPECT_THROW(SqlitePlayerStore{file}, StorageError);
+}
+
+}  // namespace
+}  // namespace rankd
