@@ -20,8 +20,8 @@ struct Probe : Scene {
 };
 
 struct SceneFixture : ::testing::Test {
+    std::vector<std::string> log;  // outlives the harness, whose scenes write to it when destroyed
     Harness h{HarnessOptions{.start = false}};
-    std::vector<std::string> log;
     void SetUp() override {
         for (const char* n : {"a", "b", "c"})
             h.eng().scenes.registerScene(n, [this](Engine& e) { return std::make_unique<Probe>(e, log); });
