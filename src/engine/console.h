@@ -14,6 +14,8 @@ public:
 
     // Writes one line (no trailing newline in `text`).
     void line(std::string_view text) {
+        // A long run keeps the latest lines only.
+        if (lines_.size() >= kKeep) lines_.erase(lines_.begin(), lines_.begin() + kKeep / 2);
         lines_.emplace_back(text);
         if (sink_) sink_(text);
     }
@@ -27,6 +29,7 @@ public:
     }
 
 private:
+    static constexpr size_t kKeep = 20000;
     std::vector<std::string> lines_;
     Sink sink_;
 };

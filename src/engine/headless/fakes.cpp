@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ports/files.h"
+
 namespace engine {
 
 std::uint64_t FakeHttp::send(HttpRequest request, Handler onAnswer) {
@@ -16,10 +18,17 @@ bool FakeHttp::answer(const std::string& urlPart, HttpAnswer a) {
     for (auto& p : pending_)
         if (!p.answered && p.request.url.find(urlPart) != std::string::npos) {
             p.answered = true;
-            ready_.emplace_back(p.handler, std::move(a));
+            deliver(p, std::move(a));
             return true;
         }
     return false;
+}
+
+void FakeHttp::deliver(Pending& p, HttpAnswer a) {
+    // Downloads land in their file as the real backend would write them.
+    if (!a.networkError && !p.request.downloadTo.empty() && !writeFileAtomic(p.request.downloadTo, a.body, &a.error))
+        a.networkError = true;
+    ready_.emplace_back(p.handler, std::move(a));
 }
 
 void FakeHttp::poll() {
@@ -28,7 +37,7 @@ void FakeHttp::poll() {
             if (!p.answered)
                 if (auto a = responder(p.request)) {
                     p.answered = true;
-                    ready_.emplace_back(p.handler, std::move(*a));
+                    deliver(p, std::move(*a));
                 }
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.answered; }), pending_.end());
     auto ready = std::move(ready_);

@@ -38,6 +38,7 @@ public:
     std::function<void(const HttpRequest&)> onSend;  // traces
 
 private:
+    void deliver(Pending& p, HttpAnswer a);
     std::uint64_t nextId_ = 1;
     std::vector<Pending> pending_;
     std::vector<std::pair<Handler, HttpAnswer>> ready_;
