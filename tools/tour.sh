@@ -11,5 +11,9 @@ trap 'rm -rf "$docs"' EXIT
 cd "$out"
 "$here/$build/wordlark" --headless --seed 7 --documents "$docs" --resources "$here/assets" \
   --ranking-url "http://127.0.0.1:9/" --script "$here/tools/tour.script" --trace "$out/trace.jsonl" >"$out/console.txt"
+shots=$(ls "$out"/*.png 2>/dev/null | grep -v contact_sheet.png || true)
+if [ -n "$shots" ] && [ -x "$here/$build/wordlark-contact-sheet" ]; then
+  "$here/$build/wordlark-contact-sheet" "$out/contact_sheet.png" "$here/assets/fonts/regular.ttf" 5 $shots || true
+fi
 echo "screenshots written to $out:"
 ls "$out"/*.png | sed 's/^/  /'
