@@ -1,0 +1,169 @@
+// The shipped resource folder: the vocabulary lists keep their invariants, and every file the code can ask
+// for exists (pictures in all three sizes) and decodes.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+
+#include "support/harness.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string assets() { return wordlark::testing::Harness::sourceDir() + "/assets"; }
+
+json readJson(const std::string& name) {
+    std::ifstream in(assets() + "/" + name);
+    return json::parse(in, nullptr, false);
+}
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string variant(const std::string& name, const std::string& suffix) {
+    auto dot = name.find_last_of('.');
+    return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+bool exists(const std::string& name) { return fs::is_regular_file(assets() + "/" + name); }
+
+struct ListSpec {
+    const char* file;
+    const char* picturePrefix;
+    const char* soundPrefix;
+    size_t minItems;
+    size_t gridCount;
+};
+const ListSpec kLists[] = {{"animals.json", "images/animals/", "english/animal/", 30, 29},
+                           {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
+                           {"food.json", "images/food/", "english/food/", 20, 18}};
+
+// Every resource name written literally in the app's sources.
+std::set<std::string> namesInSources() {
+    std::set<std::string> out;
+    std::regex re(R"re("((?:images|button|menu_images|gfx_particles|country|music|english|animals_sound|letter_sound|ads|fonts)/[^"%<>+ ]+\.(?:png|jpg|mp3|aac|ttf|otf))")re");
+    for (const auto& e : fs::recursive_directory_iterator(wordlark::testing::Harness::sourceDir() + "/src")) {
+        if (!e.is_regular_file()) continue;
+        auto ext = e.path().extension();
+        if (ext != ".cpp" && ext != ".h") continue;
+        std::ifstream in(e.path());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.insert((*it)[1]);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Assets, VocabularyListsKeepTheirInvariants) {
+    bool someCapital = false, someLonger = false;
+    for (const auto& spec : kLists) {
+        json list = readJson(spec.file);
+        ASSERT_TRUE(list.is_array()) << spec.file;
+        EXPECT_GE(list.size(), spec.minItems) << spec.file;
+        someLonger = someLonger || list.size() > spec.gridCount;
+        std::set<std::string> words;
+        for (const auto& item : list) {
+            ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << spec.file;
+            std::string en = item["en"];
+            SCOPED_TRACE(std::string(spec.file) + ": " + en);
+            EXPECT_FALSE(en.empty());
+            EXPECT_LE(en.size(), 10u);
+            EXPECT_TRUE(std::all_of(en.begin(), en.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }));
+            EXPECT_TRUE(words.insert(lower(en)).second) << "duplicate";
+            EXPECT_TRUE(item.contains("zh-Hant") && item["zh-Hant"].is_string() && !item["zh-Hant"].get<std::string>().empty());
+            EXPECT_TRUE(item.contains("zh-Hans") && item["zh-Hans"].is_string() && !item["zh-Hans"].get<std::string>().empty());
+            someCapital = someCapital || (en[0] >= 'A' && en[0] <= 'Z');
+            std::string word = lower(en);
+            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(spec.picturePrefix + word + ".png", s))) << s;
+            EXPECT_TRUE(exists(spec.soundPrefix + word + ".mp3"));
+            bool cry = item.value("sound", false);
+            EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry) << "a cry exists exactly where sound is true";
+        }
+    }
+    EXPECT_TRUE(someCapital);
+    EXPECT_TRUE(someLonger);
+    for (char c = 'a'; c <= 'z'; ++c) EXPECT_TRUE(exists(std::string("letter_sound/") + c + ".mp3")) << c;
+}
+
+TEST(Assets, SeedFilesAndFlagsOfTheRanking) {
+    json player = readJson("playerinfo.json");
+    ASSERT_TRUE(player.is_array() && !player.empty() && player[0].is_object());
+    EXPECT_FALSE(player[0].value("connected", false));
+    json levels = readJson("levels.json");
+    ASSERT_TRUE(levels.is_array());
+    EXPECT_GE(levels.size(), 10u);
+    json ranking = readJson("ranking_data.json");
+    ASSERT_TRUE(ranking.is_array());
+    EXPECT_GE(ranking.size(), 25u);
+    for (const auto& row : ranking) {
+        if (row.contains("country")) {
+            EXPECT_TRUE(exists("country/" + row["country"].get<std::string>() + ".png")) << row.dump();
+        }
+    }
+    EXPECT_TRUE(exists("voc.sqlite"));
+    EXPECT_TRUE(exists("font_SmokyGlass_Medium_Gold.json"));
+    for (const char* f : {"fonts/bold.ttf", "fonts/regular.ttf", "fonts/cjk_tc.otf", "fonts/cjk_sc.otf", "LICENSES"}) EXPECT_TRUE(exists(f)) << f;
+}
+
+TEST(Assets, EveryPictureTheCodeNamesExistsInAllThreeSizes) {
+    std::set<std::string> names = namesInSources();
+    // Names the code composes from parts.
+    for (int j = 1; j <= 26; ++j) names.insert("images/keyboard/" + std::to_string(j) + ".png");
+    names.insert("images/keyboard/green_ovr.png");
+    for (const char* l : {"en", "zh-Hant", "zh-Hans"}) names.insert(std::string("button/btn_olympic_") + l + ".png");
+    for (int i = 1; i <= 3; ++i) names.insert("menu_images/" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 4; ++i) names.insert("images/rank_" + std::to_string(i) + ".png");
+    names.insert("images/font_SmokyGlass_Medium_Gold.png");
+    EXPECT_GT(names.size(), 60u);
+    for (const auto& n : names) {
+        bool picture = n.ends_with(".png") || n.ends_with(".jpg");
+        if (!picture) {
+            EXPECT_TRUE(exists(n)) << n;
+            continue;
+        }
+        for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(n, s))) << variant(n, s);
+    }
+}
+
+TEST(Assets, PicturesAndRecordingsDecode) {
+    ASSERT_EQ(SDL_setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 1024), 0) << Mix_GetError();
+    int pictures = 0, sounds = 0;
+    for (const auto& e : fs::recursive_directory_iterator(assets())) {
+        if (!e.is_regular_file()) continue;
+        auto ext = e.path().extension().string();
+        if (ext == ".png" || ext == ".jpg") {
+            SDL_Surface* s = IMG_Load(e.path().c_str());
+            EXPECT_NE(s, nullptr) << e.path();
+            if (s) SDL_FreeSurface(s);
+            ++pictures;
+        } else if (ext == ".mp3") {
+            Mix_Chunk* c = Mix_LoadWAV(e.path().c_str());
+            EXPECT_NE(c, nullptr) << e.path() << ": " << Mix_GetError();
+            if (c) {
+                EXPECT_GT(c->alen, 1000u) << e.path();
+                Mix_FreeChunk(c);
+            }
+            ++sounds;
+        }
+    }
+    EXPECT_GT(pictures, 1000);
+    EXPECT_GT(sounds, 100);
+    Mix_CloseAudio();
+    SDL_Quit();
+}
