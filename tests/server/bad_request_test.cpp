@@ -1,6 +1,7 @@
 // Malformed requests get 400 and a short reason, and leave the data folder as it was.
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
 #include "support/service_fixture.h"
 #include "support/test_encoding.h"
 #include "support/test_jpeg.h"
@@ -113,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(
         get("rank with another field", "player_rank.php?&playerid=1&x=1"),
         get("list with a field", "ranking_all.php?limit=1000"),
         get("photo of id 0", "0.jpg"),
-        get("photo with a leading zero", "01.jpg")));
+        get("photo with a leading zero", "01.jpg")),
+    kNameFromWhat);
 
 INSTANTIATE_TEST_SUITE_P(
     Upload, BadRequestTest,
@@ -125,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                     post("file name with a leading zero", upload(kJpeg, "01.jpg")),
                     post("missing file name", "image_file=" + kJpeg),
                     post("extra field", upload(kJpeg) + "&path=x"),
-                    post("body larger than 2 MiB", upload(std::string(2 * 1024 * 1024, 'A')), 413)));
+                    post("body larger than 2 MiB", upload(std::string(2 * 1024 * 1024, 'A')), 413)),
+    kNameFromWhat);
 
 TEST_F(ServiceTest, AnUploadThatIsNotAFormIsRefused) {
     TestPlayer mia;

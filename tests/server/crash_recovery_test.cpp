@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -25,7 +24,7 @@ struct Acknowledged {
     std::size_t writes = 0;
     std::vector<TestPlayer> registered;
     std::map<std::int64_t, std::int64_t> scores;  // id -> acknowledged total score
-    std::map<std::int64_t, std::string> photos;   // id -> acknowledged JPEG
+    std::map<std::int64_t, std::pair<std::string, std::string>> photos;  // id -> key, acknowledged JPEG
 
     void count(const std::function<void()>& record) {
         {
@@ -56,7 +55,7 @@ void writeUntilKilled(int port, int thread, Acknowledged& acknowledged) {
         if (i % 10 == 0) {
             const std::string jpeg = greyJpeg(static_cast<std::uint16_t>(8 + i), 8);
             if (client.uploadPhoto(p, jpeg).status != 200) return;
-            acknowledged.count([&] { acknowledged.photos[p.id] = jpeg; });
+            acknowledged.count([&] { acknowledged.photos[p.id] = {p.key, jpeg}; });
         }
     }
 }
@@ -84,12 +83,11 @@ TEST_F(ServiceTest, EveryAcknowledgedWriteSurvivesKillMinusNine) {
         ASSERT_TRUE(stored.contains(id)) << "player " << id;
         EXPECT_EQ(stored.at(id), score) << "player " << id;
     }
-    for (const auto& [id, jpeg] : acknowledged.photos) {
+    for (const auto& [id, keyAndJpeg] : acknowledged.photos) {
         TestPlayer owner;
         owner.id = id;
-        owner.key = std::find_if(acknowledged.registered.begin(), acknowledged.registered.end(),
-                                 [&](const TestPlayer& p) { return p.id == id; })->key;
-        EXPECT_EQ(client_.downloadPhoto(owner).body, jpeg) << "photo of " << id;
+        owner.key = keyAndJpeg.first;
+        EXPECT_EQ(client_.downloadPhoto(owner).body, keyAndJpeg.second) << "photo of " << id;
     }
 }
 

@@ -144,6 +144,8 @@ TEST_F(EndpointAnswersTest, TheLogHasOneLinePerRequestWithoutNamesOrKeys) {
     client_.registerOk(mia);
     client_.rank(mia.id);
     client_.uploadPhoto(mia, greyJpeg());
+    client_ = RankdClient(server_->port());
+    server_->stop();  // a line is written just after its answer; after the stop all are there
     const std::string log = server_->log();
     EXPECT_NE(log.find("GET /player_insert.php 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("GET /player_rank.php 200 "), std::string::npos) << log;

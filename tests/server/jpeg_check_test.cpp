@@ -4,6 +4,7 @@
 #include <string>
 
 #include "jpeg_check.h"
+#include "support/case_name.h"
 #include "support/test_jpeg.h"
 
 namespace rankd {
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return j.insert(sof, j.substr(sof, 13));
                }},
         Damage{"second SOI", [] { auto j = test::greyJpeg(); return j.insert(2, "\xFF\xD8"); }},
-        Damage{"garbage between segments", [] { auto j = test::greyJpeg(); return j.insert(2, "x"); }}));
+        Damage{"garbage between segments", [] { auto j = test::greyJpeg(); return j.insert(2, "x"); }}),
+    test::kNameFromWhat);
 
 }  // namespace
 }  // namespace rankd

@@ -27,7 +27,8 @@ TEST(OptionsTest, ReadsEveryOption) {
 }
 
 TEST(OptionsTest, DefaultsToLoopback) {
-    const auto& options = std::get<Options>(parse({"--data", "d"}));
+    const auto parsed = parse({"--data", "d"});
+    const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");
     EXPECT_EQ(options.port, kDefaultPort);
     EXPECT_EQ(options.basePath, "/");

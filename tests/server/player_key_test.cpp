@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 
+#include "support/case_name.h"
 #include "support/service_fixture.h"
 #include "support/test_encoding.h"
 #include "support/test_jpeg.h"
@@ -13,6 +14,17 @@ namespace {
 
 // Which key the request carries, seen from the player it names.
 enum class KeyUse { none, malformed, unregistered, otherPlayers, ownKeyButUnknownId };
+
+const char* describe(KeyUse key) {
+    switch (key) {
+    case KeyUse::none: return "without a key";
+    case KeyUse::malformed: return "with a malformed key";
+    case KeyUse::unregistered: return "with an unregistered key";
+    case KeyUse::otherPlayers: return "with another players key";
+    case KeyUse::ownKeyButUnknownId: return "with its key for an unknown id";
+    }
+    return "";
+}
 
 struct Protected {
     const char* operation;
@@ -75,7 +87,9 @@ std::vector<KeyCase> allCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlayerKeyTest, testing::ValuesIn(allCases()));
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerKeyTest, testing::ValuesIn(allCases()), [](const auto& info) {
+    return caseName(std::string(info.param.request.operation) + " " + describe(info.param.key));
+});
 
 TEST_F(ServiceTest, TheOwnersKeyIsAcceptedForEachProtectedRequest) {
     TestPlayer mia;

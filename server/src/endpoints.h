@@ -1,0 +1,39 @@
+#pragma once
+// The app's protocol: each endpoint takes the raw query or form text and the X-Player-Key header,
+// validates every value and answers.
+//
+//   player_insert.php  flag=1 register (key required) -> the new id as the whole body
+//                      flag=2 profile update, flag=3 score (key of that id) -> "ok"
+//   player_rank.php    playerid -> the rank as the whole body
+//   ranking_all.php    no fields -> JSON array of the best players
+//   playerimage.php    form image_file (Base64 JPEG), image_filename ("<id>.jpg") (key of that id) -> "ok"
+//   <id>.jpg           the player's own photo (key of that id)
+//
+// A malformed request gets 400 and a short reason, a key that does not fit 403; neither changes anything.
+#include <optional>
+#include <string_view>
+
+#include "ranking_service.h"
+#include "reply.h"
+
+namespace rankd {
+
+// Upper bound of a form body, percent-encoded Base64 photo included.
+inline constexpr std::size_t kMaxFormBodyBytes = 2 * 1024 * 1024;
+
+class Endpoints {
+public:
+    explicit Endpoints(RankingService& service) : service_(service) {}
+
+    // `playerKey` is the X-Player-Key header, when the request has one.
+    Reply playerInsert(std::string_view query, std::optional<std::string_view> playerKey);
+    Reply playerRank(std::string_view query);
+    Reply rankingAll(std::string_view query);
+    Reply uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey);
+    Reply downloadPhoto(std::string_view idText, std::optional<std::string_view> playerKey);
+
+private:
+    RankingService& service_;
+};
+
+}  // namespace rankd

@@ -1,0 +1,87 @@
+#include "photo_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "player_store.h"
+#include "unique_fd.h"
+
+namespace rankd {
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".upload-";
+constexpr mode_t kPhotoMode = 0600;
+constexpr std::filesystem::perms kFolderPerms = std::filesystem::perms::owner_all;
+
+[[noreturn]] void failWithErrno(const std::string& what) {
+    throw StorageError(what + ": " + std::strerror(errno));
+}
+
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            failWithErrno("write " + path);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid() || ::fsync(fd.get()) != 0) failWithErrno("sync " + folder.string());
+}
+
+}  // namespace
+
+PhotoStore::PhotoStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) throw StorageError("cannot create " + folder_.string() + ": " + error.message());
+    std::filesystem::permissions(folder_, kFolderPerms, error);
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        if (entry.path().filename().string().starts_with(kTemporaryPrefix)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
+std::filesystem::path PhotoStore::pathFor(PlayerId id) const {
+    return folder_ / (std::to_string(id) + std::string(kPhotoSuffix));
+}
+
+void PhotoStore::save(PlayerId id, std::string_view jpeg) {
+    const std::filesystem::path target = pathFor(id);
+    const std::filesystem::path temporary =
+        folder_ / (std::string(kTemporaryPrefix) + std::to_string(id) + "-" + std::to_string(++uploadCounter_));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPhotoMode));
+    if (!fd.valid()) failWithErrno("create " + temporary.string());
+    try {
+        writeAll(fd.get(), jpeg, temporary.string());
+        if (::fsync(fd.get()) != 0) failWithErrno("sync " + temporary.string());
+        if (!fd.close()) failWithErrno("close " + temporary.string());
+        if (::rename(temporary.c_str(), target.c_str()) != 0) failWithErrno("rename to " + target.string());
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    syncFolder(folder_);
+}
+
+std::optional<std::string> PhotoStore::load(PlayerId id) const {
+    std::ifstream in(pathFor(id), std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) throw StorageError("cannot read the photo of player " + std::to_string(id));
+    return bytes.str();
+}
+
+}  // namespace rankd

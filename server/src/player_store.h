@@ -1,0 +1,61 @@
+#pragma once
+// Where players live. The service talks to storage only through this interface, so that another
+// database can stand behind it; every implementation must pass the storage tests.
+//
+// Calls are not thread-safe; the service serialises them. A call that returns has committed its
+// change durably; a call that throws StorageError has changed nothing.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "player.h"
+#include "player_key.h"
+
+namespace rankd {
+
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Registration {
+    PlayerId id = 0;
+    bool created = false;  // false: the key was registered before, and `id` is that player
+};
+
+struct ListedPlayer {
+    PlayerId id = 0;
+    PlayerProfile profile;
+    Score totalScore = 0;
+};
+
+// A player written by the bulk loader.
+struct SeedPlayer {
+    PlayerProfile profile;
+    KeyHash keyHash;
+    Score totalScore = 0;
+    int levelReached = kMinLevel;
+};
+
+class PlayerStore {
+public:
+    virtual ~PlayerStore() = default;
+
+    // A new player with total score 0 and level 1, or the player already registered with this key.
+    virtual Registration registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) = 0;
+    virtual std::optional<KeyHash> keyHashOf(PlayerId id) = 0;
+    // False when there is no such player.
+    virtual bool updateProfile(PlayerId id, const PlayerProfile& profile) = 0;
+    virtual bool updateScore(PlayerId id, Score totalScore, int levelReached) = 0;
+    // Every player's id and total score, in no particular order.
+    virtual void forEachScore(const std::function<void(PlayerId, Score)>& visit) = 0;
+    // The best `limit` players: highest total score first, earlier registration first among equals.
+    virtual std::vector<ListedPlayer> topPlayers(std::size_t limit) = 0;
+    virtual std::size_t playerCount() = 0;
+    // Adds all of `players` in one transaction.
+    virtual void insertPlayers(const std::vector<SeedPlayer>& players) = 0;
+};
+
+}  // namespace rankd

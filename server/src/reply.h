@@ -1,0 +1,28 @@
+#pragma once
+// An HTTP answer before it meets the wire.
+#include <string>
+#include <string_view>
+
+namespace rankd {
+
+inline constexpr std::string_view kTextType = "text/plain; charset=utf-8";
+inline constexpr std::string_view kJsonType = "application/json; charset=utf-8";
+inline constexpr std::string_view kJpegType = "image/jpeg";
+
+inline constexpr int kStatusOk = 200;
+inline constexpr int kStatusBadRequest = 400;
+inline constexpr int kStatusForbidden = 403;
+inline constexpr int kStatusNotFound = 404;
+inline constexpr int kStatusMethodNotAllowed = 405;
+inline constexpr int kStatusPayloadTooLarge = 413;
+inline constexpr int kStatusServerError = 500;
+
+struct Reply {
+    int status = kStatusOk;
+    std::string body;
+    std::string_view contentType = kTextType;
+
+    static Reply text(int status, std::string body) { return {status, std::move(body), kTextType}; }
+};
+
+}  // namespace rankd

@@ -1,0 +1,34 @@
+#include "signal_watcher.h"
+
+#include <csignal>
+
+namespace rankd {
+namespace {
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+SignalWatcher::SignalWatcher(std::function<void()> onSignal) {
+    const sigset_t set = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    thread_ = std::thread([set, onSignal = std::move(onSignal)] {
+        int received = 0;
+        sigwait(&set, &received);
+        onSignal();
+    });
+}
+
+SignalWatcher::~SignalWatcher() {
+    // Wakes the watcher when no signal came; a second stop request is harmless.
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+}
+
+}  // namespace rankd

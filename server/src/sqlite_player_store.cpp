@@ -1,0 +1,189 @@
+#include "sqlite_player_store.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace rankd {
+namespace {
+
+// Each entry brings the schema from the previous version to its own; entries are never edited once
+// released, only appended.
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+constexpr std::array kMigrations = {
+    Migration{1, R"sql(
+        CREATE TABLE players (
+            id            INTEGER PRIMARY KEY AUTOINCREMENT,
+            key_hash      BLOB    NOT NULL UNIQUE CHECK (length(key_hash) = 32),
+            name          TEXT    NOT NULL,
+            country       TEXT    NOT NULL,
+            age           INTEGER NOT NULL,
+            gender        TEXT    NOT NULL,
+            total_score   INTEGER NOT NULL DEFAULT 0,
+            level_reached INTEGER NOT NULL DEFAULT 1
+        ) STRICT;
+    )sql"},
+    Migration{2, R"sql(
+        CREATE INDEX players_by_score ON players (total_score DESC, id);
+    )sql"},
+};
+
+constexpr int kBusyTimeoutMs = 5000;
+
+KeyHash keyHashFromBlob(std::string_view blob) {
+    KeyHash hash;
+    if (blob.size() != hash.bytes.size()) throw StorageError("stored key hash has a wrong size");
+    std::copy(blob.begin(), blob.end(), hash.bytes.begin());
+    return hash;
+}
+
+void bindProfile(SqliteStatement& statement, const PlayerProfile& profile) {
+    statement.bind(1, profile.name).bind(2, profile.country).bind(3, std::int64_t{profile.age}).bind(4, profile.gender);
+}
+
+void migrate(SqliteConnection& db) {
+    int current = 0;
+    {
+        SqliteStatement version(db, "PRAGMA user_version");
+        if (version.step()) current = static_cast<int>(version.integer(0));
+    }
+    if (current > kMigrations.back().version) {
+        throw StorageError("database schema version " + std::to_string(current) + " is newer than this program's " +
+                           std::to_string(kMigrations.back().version));
+    }
+    for (const Migration& migration : kMigrations) {
+        if (migration.version <= current) continue;
+        SqliteTransaction transaction(db);
+        db.execute(migration.sql);
+        // PRAGMA takes no bound values; the number comes from the table above.
+        db.execute(("PRAGMA user_version = " + std::to_string(migration.version)).c_str());
+        transaction.commit();
+    }
+}
+
+}  // namespace
+
+SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& file) {
+    SqliteConnection db(file);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    {
+        SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
+        if (!journal.step() || journal.text(0) != "wal") throw StorageError("cannot switch the journal to WAL");
+    }
+    db.execute("PRAGMA synchronous = FULL");
+    migrate(db);
+    return db;
+}
+
+SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file)
+    : db_(openConfigured(file)),
+      insertPlayer_(db_,
+                    "INSERT INTO players (name, country, age, gender, key_hash, total_score, level_reached) "
+                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+      selectIdByKey_(db_, "SELECT id FROM players WHERE key_hash = ?1"),
+      selectKey_(db_, "SELECT key_hash FROM players WHERE id = ?1"),
+      updateProfile_(db_, "UPDATE players SET name = ?1, country = ?2, age = ?3, gender = ?4 WHERE id = ?5"),
+      updateScore_(db_, "UPDATE players SET total_score = ?1, level_reached = ?2 WHERE id = ?3"),
+      selectScores_(db_, "SELECT id, total_score FROM players"),
+      selectTop_(db_,
+                 "SELECT id, name, country, age, gender, total_score FROM players "
+                 "ORDER BY total_score DESC, id ASC LIMIT ?1"),
+      countPlayers_(db_, "SELECT count(*) FROM players") {}
+
+int SqlitePlayerStore::schemaVersion() { return kMigrations.back().version; }
+
+std::optional<PlayerId> SqlitePlayerStore::idForKey(const KeyHash& keyHash) {
+    selectIdByKey_.reset().bindBlob(1, keyHash.bytes.data(), keyHash.bytes.size());
+    std::optional<PlayerId> id;
+    if (selectIdByKey_.step()) id = selectIdByKey_.integer(0);
+    selectIdByKey_.reset();
+    return id;
+}
+
+bool SqlitePlayerStore::changedOneRow() const { return sqlite3_changes64(db_.get()) == 1; }
+
+Registration SqlitePlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
+    SqliteTransaction transaction(db_);
+    if (const auto existing = idForKey(keyHash)) return {*existing, false};
+    insertPlayer_.reset();
+    bindProfile(insertPlayer_, profile);
+    insertPlayer_.bindBlob(5, keyHash.bytes.data(), keyHash.bytes.size())
+        .bind(6, std::int64_t{0})
+        .bind(7, std::int64_t{kMinLevel})
+        .run();
+    const PlayerId id = sqlite3_last_insert_rowid(db_.get());
+    transaction.commit();
+    return {id, true};
+}
+
+std::optional<KeyHash> SqlitePlayerStore::keyHashOf(PlayerId id) {
+    selectKey_.reset().bind(1, id);
+    std::optional<KeyHash> hash;
+    if (selectKey_.step()) hash = keyHashFromBlob(selectKey_.blob(0));
+    selectKey_.reset();
+    return hash;
+}
+
+bool SqlitePlayerStore::updateProfile(PlayerId id, const PlayerProfile& profile) {
+    SqliteTransaction transaction(db_);
+    updateProfile_.reset();
+    bindProfile(updateProfile_, profile);
+    updateProfile_.bind(5, id).run();
+    if (!changedOneRow()) return false;
+    transaction.commit();
+    return true;
+}
+
+bool SqlitePlayerStore::updateScore(PlayerId id, Score totalScore, int levelReached) {
+    SqliteTransaction transaction(db_);
+    updateScore_.reset().bind(1, totalScore).bind(2, std::int64_t{levelReached}).bind(3, id).run();
+    if (!changedOneRow()) return false;
+    transaction.commit();
+    return true;
+}
+
+void SqlitePlayerStore::forEachScore(const std::function<void(PlayerId, Score)>& visit) {
+    selectScores_.reset();
+    while (selectScores_.step()) visit(selectScores_.integer(0), selectScores_.integer(1));
+    selectScores_.reset();
+}
+
+std::vector<ListedPlayer> SqlitePlayerStore::topPlayers(std::size_t limit) {
+    std::vector<ListedPlayer> players;
+    players.reserve(limit);
+    selectTop_.reset().bind(1, static_cast<std::int64_t>(limit));
+    while (selectTop_.step()) {
+        players.push_back({selectTop_.integer(0),
+                           {selectTop_.text(1), selectTop_.text(2), static_cast<int>(selectTop_.integer(3)),
+                            selectTop_.text(4)},
+                           selectTop_.integer(5)});
+    }
+    selectTop_.reset();
+    return players;
+}
+
+std::size_t SqlitePlayerStore::playerCount() {
+    countPlayers_.reset();
+    const std::size_t count = countPlayers_.step() ? static_cast<std::size_t>(countPlayers_.integer(0)) : 0;
+    countPlayers_.reset();
+    return count;
+}
+
+void SqlitePlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) {
+    SqliteTransaction transaction(db_);
+    for (const SeedPlayer& player : players) {
+        insertPlayer_.reset();
+        bindProfile(insertPlayer_, player.profile);
+        insertPlayer_.bindBlob(5, player.keyHash.bytes.data(), player.keyHash.bytes.size())
+            .bind(6, player.totalScore)
+            .bind(7, std::int64_t{player.levelReached})
+            .run();
+    }
+    transaction.commit();
+}
+
+}  // namespace rankd
