@@ -1,22 +1,335 @@
+// The main menu `scene_play`: the logo, five breathing buttons that lead to the category grids, the quiz
+// hub and the profile screen, the background music on channel 1 with its sound toggle, particle
+// decorations (bubbles from the middle, stars round the category buttons, a sun in the top right corner),
+// and, on about one button press in three, a full-screen advert when one is ready.
+//
+// Created anew whenever it is entered and does not exist (the profile screen, the hub and the quiz remove
+// hidden screens); kept while the grids and the card viewer are visited.
+#include <array>
+#include <cmath>
+#include <string>
+
 #include "app/app.h"
 #include "app/loading.h"
+#include "controls/toggle.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 namespace {
 
+// ---- Layout -------------------------------------------------------------------------------------------
+
+// A centre given as a fraction of the content size plus an offset: (fx * W + dx, fy * H + dy).
+struct Place {
+    float w, h;
+    float fx, dx, fy, dy;
+    float x(float W) const { return fx * W + dx; }
+    float y(float H) const { return fy * H + dy; }
+};
+
+struct Picture {
+    const char* file;
+    Place place;
+};
+
+// Drawn in this order, below the buttons.
+constexpr std::array<Picture, 3> kPictures{{
+    {"images/bg.png", {0, 0, 0.5f, 0, 0.5f, 0}},  // sized to the whole content area
+    {"images/logo_en.png", {250, 80, 0.5f, 0, 0.5f, -30}},
+    {"images/baby_bus.png", {200, 90, 0.5f, 0, 1, -100}},
+}};
+
+// How a button breathes: the rotation divisor of 2 x sin(t / divisor) degrees; 0 for a still button.
+struct MenuButton {
+    const char* picture;  // nullptr: the quiz hub's picture of the interface language
+    const char* pressed;  // nullptr: the normal picture
+    Place place;
+    const char* goesTo;
+    double rotationDivisor;
+};
+
+constexpr std::array<MenuButton, 5> kButtons{{
+    {"button/btn_animal.png", "button/btn_animal_ovr.png", {80, 80, 0.5f, -90, 0, 120}, "scr_animals_list", 400},
+    {"button/btn_fruit.png", "button/btn_fruit_ovr.png", {80, 80, 0.5f, 0, 0, 120}, "scr_fruit_list", 500},
+    {"button/btn_food.png", "button/btn_food_ovr.png", {80, 80, 0.5f, 90, 0, 120}, "scr_food_list", 500},
+    {nullptr, nullptr, {120, 100, 0.5f, 0, 0.5f, 70}, "scr_voc_olympic", 500},
+    {"button/btn_player.png", nullptr, {60, 80, 1, -60, 0.5f, 120}, "scr_playerinfo", 0},
+}};
+constexpr int kAnimals = 0, kFruit = 1, kFood = 2;
+
+std::string hubPicture(const std::string& lang) { return "button/btn_olympic_" + lang + ".png"; }
+
+constexpr Place kToggle{56, 56, 1, -60, 1, -40};
+constexpr const char* kSoundOn = "images/sound_on.png";
+constexpr const char* kSoundOff = "images/sound_off.png";
+
+// ---- Behaviour ----------------------------------------------------------------------------------------
+
+constexpr double kNavigateMs = 100;
+constexpr int kMusicChannel = 1;
+constexpr int kMusicFadeInMs = 5000;
+
+// The pulse: scale 1 + 0.1 x sin(t / 150), rotation 2 x sin(t / divisor) degrees, t in ms.
+constexpr double kBreathDepth = 0.1, kBreathDivisor = 150;
+constexpr double kSwayDegrees = 2;
+
+// The interstitial rule: one draw from 1 to 3; a 1 brings the advert.
+constexpr int kAdvertDrawMax = 3;
+constexpr const char* kInterstitial = "interstitial";
+
+// ---- Particle decorations -----------------------------------------------------------------------------
+
+engine::ParticlePreset bubbles() {
+    engine::ParticlePreset p;
+    p.pictures = {"images/bubble.png"};
+    p.width = p.height = 64;
+    p.speed = 150;
+    p.spread = 360;
+    p.opacity = 0.1f;
+    p.fadeIn = 2;
+    p.fadeOut = -1;
+    p.fadeOutDelay = 1000;
+    p.scaleIn = 1.1f;
+    p.life = 2000;
+    p.blend = engine::BlendMode::Additive;
+    return p;
+}
+
+engine::ParticlePreset star(engine::Color tint) {
+    engine::ParticlePreset p;
+    p.pictures = {"images/star.png"};
+    p.width = p.height = 8;
+    p.opacity = 0;
+    p.fadeIn = 2;
+    p.fadeOut = -2;
+    p.fadeOutDelay = 500;
+    p.scale = 1.5f;
+    p.scaleOut = -1;
+    p.scaleOutDelay = 0;
+    p.spin = 360;
+    p.shape = engine::EmissionShape::Circle;
+    p.radius = 40;
+    p.life = 2000;
+    p.tint = tint;
+    return p;
+}
+
+engine::ParticlePreset sunspots() {
+    engine::ParticlePreset p;
+    p.pictures = {"images/jet_flame.png"};
+    p.width = p.height = 128;
+    p.speed = 15;
+    p.speedExtra = 5;
+    p.speedChange = 0.3f;
+    p.spread = 45;
+    p.opacity = 0;
+    p.fadeIn = 0.12f;
+    p.fadeOut = -0.3f;
+    p.fadeOutDelay = 1250;
+    p.scale = 0.5f;
+    p.scaleExtra = 0.25f;
+    p.scaleIn = 0.5f;
+    p.anchorY = 1;
+    p.life = 3000;
+    p.blend = engine::BlendMode::Additive;
+    return p;
+}
+
+engine::ParticlePreset sunFlare() {
+    engine::ParticlePreset p;
+    p.pictures = {"images/flare.png"};
+    p.width = p.height = 128;
+    p.spread = 360;
+    p.opacity = 0;
+    p.fadeIn = 1;
+    p.fadeOut = -1;
+    p.fadeOutDelay = 1000;
+    p.scale = 1;
+    p.scaleExtra = 1;
+    p.randomRotation = 360;
+    p.spin = 5;
+    p.addEmitterDirection = false;
+    p.shape = engine::EmissionShape::Circle;
+    p.radius = 5;
+    p.removeOffScreen = false;
+    p.life = 3000;
+    p.blend = engine::BlendMode::Additive;
+    return p;
+}
+
+// Emitters, with the one preset each carries, in the order they are built and started.
+constexpr int kNoButton = -1;
+struct Decoration {
+    const char* emitter;
+    int atButton;  // centred on this button, or at `at`
+    Place at;
+    float direction;
+    const char* preset;
+    float rate;
+    double durationMs;
+};
+
+constexpr const char* kBubbles = "Bubbles";
+constexpr Place kSun{0, 0, 1, -30, 0, 70};
+constexpr std::array<Decoration, 6> kDecorations{{
+    {"emitter_fire", kNoButton, {0, 0, 0.5f, 0, 0.5f, 0}, 90, kBubbles, 10, 999},
+    {"star1", kAnimals, {}, 0, "star", 15, 99999},
+    {"star2", kFruit, {}, 0, "green_star", 15, 99999},
+    {"star3", kFood, {}, 0, "yellow_star", 15, 99999},
+    {"E2", kNoButton, kSun, 180, "Sunspots", 2, 99999},
+    {"E3", kNoButton, kSun, 180, "SunFlare", 1, 99999},
+}};
+
+// Each showing gives the bubbles their own colour, size and speed.
+constexpr float kBubbleScaleBase = 0.1f;
+constexpr float kBubbleSpeedBase = 100;
+constexpr int kBubbleSpeedExtraMax = 350;
+
+// ---- The screen ---------------------------------------------------------------------------------------
+
 class scene_play : public AppScene {
 public:
     using AppScene::AppScene;
+
     void create(const engine::SceneParams&) override {
+        // The engine's widgets have one look on every platform, so `myapp.theme` selects nothing here.
         app.seedRandom();
+        soundOn_ = true;
         runLoadingStep(app);
-        eng.newImage(view(), "images/bg.png", app.W(), app.H(), app.W() / 2, app.H() / 2);
+        buildPictures();
+        buildButtons();
+        buildSoundToggle();
+        startMusic();
+        pulse_ = eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
     }
+
     void show(engine::Phase phase, const engine::SceneParams&) override {
-        if (phase == engine::Phase::Will) eng.scenes.removeHidden();
+        if (phase == engine::Phase::Will) {
+            eng.scenes.removeHidden();
+            return;
+        }
+        if (soundOn_) eng.audio.resume(kMusicChannel);
+        startDecorations();
     }
+
+    void hide(engine::Phase phase) override {
+        if (phase == engine::Phase::Will) stopDecorations();
+    }
+
+    void destroy() override {
+        stopDecorations();
+        eng.clock.cancel(pulse_);
+    }
+
+private:
+    void buildPictures() {
+        const float W = app.W(), H = app.H();
+        for (const auto& p : kPictures) {
+            bool wholeArea = p.place.w == 0;
+            eng.newImage(view(), p.file, wholeArea ? W : p.place.w, wholeArea ? H : p.place.h, p.place.x(W), p.place.y(H));
+        }
+    }
+
+    void buildButtons() {
+        const float W = app.W(), H = app.H();
+        for (size_t i = 0; i < kButtons.size(); ++i) {
+            const MenuButton& b = kButtons[i];
+            std::string picture = b.picture ? b.picture : hubPicture(app.lang());
+            std::string pressed = b.pressed ? b.pressed : picture;
+            const char* target = b.goesTo;
+            buttons_[i] = app.newButton(view(), picture, pressed, b.place.w, b.place.h, b.place.x(W), b.place.y(H),
+                                        [this, target](engine::ImageButton&) { onButton(target); });
+            buttons_[i]->name = target;
+        }
+    }
+
+    void buildSoundToggle() {
+        ToggleParams p;
+        p.state = true;
+        p.on = kSoundOn;
+        p.off = kSoundOff;
+        p.onWidth = p.offWidth = kToggle.w;
+        p.onHeight = p.offHeight = kToggle.h;
+        p.callback = [this](Toggle& t) { soundToggled(t.state()); };
+        soundToggle_ = newToggle(eng.renderer, std::move(p));
+        soundToggle_->x = kToggle.x(app.W());
+        soundToggle_->y = kToggle.y(app.H());
+        soundToggle_->name = "sound";
+        view().insertObject(soundToggle_);
+    }
+
+    // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
+    void startMusic() {
+        int music = app.myapp.sounds.Music;
+        if (eng.audio.busy(kMusicChannel) && eng.audio.soundOn(kMusicChannel) == music) return;
+        eng.audio.play(music, kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
+    }
+
+    void breathe(double t) {
+        float s = static_cast<float>(1 + kBreathDepth * std::sin(t / kBreathDivisor));
+        for (size_t i = 0; i < kButtons.size(); ++i) {
+            if (kButtons[i].rotationDivisor <= 0) continue;
+            auto& b = *buttons_[i];
+            b.xScale = b.yScale = s;
+            b.rotation = static_cast<float>(kSwayDegrees * std::sin(t / kButtons[i].rotationDivisor));
+        }
+    }
+
+    void startDecorations() {
+        const float W = app.W(), H = app.H();
+        auto& fx = eng.particles();
+        fx.definePreset(kBubbles, bubbles());
+        fx.definePreset("star", star({1, 0, 1, 1}));
+        fx.definePreset("green_star", star({0, 1, 1, 1}));
+        fx.definePreset("yellow_star", star({1, 1, 1, 1}));
+        fx.definePreset("Sunspots", sunspots());
+        fx.definePreset("SunFlare", sunFlare());
+        for (const auto& d : kDecorations) {
+            const Place& at = d.atButton == kNoButton ? d.at : kButtons[static_cast<size_t>(d.atButton)].place;
+            fx.createEmitter(d.emitter, at.x(W), at.y(H), d.direction, true, true);
+            fx.attach(d.emitter, d.preset, d.rate, d.durationMs, 0);
+            fx.start(d.emitter);
+        }
+        if (engine::ParticlePreset* b = fx.preset(kBubbles)) {
+            float r = static_cast<float>(eng.rng.real());
+            float g = static_cast<float>(eng.rng.real());
+            float bl = static_cast<float>(eng.rng.real());
+            b->tint = {r, g, bl, 1};
+            b->scale = kBubbleScaleBase + static_cast<float>(eng.rng.real());
+            b->speed = kBubbleSpeedBase + static_cast<float>(eng.rng.integer(1, kBubbleSpeedExtraMax));
+        }
+        fx.startUpdates();
+    }
+
+    void stopDecorations() {
+        eng.particles().stopUpdates();
+        eng.particles().cleanUp();
+    }
+
+    void onButton(const char* target) {
+        runInterstitialRule();
+        eng.scenes.gotoScene(target, {engine::Transition::SlideLeft, kNavigateMs, {}});
+    }
+
+    void runInterstitialRule() {
+        if (eng.rng.integer(1, kAdvertDrawMax) != 1) return;
+        engine::Ads* ads = app.myapp.adProvider;
+        if (!ads || !app.settings().adsEnabled) return;
+        if (ads->isLoaded(kInterstitial)) ads->show(kInterstitial);
+        else ads->load(kInterstitial, app.myapp.interstitialUnitID);
+    }
+
+    void soundToggled(bool on) {
+        soundOn_ = on;
+        if (on) eng.audio.resume(kMusicChannel);
+        else eng.audio.pause(kMusicChannel);
+    }
+
+    bool soundOn_ = true;
+    std::array<std::shared_ptr<engine::ImageButton>, kButtons.size()> buttons_;
+    std::shared_ptr<Toggle> soundToggle_;
+    engine::TaskId pulse_ = 0;
 };
 
 }  // namespace
