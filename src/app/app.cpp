@@ -17,6 +17,8 @@ App::App(engine::Engine& engine, Settings settings)
 }
 
 App::~App() {
+    // Screens hold the app: they end before it does.
+    engine_.scenes.destroyAll();
     if (gestureListener_) engine_.input.removeUnconsumedListener(gestureListener_);
 }
 

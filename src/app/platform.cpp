@@ -8,9 +8,11 @@
 #include <iostream>
 
 #include "app/content_size.h"
+#include "app/house_ads.h"
 #include "app/trace.h"
 #include "engine/headless/fakes.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/sdl/camera_capture.h"
 #include "engine/sdl/curl_http.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -125,16 +127,23 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     }
     http->setTimeoutMs(st.networkTimeoutMs);
     engine::Ads* ads = fakeAds_.get();
+    HouseAds* houseAds = nullptr;
     if (!ads) {
-        fakeAds_ = std::make_unique<engine::FakeAds>();
-        ads = fakeAds_.get();
+        auto house = std::make_unique<HouseAds>();
+        houseAds = house.get();
+        ads_ = std::move(house);
+        ads = ads_.get();
     }
     engine::Camera* camera = fakeCamera_.get();
     if (!camera) {
-        fakeCamera_ = std::make_unique<engine::FakeCamera>();
-        camera = fakeCamera_.get();
+        // The desktop camera: a webcam frame, else a picture file the user picks.
+        engine::CameraCapture::Options cameraOptions;
+        cameraOptions.temporaryDir = temporary;
+        camera_ = std::make_unique<engine::CameraCapture>(*relay_, std::move(cameraOptions));
+        camera = camera_.get();
     }
     engine_ = std::make_unique<engine::Engine>(engine::Ports{*renderer_, *audio, *http, *camera, *ads, *system_, *files_}, content);
+    if (houseAds) houseAds->attach(*engine_);
     bool echo = options_.echoConsole;
     engine_->console.setSink([echo](std::string_view line) {
         if (echo) {
@@ -256,6 +265,7 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
         if (textInputOn_) SDL_StartTextInput();
         else SDL_StopTextInput();
     }
+    if (auto* desktopCamera = dynamic_cast<engine::CameraCapture*>(camera_.get())) desktopCamera->poll();
     now_ = static_cast<double>(SDL_GetTicks64() - startTicks_);
     engine_->step(now_, touches);
     touches.clear();

@@ -13,17 +13,28 @@ class App;
 
 class QuizEffects {
 public:
+    static constexpr const char* kSparkEmitter = "SparkEmitter";
+    static constexpr const char* kSmokeEmitter = "SmokeEmitter";
+    static constexpr const char* kRocketEmitter = "rocket";
+    static constexpr const char* kGroundEmitter = "GroundEmitter1";
+
     // Timers and per-frame tasks are started under `owner` (the quiz screen), so the screen can cancel them.
     QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner);
     ~QuizEffects();
 
+    // Registers the sparks and smoke and makes their emitters (nothing starts yet).
     void setup_effects();
+    // Draws the fuse and the bomb and starts the sparks and smoke at the fuse's right end.
     void light_fuse();
+    // One clock second: the fuse burns 4.3 units shorter from the right, the sparks stay at its end.
     void burn_fuse();
     void stop_fuse();
     void hide_bomb();
+    // The rocket flies right for 2000 ms, bobbing, with its jet behind it.
     void launch_rocket();
+    // The face, removed 300 ms later.
     void show_face(bool happy);
+    // "100" centred on the point, wobbling, rising and fading for 1000 ms.
     void show_score_popup(float x, float y);
     // The ground explosion that the screen prepares; sets it off (with its sound).
     void prepareGroundExplosion();
@@ -37,6 +48,8 @@ public:
     std::shared_ptr<engine::Image> rocket() const { return rocket_; }
 
 private:
+    void placeJet();
+
     App& app_;
     engine::Group& effects_;
     engine::Group& rocketLayer_;

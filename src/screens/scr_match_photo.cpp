@@ -1,19 +1,268 @@
+// The quiz round screen: a timed picture-match round for one category. The header shows the clock and the
+// score, a traffic light counts down, then each question shows four pictures and a word; a bomb's fuse
+// burns with the clock and a rocket flies for a high score. The home button works once the round is over.
+#include <array>
+#include <optional>
+
 #include "app/app.h"
+#include "app/category.h"
+#include "effects/quiz_effects.h"
+#include "quiz/quiz_round.h"
+#include "quiz/quiz_words.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 namespace {
 
-// Placeholder until the screen is built: a home button back to the main menu.
-class scr_match_photo : public AppScene {
+using quiz::Cue;
+using quiz::Question;
+
+constexpr float kBackgroundAlpha = 0.7f;
+constexpr engine::Color kBlack{0, 0, 0, 1};
+
+constexpr const char* kHome = "button/btn_home.png";
+constexpr const char* kHomePressed = "button/btn_home_ovr.png";
+constexpr float kHomeSize = 60, kHomeRight = 35, kHomeBottom = 50;
+constexpr double kHomeMs = 100;
+
+constexpr const char* kPanel = "images/wood_panel.png";
+constexpr float kPanelW = 350, kPanelH = 60, kHeaderY = 90;
+constexpr const char* kTimer = "images/timer_img.png";
+constexpr float kTimerW = 50, kTimerH = 60;
+constexpr float kClockTextY = 97, kClockTextSize = 20;
+constexpr float kScoreRight = 70, kScoreTextSize = 22;
+
+constexpr std::array<const char*, 3> kLights = {"images/red_light.png", "images/yellow_light.png", "images/green_light.png"};
+constexpr float kLightW = 250, kLightH = 54, kLightRight = 80, kLightY = 150;
+
+// Slots 1 to 4: upper left, upper right, lower left, lower right.
+constexpr float kPictureSize = 130, kSlotDx = 70;
+constexpr std::array<float, 2> kSlotRows = {200, 340};
+constexpr const char* kWordBar = "images/yellow_bar.png";
+constexpr float kWordBarW = 300, kWordBarH = 50, kWordY = 440, kWordSize = 40;
+
+// A word without a picture of its own shows on a neutral card.
+constexpr const char* kPlaceholderCard = "images/placeholder_card.png";
+constexpr float kCardWordSize = 22, kCardWordMaxWidth = 116, kCardWordDy = 44;  // under the card's picture sign
+
+constexpr const char* kTick = "music/tick.mp3";
+constexpr const char* kVictory = "music/victory.mp3";
+constexpr const char* kFailure = "music/failure.mp3";
+
+constexpr const char* kSceneName = "scr_match_photo";
+constexpr const char* kMainMenu = "scene_play";
+
+class scr_match_photo : public AppScene, private quiz::QuizRequests {
 public:
-    using AppScene::AppScene;
-    void create(const engine::SceneParams&) override {
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", 60, 60, app.W() - 40, 450, [this](engine::ImageButton&) {
-            eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
-        });
+    explicit scr_match_photo(App& a)
+        : AppScene(a),
+          questionLayer_(std::make_shared<engine::Group>()),
+          effectsLayer_(std::make_shared<engine::Group>()),
+          rocketLayer_(std::make_shared<engine::Group>()),
+          effects_(a, *effectsLayer_, *rocketLayer_, owner()),
+          round_(*this, store_, eng.clock, eng.console, owner()) {}
+
+    ~scr_match_photo() override { removeLayers(); }
+
+    // ---- Build ----------------------------------------------------------------------------------------
+
+    void create(const engine::SceneParams& params) override {
+        const float W = app.W(), H = app.H();
+        app.seedRandom();
+        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) eng.stage.overlay->insertObject(layer);
+
+        const CategoryDescriptor* category = descriptorFromParams(params);
+        std::string cate_type = category ? category->cate_type : std::string();
+        if (category) {
+            auto bg = eng.newImage(view(), backgroundFor(cate_type), W, H, W / 2, H / 2);
+            bg->alpha = kBackgroundAlpha;
+            image_path_ = category->image_path;
+        }
+
+        app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
+                      [this](engine::ImageButton&) { onHome(); });
+        eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
+        eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
+        game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        score_text_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
+
+        store_ = quiz::QuestionStore(app.myapp.db.handle());
+        if (category) {
+            std::string file = listFileFor(cate_type);
+            auto words = quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);
+            round_.make_questions(words, cate_type, eng.rng);
+        } else {
+            eng.console.line("quiz: the screen was opened without a known category; the round ends at once");
+        }
+
+        for (size_t i = 0; i < kLights.size(); ++i) {
+            lights_[i] = eng.newImage(view(), kLights[i], kLightW, kLightH, W - kLightRight, kLightY);
+            lights_[i]->visible = false;
+        }
+
+        setUpEffects();
+        round_.playing_game();
+        eng.particles().startUpdates();
     }
+
+    // ---- Show -----------------------------------------------------------------------------------------
+
+    void show(engine::Phase phase, const engine::SceneParams&) override {
+        if (phase == engine::Phase::Will) {
+            eng.scenes.removeHidden();
+            return;
+        }
+        // The screen we came from hides after this one was created, and its hide may clean up every
+        // particle or stop the particle update; the fuse is lit only later, so set the effects up again.
+        if (!eng.particles().hasEmitter(QuizEffects::kSparkEmitter)) setUpEffects();
+        eng.particles().startUpdates();
+    }
+
+    // ---- Hide and destroy -----------------------------------------------------------------------------
+
+    void hide(engine::Phase phase) override {
+        if (phase == engine::Phase::Will) {
+            // A round is played once: the next visit from the hub builds a new screen rather than showing
+            // this one again. The scene manager removes it as soon as the transition out has ended.
+            eng.scenes.removeScene(kSceneName);
+            return;
+        }
+        leave();
+    }
+
+    void destroy() override {
+        leave();
+        removeLayers();
+    }
+
+private:
+    void setUpEffects() {
+        effects_.setup_effects();
+        // Prepared as the effects define it, but no rule of the round sets it off.
+        effects_.prepareGroundExplosion();
+    }
+
+    // Stops everything still pending, empties the layers and removes every particle.
+    void leave() {
+        if (left_) return;
+        left_ = true;
+        round_.cancel_pending();
+        effects_.cancelPending();
+        eng.clock.cancelOwner(owner());
+        eng.tweens.cancelOwner(owner());
+        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) utility::CleanGroup(layer.get());
+        slots_ = {};
+        eng.particles().cleanUp();
+        eng.particles().stopUpdates();
+    }
+
+    void removeLayers() {
+        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) {
+            utility::CleanGroup(layer.get());
+            layer->removeSelf();
+        }
+    }
+
+    // ---- Handlers -------------------------------------------------------------------------------------
+
+    void onHome() {
+        if (!round_.state().round_over) return;
+        eng.scenes.gotoScene(kMainMenu, {engine::Transition::SlideLeft, kHomeMs, {}});
+    }
+
+    // ---- What the round asks for ----------------------------------------------------------------------
+
+    void show_light(int step) override {
+        // Step 3 is red, 2 yellow, 1 green.
+        int index = quiz::kCountdownSteps - step;
+        if (index >= 0 && index < static_cast<int>(lights_.size()) && lights_[static_cast<size_t>(index)])
+            lights_[static_cast<size_t>(index)]->visible = true;
+    }
+
+    void hide_lights() override {
+        for (auto& light : lights_)
+            if (light) light->visible = false;
+    }
+
+    void show_question(const Question& q) override {
+        const float W = app.W();
+        utility::CleanGroup(questionLayer_.get());
+        for (size_t s = 0; s < q.words.size(); ++s) {
+            float x = W / 2 + (s % 2 == 0 ? -kSlotDx : kSlotDx);
+            float y = kSlotRows[s / 2];
+            slots_[s] = {q.words[s], x, y};
+            addPicture(q.words[s], x, y);
+        }
+        eng.newImage(*questionLayer_, kWordBar, kWordBarW, kWordBarH, W / 2, kWordY);
+        eng.newText(*questionLayer_, q.answer + "?", W / 2, kWordY, app.boldFont(kWordSize), kBlack);
+    }
+
+    // A picture button that reports its word: every touch event to the console, the release as an answer.
+    void addPicture(const std::string& word, float x, float y) {
+        std::string picture = image_path_ + word + ".png";
+        bool missing = !eng.renderer.pictureExists(picture);
+        engine::ImageButton::Options o;
+        o.picture = missing ? kPlaceholderCard : picture;
+        o.width = kPictureSize;
+        o.height = kPictureSize;
+        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.on_picture_touch(word); };
+        o.onRelease = [this, word](engine::ImageButton&) { round_.on_answer(word); };
+        auto button = std::make_shared<engine::ImageButton>(eng.renderer, eng.input, std::move(o));
+        button->x = x;
+        button->y = y;
+        button->name = word;
+        questionLayer_->insertObject(button);
+        if (missing) {
+            eng.console.line("quiz: no picture " + picture + "; showing the word on a card");
+            // Inside the button, so a touch on the word is a touch on the card.
+            auto text = eng.newText(*button, word, 0, kCardWordDy, app.boldFont(kCardWordSize), kBlack);
+            if (text->width > kCardWordMaxWidth) text->xScale = text->yScale = kCardWordMaxWidth / text->width;
+        }
+    }
+
+    void show_game_time(int seconds) override { game_time_text_->setText(std::to_string(seconds)); }
+    void show_score(int score) override { score_text_->setText(std::to_string(score)); }
+
+    void light_fuse() override { effects_.light_fuse(); }
+    void burn_fuse() override { effects_.burn_fuse(); }
+    void stop_fuse() override { effects_.stop_fuse(); }
+    void hide_bomb() override { effects_.hide_bomb(); }
+    void launch_rocket() override { effects_.launch_rocket(); }
+    void show_face(bool happy) override { effects_.show_face(happy); }
+
+    void show_score_popup(const std::string& word) override {
+        for (const auto& slot : slots_)
+            if (slot && slot->word == word) {
+                effects_.show_score_popup(slot->x, slot->y);
+                return;
+            }
+    }
+
+    void play(Cue cue) override {
+        switch (cue) {
+            case Cue::Good: eng.audio.play(app.myapp.sounds.good); break;
+            case Cue::Bad: eng.audio.play(app.myapp.sounds.bad); break;
+            case Cue::Tick: eng.audio.playFile(kTick); break;
+            case Cue::Victory: eng.audio.playFile(kVictory); break;
+            case Cue::Failure: eng.audio.playFile(kFailure); break;
+        }
+    }
+
+    struct Slot {
+        std::string word;
+        float x, y;
+    };
+
+    engine::GroupPtr questionLayer_, effectsLayer_, rocketLayer_;
+    QuizEffects effects_;
+    quiz::QuestionStore store_;
+    quiz::QuizRound round_;
+    std::string image_path_;
+    bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
+    std::shared_ptr<engine::Text> game_time_text_, score_text_;
+    std::array<std::shared_ptr<engine::Image>, 3> lights_;
+    std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;
 };
 
 }  // namespace

@@ -1,19 +1,146 @@
+// The quiz hub: the ranking board above, three draggable category pictures that start a quiz, five fish
+// swimming over everything, a water effect on top, the player's standing on the bottom bar, and Home.
+#include <memory>
+
 #include "app/app.h"
+#include "app/category.h"
+#include "net/player_record.h"
+#include "net/ranking_client.h"
+#include "screens/hub/category_carousel.h"
+#include "screens/hub/fish_tank.h"
+#include "screens/hub/player_status.h"
+#include "screens/hub/ranking_board.h"
+#include "screens/hub/water_effect.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 namespace {
 
-// Placeholder until the screen is built: a home button back to the main menu.
+constexpr const char* kSceneName = "scr_voc_olympic";
+constexpr double kMenuSlideMs = 100;
+constexpr double kQuizFadeMs = 250;
+constexpr float kBarHeight = 50;
+constexpr float kBarFromBottom = 20;
+constexpr float kHomeSize = 60;
+constexpr float kHomeX = 50, kHomeFromBottom = 70;
+
 class scr_voc_olympic : public AppScene {
 public:
-    using AppScene::AppScene;
+    explicit scr_voc_olympic(App& a)
+        : AppScene(a), board_(a), carousel_(a.engine(), owner()), tank_(a.engine(), owner(), 0, 0, a.W(), a.H()),
+          water_(a.engine().particles()), status_(a) {}
+
+    // Build: background, board with its titles, category pictures, bottom bar with the standing, Home.
     void create(const engine::SceneParams&) override {
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", 60, 60, app.W() - 40, 450, [this](engine::ImageButton&) {
-            eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
+        app.seedRandom();
+        const float W = app.W(), H = app.H();
+        eng.newImage(view(), "images/water.png", W, H, W / 2, H / 2);
+        board_.build(view());
+        carousel_.build(view());
+        carousel_.onTap = [this](int id) { openQuiz(id); };
+        eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
+        status_.build(view(), H - kBarFromBottom - 2);
+        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, H - kHomeFromBottom,
+                      [this](engine::ImageButton&) { goHome(); });
+        // The layers above the screen stay put while the screen slides or fades.
+        rows_ = eng.newGroup(*eng.stage.overlay);
+        fish_ = eng.newGroup(*eng.stage.overlay);
+    }
+
+    void show(engine::Phase phase, const engine::SceneParams&) override {
+        if (phase != engine::Phase::Will) return;
+        water_.start(app.W() * 0.5f, app.H() * 0.5f);
+        tank_.create(*fish_);
+        particleTask_ = eng.clock.onFrame(
+            [this](double, double dt) {
+                // The particles move on here unless another screen already has them moving.
+                if (!eng.particles().updating()) eng.particles().update(dt);
+            },
+            owner());
+        fishTask_ = eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
+        board_.show(rows_);
+        status_.showSummary(levelSummary(app.myapp.gamelevel));
+        status_.showRank(app.ranking().player_rank_position);
+        talkToRankingService();
+    }
+
+    void hide(engine::Phase phase) override {
+        if (phase == engine::Phase::Will) eng.scenes.removeHidden();
+        else leave();
+    }
+
+    void destroy() override {
+        leave();
+        if (rows_) rows_->removeSelf();
+        if (fish_) fish_->removeSelf();
+    }
+
+private:
+    // Empties the layers and stops everything the showing started.
+    void leave() {
+        board_.hide();
+        if (fish_) utility::CleanGroup(fish_.get());
+        tank_.clear();
+        water_.stop();
+        if (particleTask_) eng.clock.cancel(particleTask_);
+        if (fishTask_) eng.clock.cancel(fishTask_);
+        particleTask_ = fishTask_ = 0;
+        auto& ranking = app.ranking();
+        ranking.onRankingReplaced = nullptr;
+        ranking.onRankAnswered = nullptr;
+    }
+
+    // Registers a new player, then sends the score and asks for the rank and the list, once there is an id.
+    void talkToRankingService() {
+        auto& ranking = app.ranking();
+        std::weak_ptr<int> alive = alive_;
+        ranking.onRankingReplaced = [this, alive] {
+            if (!alive.expired()) board_.listReplaced();
+        };
+        ranking.onRankAnswered = [this, alive] {
+            if (!alive.expired()) status_.showRank(app.ranking().player_rank_position);
+        };
+        if (isConnected(app.myapp.playerinfo)) {
+            const auto& info = eng.system.info();
+            PlayerValues values = playerValuesFromRecord(app.myapp.playerinfo, info.deviceName, info.country);
+            if (values.playerId) ranking.playerId = values.playerId;
+            requestStanding();
+            return;
+        }
+        ranking.register_player([this, alive](bool ok) {
+            if (ok && !alive.expired()) requestStanding();
         });
     }
+
+    void requestStanding() {
+        auto& ranking = app.ranking();
+        if (!ranking.playerId) return;
+        ranking.submit_total_score();
+        ranking.fetch_player_rank();
+        ranking.fetch_ranking_all();
+    }
+
+    void openQuiz(int id) {
+        const auto& all = categoryDescriptors();
+        const CategoryDescriptor& d = id == 1 ? all[0] : id == 2 ? all[1] : all[2];
+        eng.scenes.gotoScene("scr_match_photo", {engine::Transition::CrossFade, kQuizFadeMs, toParams(d)});
+    }
+
+    void goHome() {
+        eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kMenuSlideMs, {}});
+        eng.scenes.removeScene(kSceneName);
+    }
+
+    RankingBoard board_;
+    CategoryCarousel carousel_;
+    FishTank tank_;
+    WaterEffect water_;
+    PlayerStatus status_;
+    engine::GroupPtr rows_, fish_;
+    engine::TaskId particleTask_ = 0, fishTask_ = 0;
+    // Answers of the ranking service may arrive after the hub is gone; they check this first.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace

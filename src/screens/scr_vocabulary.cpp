@@ -1,19 +1,302 @@
+// The picture card viewer: one card at a time for the words of a category. A card shows the item's picture,
+// swaying; the English word with its translation; and a row of slots into which the letters drop one by
+// one with their sounds, followed by the spoken word and the spelling exercise. A finished word moves on
+// to the next item, from the last back to the first.
+//
+// The screen elements (background, buttons, title panel, keyboard, faces) live in the screen's view and
+// take part in transitions. The card lives in its own layer above every screen, filled when the screen
+// starts to show and emptied at once when it starts to hide.
+#include <cmath>
+#include <optional>
+
 #include "app/app.h"
+#include "app/category.h"
+#include "gesture/lib_gesture.h"
 #include "screens/screens.h"
+#include "screens/vocabulary/card.h"
+#include "screens/vocabulary/spelling_exercise.h"
 
 namespace wordlark {
 
 namespace {
 
-// Placeholder until the screen is built: a home button back to the main menu.
-class scr_vocabulary : public AppScene {
+using engine::Easing;
+using engine::TweenTarget;
+
+constexpr float kBackgroundAlpha = 0.7f;
+constexpr float kHomeSize = 60, kHomeX = 35, kHomeY = 150;
+constexpr const char* kTitlePanel = "images/wood_panel.png";
+constexpr float kTitleW = 350, kTitleH = 40, kTitleY = 90;
+constexpr float kTitleFontSize = 30;
+constexpr const char* kEnglishButton = "button/lang_eng.png";
+constexpr float kEnglishSize = 50, kEnglishRight = 30, kEnglishY = 200;
+constexpr double kHomeMs = 100;
+// The picture and its sway: scale 1 + 0.1 sin(t / 150), rotation 12 sin(t / 600) degrees.
+constexpr float kPhotoSize = 180, kPhotoAboveMiddle = 30;
+constexpr double kSwayScale = 0.1, kSwayScalePeriod = 150, kSwayDegrees = 12, kSwayRotationPeriod = 600;
+// The letter drop.
+constexpr const char* kCircle = "images/green_circle.png";
+constexpr float kLetterFontSize = 30;
+constexpr double kLetterEveryMs = 1000, kLetterFallMs = 500;
+constexpr double kWordAfterLastLetterMs = 1500, kLeadInAfterWordMs = 300;
+// Swipe paging: how far the finger must travel sideways.
+constexpr float kSwipeTravel = 100;
+
+class scr_vocabulary : public AppScene, public CardHost {
 public:
-    using AppScene::AppScene;
-    void create(const engine::SceneParams&) override {
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", 60, 60, app.W() - 40, 450, [this](engine::ImageButton&) {
-            eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
-        });
+    explicit scr_vocabulary(App& a) : AppScene(a), cardLayer_(std::make_shared<engine::Group>()), exercise_(a, *this) {}
+    ~scr_vocabulary() override { leave(); }
+
+    // ---- showing and hiding ----
+
+    void show(engine::Phase phase, const engine::SceneParams& params) override {
+        if (phase != engine::Phase::Will) return;
+        showing_ = true;
+        // 1. One set of screen elements, whatever the number of visits.
+        view().clear();
+        // 2. The category and its list, decoded afresh.
+        category_ = descriptorFromParams(params);
+        if (!category_) {
+            eng.console.line("scr_vocabulary: no category in the screen parameters; showing animals");
+            category_ = &categoryDescriptors().front();
+        }
+        list_ = readVocabularyList(app.util, eng.console, category_->cate_type);
+        // 3. The screen elements.
+        buildScreenElements();
+        // 4.
+        eng.console.line("vocabulary :" + std::to_string(listLength(list_)));
+        // 5. The menu music stays quiet here.
+        eng.audio.pause(1);
+        // 6. The spark burst and the particle updates.
+        exercise_.reset();
+        exercise_.setUpSparks();
+        eng.particles().startUpdates();
+        // 7. The first card (its cry, if any, was played by the grid).
+        eng.stage.overlay->insertObject(cardLayer_);
+        if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
+            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
+            app.myapp.img_index = 1;
+        }
+        buildCard();
+        exercise_.showKeyboard(false);
+        // 8.
+        exercise_.startCompletionCheck();
+        listenForSwipes();
     }
+
+    void hide(engine::Phase phase) override {
+        if (phase == engine::Phase::Will) leave();
+    }
+
+    // ---- the card ----
+
+    // The current item's picture, swaying on the card layer; the card is not ready from here on.
+    void display_photos() {
+        cardReady_ = false;
+        Card& card = *card_;
+        const float W = app.W(), H = app.H();
+        card.photo = app.newButton(*cardLayer_, card.picture(), "", kPhotoSize, kPhotoSize, W / 2, H / 2 - kPhotoAboveMiddle,
+                                   [this](engine::ImageButton&) { onPhotoReleased(); });
+        card.photo->name = card.word;
+        card.photo->number = card.hasCry() ? 1 : 0;
+        std::weak_ptr<engine::ImageButton> photo = card.photo;
+        eng.clock.onFrame([photo](double now, double) {
+            if (auto p = photo.lock()) {
+                float s = static_cast<float>(1 + kSwayScale * std::sin(now / kSwayScalePeriod));
+                p->xScale = p->yScale = s;
+                p->rotation = static_cast<float>(kSwayDegrees * std::sin(now / kSwayRotationPeriod));
+            }
+        }, card.owner());
+    }
+
+    // The title: the word as stored and its translation for the interface language.
+    void display_local_description() {
+        Card& card = *card_;
+        std::string title = itemEnglish(card.item) + " " + itemTranslation(card.item, app.lang());
+        card.title = eng.newText(*cardLayer_, title, app.W() / 2, kTitleY, app.systemFont(kTitleFontSize), {1, 1, 1, 1});
+    }
+
+    // The letter slots, then one letter a second dropping into its slot with its sound, then the word.
+    void display_vocabulary_text(const std::string& word) {
+        Card& card = *card_;
+        const int n = static_cast<int>(word.size());
+        const SlotGeometry g = slotGeometry(n, app.W(), app.H());
+        card.slots.clear();
+        for (int i = 1; i <= n; ++i) {
+            LetterSlot slot;
+            slot.letter = word[static_cast<size_t>(i - 1)];
+            slot.x = g.x(i);
+            slot.y = g.y;
+            slot.circle = eng.newImage(*cardLayer_, kCircle, g.circleSize, g.circleSize, slot.x, slot.y);
+            card.slots.push_back(std::move(slot));
+        }
+        if (n == 0) {
+            eng.console.line("scr_vocabulary: item " + std::to_string(card.position) + " has no word to spell");
+            eng.clock.after(kWordAfterLastLetterMs, [this] { cardReady_ = true; }, card.owner());
+            return;
+        }
+        eng.clock.every(kLetterEveryMs, n, [this] { dropLetter(eng.clock.firing()); }, card.owner());
+    }
+
+    // Moves to the next ("RIGHT") or previous ("LEFT") item, wrapping round at both ends.
+    void onTouchLeftRight(std::string_view direction) override {
+        const int length = listLength(list_);
+        if (length == 0) return;
+        int& position = app.myapp.img_index;
+        if (direction == "RIGHT") {
+            position = position >= length ? 1 : position + 1;
+        } else {
+            position = position <= 1 ? length : position - 1;
+        }
+        dropCard();
+        exercise_.reset();
+        if (const auto* item = itemAt(list_, position); item && itemHasCry(*item)) eng.audio.playFile(cryFile(itemWord(*item)));
+        buildCard();
+        exercise_.showKeyboard(false);
+        eng.tweens.cancelOwner(owner());
+    }
+
+    // ---- CardHost ----
+
+    Card* currentCard() override { return card_.get(); }
+    engine::Group& cardLayer() override { return *cardLayer_; }
+    engine::Owner screenOwner() const override { return owner(); }
+
+private:
+    void buildScreenElements() {
+        const float W = app.W(), H = app.H();
+        auto background = eng.newImage(view(), backgroundFor(category_->cate_type), W, H, W / 2, H / 2);
+        background->alpha = kBackgroundAlpha;
+        background->onTouch = [this](const engine::TouchEvent& e) { return onBackgroundTouch(e); };
+        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, kHomeY,
+                      [this](engine::ImageButton&) { onHomeReleased(); });
+        eng.newImage(view(), kTitlePanel, kTitleW, kTitleH, W / 2, kTitleY);
+        exercise_.buildHintButton(view());
+        app.newButton(view(), kEnglishButton, kEnglishButton, kEnglishSize, kEnglishSize, W - kEnglishRight, kEnglishY,
+                      [this](engine::ImageButton&) { onEnglishReleased(); });
+        exercise_.buildKeyboardAndFaces(view());
+    }
+
+    // A card for the current position: picture, letters, title. Nothing at all when the list is empty.
+    void buildCard() {
+        const auto* item = itemAt(list_, app.myapp.img_index);
+        if (!item) {
+            eng.console.line("scr_vocabulary: the " + category_->cate_type + " list is empty; there is no card to show");
+            cardReady_ = true;
+            return;
+        }
+        card_ = std::make_unique<Card>(*category_, app.myapp.img_index, *item);
+        display_photos();
+        display_vocabulary_text(card_->word);
+        display_local_description();
+    }
+
+    // Cancels every step of the current card not yet run and empties the card layer.
+    void dropCard() {
+        if (card_) {
+            eng.clock.cancelOwner(card_->owner());
+            eng.tweens.cancelOwner(card_->owner());
+        }
+        cardLayer_->clear();
+        card_.reset();
+    }
+
+    void dropLetter(int i) {
+        Card& card = *card_;
+        LetterSlot* slot = card.slot(i);
+        if (!slot) return;
+        eng.audio.playFile(letterSoundFile(slot->letter));
+        slot->text = eng.newText(*cardLayer_, std::string(1, slot->letter), slot->x, 0, app.systemFont(kLetterFontSize), {0, 0, 0, 1});
+        slot->text->number = i;
+        slot->text->name = std::string(1, slot->letter);
+        slot->completed = false;
+        eng.tweens.to(slot->text, TweenTarget{.y = slot->y}, kLetterFallMs, Easing::InOutQuad, {}, card.owner());
+        if (i == card.letterCount()) eng.clock.after(kWordAfterLastLetterMs, [this] { endOfDrop(); }, card.owner());
+    }
+
+    void endOfDrop() {
+        Card& card = *card_;
+        eng.audio.playFile(card.wordSound());
+        cardReady_ = true;
+        eng.clock.after(kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
+    }
+
+    // Everything the showing started stops; the screen elements stay. A viewer that is not showing has
+    // nothing to stop (and must not clear particles that another screen has set up meanwhile).
+    void leave() {
+        if (!showing_) return;
+        showing_ = false;
+        eng.tweens.cancelOwner(owner());
+        dropCard();
+        eng.clock.cancelOwner(owner());
+        if (eng.stage.particles) {
+            eng.particles().cleanUp();
+            eng.particles().stopUpdates();
+        }
+        cardLayer_->removeSelf();
+        exercise_.stop();
+        if (swipeListener_) eng.input.removeUnconsumedListener(swipeListener_);
+        swipeListener_ = 0;
+        backgroundDown_.reset();
+    }
+
+    // ---- handlers ----
+
+    void onPhotoReleased() {
+        if (!card_) return;
+        if (category_->cate_type == "animals" && card_->hasCry()) {
+            eng.console.line("animals sound load");
+            eng.audio.playFile(card_->cry());
+        } else {
+            eng.audio.playFile(card_->wordSound());
+        }
+    }
+
+    void onEnglishReleased() {
+        if (card_) eng.audio.playFile(card_->wordSound());
+    }
+
+    void onHomeReleased() {
+        if (!cardReady_) return;
+        eng.scenes.gotoScene(category_->home_screen, {engine::Transition::SlideLeft, kHomeMs, {}});
+    }
+
+    // Swipe paging: a stroke that began on the background (which lets every touch through to the stroke
+    // recogniser) and went far enough sideways moves to the previous or next card, once the recogniser,
+    // which hears the release before this listener, has named it.
+    bool onBackgroundTouch(const engine::TouchEvent& e) {
+        if (e.phase == engine::TouchPhase::Began) backgroundDown_ = engine::Vec2{e.xStart, e.yStart};
+        return false;
+    }
+
+    void listenForSwipes() {
+        app.gesture();
+        swipeListener_ = eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); });
+    }
+
+    void onUnconsumedTouch(const engine::TouchEvent& e) {
+        if (e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Cancelled) return;
+        std::optional<engine::Vec2> down = backgroundDown_;
+        backgroundDown_.reset();
+        if (e.phase != engine::TouchPhase::Ended || !down || down->x != e.xStart || down->y != e.yStart) return;
+        if (!cardReady_ || std::abs(e.x - e.xStart) <= kSwipeTravel) return;
+        const std::string& sign = app.gesture().GestureResult();
+        if (sign == "SwipeL") {
+            onTouchLeftRight("LEFT");
+        } else if (sign == "SwipeR") {
+            onTouchLeftRight("RIGHT");
+        }
+    }
+
+    bool showing_ = false;
+    const CategoryDescriptor* category_ = nullptr;
+    nlohmann::json list_ = nlohmann::json::array();
+    bool cardReady_ = false;
+    std::unique_ptr<Card> card_;
+    engine::GroupPtr cardLayer_;
+    SpellingExercise exercise_;
+    engine::TaskId swipeListener_ = 0;
+    std::optional<engine::Vec2> backgroundDown_;
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ std::set<std::string> namesInSources() {
         if (ext != ".cpp" && ext != ".h") continue;
         std::ifstream in(e.path());
         std::string text((std::istreambuf_iterator<char>(in)), {});
+        text = std::regex_replace(text, std::regex("//[^\n]*"), "");  // names in comments are examples
         for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.insert((*it)[1]);
     }
     return out;

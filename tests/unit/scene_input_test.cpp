@@ -64,6 +64,28 @@ TEST_F(SceneFixture, HiddenScenesSurviveUntilRemovedAndComeBackWithoutCreate) {
     EXPECT_NE(std::find(log.begin(), log.end(), "a destroy"), log.end());
 }
 
+TEST_F(SceneFixture, RemovingHiddenScenesWhileShowingAlsoRemovesTheOutgoingOne) {
+    auto& sm = h.eng().scenes;
+    sm.registerScene("asks", [this](Engine& e) {
+        struct Asks : Probe {
+            using Probe::Probe;
+            void show(Phase p, const SceneParams& params) override {
+                Probe::show(p, params);
+                if (p == Phase::Will) eng.scenes.removeHidden();
+            }
+        };
+        return std::make_unique<Asks>(e, log);
+    });
+    sm.gotoScene("a");
+    sm.gotoScene("asks", {Transition::SlideLeft, 100, {}});
+    EXPECT_TRUE(sm.exists("a"));  // still sliding out
+    h.advance(120);
+    EXPECT_FALSE(sm.exists("a"));
+    sm.gotoScene("a", {Transition::SlideLeft, 100, {}});
+    h.advance(120);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a create"), 2);  // created anew
+}
+
 TEST_F(SceneFixture, RemovingTheOutgoingSceneWaitsForTheTransition) {
     auto& sm = h.eng().scenes;
     sm.gotoScene("a");

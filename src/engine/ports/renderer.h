@@ -45,6 +45,9 @@ public:
     // Natural size in content units without decoding the whole picture; {0,0} when missing.
     virtual Size pictureSize(const std::string& name) = 0;
     virtual bool pictureExists(const std::string& name) = 0;
+    // Drops the cached picture and size of `name`, so the next use reads the file again (a file that was
+    // replaced on disk, such as a new photo under the same name).
+    virtual void forget(const std::string& /*name*/) {}
     // White text (tint it through vertex colours); nullptr for an empty text.
     virtual const Texture* text(const TextStyle& style, const std::string& utf8) = 0;
     virtual Size measureText(const TextStyle& style, const std::string& utf8) = 0;

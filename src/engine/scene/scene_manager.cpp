@@ -132,7 +132,12 @@ void SceneManager::removeHidden() {
     for (const auto& s : scenes_) {
         Scene* p = s.get();
         if (p == current_) continue;
-        if (transition_.active && (p == transition_.from || p == transition_.to)) continue;
+        if (transition_.active && p == transition_.to) continue;
+        if (transition_.active && p == transition_.from) {
+            // The screen being hidden right now is hidden too: it goes once its transition has ended.
+            removeAfterTransition_.push_back(p->name_);
+            continue;
+        }
         victims.push_back(p);
     }
     for (Scene* v : victims) destroy(v);

@@ -30,7 +30,8 @@ public:
 
     void registerScene(const std::string& name, Factory factory);
     void gotoScene(const std::string& name, GotoOptions options = {});
-    // Destroys every scene that is neither current nor transitioning out.
+    // Destroys every scene but the current one; a scene that is transitioning out goes when its transition
+    // ends.
     void removeHidden();
     // Destroys one scene; when it is transitioning out, as soon as the transition ends.
     void removeScene(const std::string& name);

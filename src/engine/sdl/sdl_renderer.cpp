@@ -77,6 +77,14 @@ bool SdlRenderer::pictureExists(const std::string& name) {
            std::filesystem::is_regular_file(resolve(name, "@2x"), ec);
 }
 
+void SdlRenderer::forget(const std::string& name) {
+    if (auto it = pictures_.find(name); it != pictures_.end()) {
+        if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
+        pictures_.erase(it);
+    }
+    sizes_.erase(name);
+}
+
 Size SdlRenderer::pictureSize(const std::string& name) {
     if (auto it = sizes_.find(name); it != sizes_.end()) return it->second;
     Size s{};

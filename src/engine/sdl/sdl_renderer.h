@@ -25,6 +25,7 @@ public:
     const Texture* picture(const std::string& name) override;
     Size pictureSize(const std::string& name) override;
     bool pictureExists(const std::string& name) override;
+    void forget(const std::string& name) override;
     const Texture* text(const TextStyle& style, const std::string& utf8) override;
     Size measureText(const TextStyle& style, const std::string& utf8) override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,

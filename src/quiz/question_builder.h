@@ -1,0 +1,23 @@
+#pragma once
+// Drawing the ten questions of a round from a category's words.
+#include <string>
+#include <vector>
+
+#include "engine/random.h"
+#include "quiz/question.h"
+
+namespace wordlark::quiz {
+
+// Shuffles in place: for i from the length down to 2, draw j from 1 to i and swap items i and j.
+void shuffle(std::vector<std::string>& items, engine::Random& rng);
+
+// Letters A to Z become a to z; nothing else changes.
+std::string lowerLetters(std::string word);
+
+// The ten questions: the answers are the first ten words of one shuffle of `words`; each question's
+// three other pictures are the first three of a fresh shuffle of the words without its answer, placed in
+// ascending slot order around the answer's slot, which is drawn from 1 to 4. `words` must hold at least
+// ten different words.
+std::vector<Question> drawQuestions(const std::vector<std::string>& words, engine::Random& rng);
+
+}  // namespace wordlark::quiz

@@ -1,0 +1,32 @@
+#pragma once
+// The round's questions in table photo_query of the quiz database: one row per question, `num` 1 to 10,
+// the four slot words `photo1`..`photo4` and the answer in `anwer`. Every value is a bound parameter.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "quiz/question.h"
+
+struct sqlite3;
+
+namespace wordlark::quiz {
+
+class QuestionStore {
+public:
+    // `db` is borrowed (the app's open quiz database); nullptr makes a store that cannot be used.
+    explicit QuestionStore(sqlite3* db = nullptr) : db_(db) {}
+
+    // True when the database is open and holds photo_query with the columns the round uses; otherwise
+    // false with the reason in `why`.
+    bool usable(std::string* why = nullptr) const;
+    // Deletes every row and writes `questions`, all in one transaction: on failure nothing changes and
+    // `error` says why.
+    bool replaceAll(const std::vector<Question>& questions, std::string* error = nullptr);
+    // The row whose `num` equals `num` as a number; nothing when there is none or it cannot be read.
+    std::optional<Question> fetch(int num, std::string* error = nullptr) const;
+
+private:
+    sqlite3* db_;
+};
+
+}  // namespace wordlark::quiz

@@ -1,0 +1,162 @@
+#include "quiz/quiz_round.h"
+
+#include <algorithm>
+
+#include "quiz/question_builder.h"
+
+namespace wordlark::quiz {
+
+QuizRound::QuizRound(QuizRequests& screen, QuestionStore& store, engine::Scheduler& clock, engine::Console& console,
+                     engine::Owner owner)
+    : screen_(screen), store_(store), clock_(clock), console_(console), owner_(owner) {}
+
+QuizRound::~QuizRound() { cancel_pending(); }
+
+bool QuizRound::make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng) {
+    questionsReady_ = false;
+    if (words.size() < static_cast<size_t>(kQuestionsPerRound)) {
+        console_.line("quiz: the " + cate_type + " list has " + std::to_string(words.size()) + " usable words, " +
+                      std::to_string(kQuestionsPerRound) + " are needed; the round ends at once");
+        return false;
+    }
+    std::string why;
+    if (!store_.usable(&why)) {
+        console_.line("quiz: the question table photo_query cannot be used (" + why + "); the round ends at once");
+        return false;
+    }
+    if (!store_.replaceAll(drawQuestions(words, rng), &why)) {
+        console_.line("quiz: the questions could not be written to photo_query (" + why + "); the round ends at once");
+        return false;
+    }
+    questionsReady_ = true;
+    return true;
+}
+
+void QuizRound::playing_game() {
+    cancel_pending();
+    state_ = RoundState{};
+    if (!questionsReady_) {
+        state_.round_over = true;
+        return;
+    }
+    countdown_ = clock_.every(kStepMs, 0, [this] { countdown_step(); }, owner_);
+}
+
+void QuizRound::countdown_step() {
+    if (state_.start_count > 0) {
+        screen_.show_light(state_.start_count);
+        screen_.play(Cue::Tick);
+        --state_.start_count;
+        return;
+    }
+    screen_.hide_lights();
+    clock_.cancel(countdown_);
+    countdown_ = 0;
+    state_.round_in = true;
+    ticker_ = clock_.every(kStepMs, 0, [this] { clock_tick(); }, owner_);
+    screen_.light_fuse();
+    next_question(state_.quest_count);
+}
+
+void QuizRound::clock_tick() {
+    if (state_.game_time <= 0) {
+        end_by_time_out();
+        return;
+    }
+    state_.round_in = true;
+    --state_.game_time;
+    screen_.show_game_time(state_.game_time);
+    screen_.burn_fuse();
+    screen_.play(Cue::Tick);
+}
+
+void QuizRound::next_question(int n) {
+    std::string why;
+    auto q = store_.fetch(n, &why);
+    if (!q) {
+        console_.line("quiz: question " + std::to_string(n) + " cannot be read (" + why + "); the round ends");
+        end_by_answer();
+        return;
+    }
+    state_.question_answer = q->answer;
+    screen_.show_question(*q);
+}
+
+void QuizRound::on_picture_touch(const std::string& word) {
+    console_.line("t.id " + word);
+    console_.line("question_answer :" + state_.question_answer);
+}
+
+void QuizRound::on_answer(const std::string& word) {
+    if (!state_.round_in) return;
+    ++state_.quest_count;
+    if (word == state_.question_answer) {
+        state_.score += kPointsPerAnswer;
+        screen_.play(Cue::Good);
+        screen_.show_face(true);
+        screen_.show_score_popup(word);
+        state_.round_in = false;
+    } else {
+        state_.score -= kPointsPerAnswer;
+        --state_.life_count;
+        screen_.play(Cue::Bad);
+        screen_.show_face(false);
+    }
+    screen_.show_score(state_.score);
+    std::erase_if(pending_, [this](engine::TaskId id) { return !clock_.alive(id); });
+    pending_.push_back(clock_.after(kAnswerPauseMs, [this] { after_answer(); }, owner_));
+}
+
+void QuizRound::after_answer() {
+    if (state_.round_over) return;
+    if (state_.life_count <= 0 || state_.game_time <= 0) {
+        end_by_answer();
+        return;
+    }
+    // All ten questions have had an accepted answer: there is no eleventh to ask.
+    if (state_.quest_count > kQuestionsPerRound) {
+        end_by_answer();
+        return;
+    }
+    state_.round_in = true;
+    next_question(state_.quest_count);
+}
+
+void QuizRound::end_by_time_out() {
+    if (state_.round_over) return;
+    stop_clock();
+    state_.round_over = true;
+    state_.round_in = false;
+    if (state_.score > kRocketAbove) {
+        screen_.launch_rocket();
+        screen_.play(Cue::Victory);
+    } else {
+        screen_.play(Cue::Failure);
+    }
+    screen_.hide_bomb();
+    screen_.stop_fuse();
+}
+
+void QuizRound::end_by_answer() {
+    if (state_.round_over) return;
+    if (state_.score > kRocketAbove) screen_.launch_rocket();
+    screen_.stop_fuse();
+    stop_clock();
+    state_.round_in = false;
+    state_.round_over = true;
+}
+
+void QuizRound::stop_clock() {
+    clock_.cancel(ticker_);
+    ticker_ = 0;
+}
+
+void QuizRound::cancel_pending() {
+    clock_.cancel(countdown_);
+    countdown_ = 0;
+    stop_clock();
+    for (engine::TaskId id : pending_) clock_.cancel(id);
+    pending_.clear();
+}
+
+}  // namespace wordlark::quiz

@@ -1,0 +1,61 @@
+#pragma once
+// The rules and timing of one quiz round: the countdown, the 30-second clock, judging answers with the
+// pause after each, and the two ways a round ends. The round knows no screen: it asks for everything it
+// wants shown or heard through QuizRequests, and runs its timers on the scheduler under the owner it is
+// given.
+#include <string>
+#include <vector>
+
+#include "engine/console.h"
+#include "engine/random.h"
+#include "engine/time/scheduler.h"
+#include "quiz/question_store.h"
+#include "quiz/quiz_requests.h"
+#include "quiz/round_state.h"
+
+namespace wordlark::quiz {
+
+class QuizRound {
+public:
+    QuizRound(QuizRequests& screen, QuestionStore& store, engine::Scheduler& clock, engine::Console& console,
+              engine::Owner owner);
+    ~QuizRound();
+    QuizRound(const QuizRound&) = delete;
+    QuizRound& operator=(const QuizRound&) = delete;
+
+    // Builds the ten questions from the category's words into the store. False (with a console line)
+    // when the words or the store cannot make a round; `playing_game` then ends the round at once.
+    bool make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng);
+    // Start values and the countdown: lights at 1, 2 and 3 s, the first question and the clock at 4 s.
+    void playing_game();
+    // Fetches question `n` and has it shown.
+    void next_question(int n);
+    // Judges the released picture showing `word`.
+    void on_answer(const std::string& word);
+    // Every touch event on a picture, whatever its phase, leaves two console lines.
+    void on_picture_touch(const std::string& word);
+    // Stops the countdown, the clock and every pending step after an answer (the screen is being left).
+    void cancel_pending();
+
+    const RoundState& state() const { return state_; }
+
+private:
+    void countdown_step();
+    void clock_tick();
+    void after_answer();
+    void end_by_time_out();
+    void end_by_answer();
+    void stop_clock();
+
+    QuizRequests& screen_;
+    QuestionStore& store_;
+    engine::Scheduler& clock_;
+    engine::Console& console_;
+    engine::Owner owner_;
+    RoundState state_;
+    bool questionsReady_ = false;
+    engine::TaskId countdown_ = 0, ticker_ = 0;
+    std::vector<engine::TaskId> pending_;
+};
+
+}  // namespace wordlark::quiz

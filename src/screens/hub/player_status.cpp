@@ -1,0 +1,56 @@
+#include "screens/hub/player_status.h"
+
+#include "app/app.h"
+#include "app/translations.h"
+
+namespace wordlark {
+
+namespace {
+
+constexpr float kTextSize = 13;
+constexpr float kLevelX = 92;           // right of the Home button
+constexpr float kScoreShare = 0.32f;    // the score starts this share of the way from the level to the edge
+constexpr float kRankIconFromRight = 62;
+constexpr float kRankTextFromRight = 44;
+constexpr std::size_t kMaxRankDigits = 9;
+constexpr engine::Color kInk{0.45f, 0.2f, 0.05f, 1};  // warm brown on the yellow bar
+constexpr const char* kNoRank = "-";
+
+}  // namespace
+
+std::string PlayerStatus::rankText(const std::string& answer) {
+    // The service answers the rank as the whole body; blanks around it are not part of it.
+    const auto begin = answer.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return kNoRank;
+    const auto end = answer.find_last_not_of(" \t\r\n");
+    std::string digits = answer.substr(begin, end - begin + 1);
+    if (digits.empty() || digits.size() > kMaxRankDigits) return kNoRank;
+    for (char c : digits)
+        if (c < '0' || c > '9') return kNoRank;
+    return digits;
+}
+
+void PlayerStatus::build(engine::Group& view, float barY) {
+    auto& eng = app_.engine();
+    const float W = app_.W();
+    const auto style = app_.boldFont(kTextSize);
+    level_ = eng.newText(view, "", kLevelX, barY, style, kInk);
+    level_->anchor = {0, 0.5f};
+    score_ = eng.newText(view, "", kLevelX + (W - kLevelX) * kScoreShare, barY, style, kInk);
+    score_->anchor = {0, 0.5f};
+    eng.newImage(view, "images/rank_icon.png", 30, 20, W - kRankIconFromRight, barY);
+    rank_ = eng.newText(view, kNoRank, W - kRankTextFromRight, barY, style, kInk);
+    rank_->anchor = {0, 0.5f};
+}
+
+void PlayerStatus::showSummary(const LevelSummary& summary) {
+    const std::string& lang = app_.lang();
+    if (level_) level_->setText(std::string(translate("Level", lang)) + ":" + std::to_string(summary.level_reached));
+    if (score_) score_->setText(std::string(translate("Total Score", lang)) + ":" + std::to_string(summary.total_score));
+}
+
+void PlayerStatus::showRank(const std::string& answer) {
+    if (rank_) rank_->setText(rankText(answer));
+}
+
+}  // namespace wordlark

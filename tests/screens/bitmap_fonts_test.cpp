@@ -1,0 +1,55 @@
+// The app's bitmap font "FONT1", registered at start-up from the resource folder.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/app.h"
+#include "support/fixtures.h"
+#include "support/harness.h"
+
+namespace {
+
+using wordlark::testing::Harness;
+using wordlark::testing::TempDir;
+
+TEST(AppBitmapFont, Font1HasEveryCharacterWithItsOffsets) {
+    Harness h;
+    const engine::BitmapFont* font = h.eng().fonts.find("FONT1");
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->picture, "images/font_SmokyGlass_Medium_Gold.png");
+    EXPECT_EQ(font->registration, 20);
+    EXPECT_EQ(font->glyphs.size(), 57u);
+    EXPECT_FALSE(h.consoleHasPrefix("bitmap font FONT1"));
+    // The layout data's own offsets plus the registered shifts.
+    struct Case {
+        char32_t c;
+        float data, shift;
+    } cases[] = {{U':', 11, 4}, {U',', 29, 14}, {U'.', 29, 15}, {U'\'', 0, -4}, {U'_', 35, 14}, {U'0', 0, 0}};
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(font->glyphs.at(c.c).yoffset, c.data + c.shift) << static_cast<char>(c.c);
+}
+
+TEST(AppBitmapFont, MissingOrBadLayoutIsOneConsoleLineAndTextsStillWork) {
+    struct Case {
+        const char* content;  // nullptr: no file
+        const char* line;
+    } cases[] = {
+        {nullptr, "bitmap font FONT1: cannot read font_SmokyGlass_Medium_Gold.json"},
+        {"{\"glyphs\": [", "bitmap font FONT1: font_SmokyGlass_Medium_Gold.json: layout data is not JSON"},
+        {"{\"glyphs\": []}", "bitmap font FONT1: font_SmokyGlass_Medium_Gold.json: layout data has no glyphs"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::string resources = wordlark::testing::writeResourceFixture(dir.path() + "/res");
+        if (c.content) std::ofstream(resources + "/font_SmokyGlass_Medium_Gold.json") << c.content;
+        Harness h{{.resourceDir = resources}};
+        EXPECT_EQ(h.consoleCount(c.line), 1u) << c.line;
+        auto text = engine::newBitmapText(h.eng(), *h.eng().stage.overlay, "FONT1", "100", 10, 10);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->numChildren(), 0u);
+        text->startWobble(h.eng().clock, engine::Wobble{});
+        h.advance(1100);
+        EXPECT_TRUE(text->isRemoved());
+    }
+}
+
+}  // namespace
