@@ -1,11 +1,47 @@
 #!/usr/bin/env bash
-# Runs the benchmarks and prints one summary table.
+# Runs every benchmark and ends with one summary table against the goals.
 set -u
 build=${1:-build-release}
 here=$(cd "$(dirname "$0")/.." && pwd)
-for b in "$here/$build"/bench_*; do
-  [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2 || echo "$(basename "$b") failed"
-done
-[ -f "$here/bench/rankd/run.sh" ] && bash "$here/bench/rankd/run.sh" "$here/$build"
+out="$here/$build/bench"
+mkdir -p "$out"
+export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
+
+echo "== engine: start-up and an empty frame"
+"$here/$build/bench_engine" | tee "$out/engine.txt"
+echo "== screens: frame update and draw, peak memory"
+"$here/$build/bench_screens" 400 2>/dev/null | grep -v '^ \|missing' | tee "$out/screens.txt"
+if [ -x "$here/$build/bench_particles" ]; then
+  echo "== particles"
+  "$here/$build/bench_particles" --benchmark_min_time=0.2 | tee "$out/particles_raw.txt"
+fi
+particles_line="particles: not measured"
+if [ -f "$here/bench/particles/love_compare.sh" ]; then
+  echo "== particles versus LOVE"
+  bash "$here/bench/particles/love_compare.sh" "$here/$build" | tee "$out/particles.txt"
+  particles_line=$(grep '^particles:' "$out/particles.txt" | tail -1)
+fi
+rankd_line="rankd: not measured"
+if [ -f "$here/bench/rankd/run.sh" ]; then
+  echo "== ranking service versus Redis and nginx"
+  bash "$here/bench/rankd/run.sh" "$here/$build" | tee "$out/rankd.txt"
+  rankd_line=$(grep '^rankd:' "$out/rankd.txt" | tail -1)
+fi
+
+startup=$(awk '/BM_StartupToFirstMenuFrame/ {print $2; exit}' "$out/engine.txt")
+assets_mb=$(du -sb "$here/assets" | awk '{printf "%.1f", $1 / 1048576}')
+echo
+echo "================ summary ================"
+printf "%-34s %-22s %s\n" "measure" "value" "goal"
+printf "%-34s %-22s %s\n" "start-up to first menu frame" "${startup:-?} ms" "< 150 ms"
+awk 'NR > 1 && NF == 7 {
+  ok1 = ($4 < 0.5) ? "ok" : "OVER";
+  if ($2 == "1x") { total = $4 + $6; ok2 = (total < 4) ? "ok" : "OVER" } else { total = 0; ok2 = "-" }
+  printf "%-34s upd p99 %.3f ms %-4s draw p50/p99 %.2f/%.2f ms%s  peak %s MB\n", $1 " " $2, $4, ok1, $5, $6,
+         ($2 == "1x") ? sprintf(" (upd+draw p99 %.2f ms %s)", total, ok2) : "", $7 }' "$out/screens.txt"
+peak=$(awk 'NR > 1 && NF == 7 && $7 > m {m = $7} END {print m}' "$out/screens.txt")
+printf "%-34s %-22s %s\n" "peak memory (any screen)" "${peak:-?} MB" "< 150 MB"
+printf "%-34s %-22s %s\n" "particles" "${particles_line#particles: }" ">= 4 x LOVE"
+printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
+printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+echo "$particles_line"

@@ -295,7 +295,9 @@ void SdlRenderer::beginFrame(Color clear) {
     SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
                   static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
     SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // an opaque fill needs no blending
     SDL_RenderFillRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, &area);
 }
 
