@@ -24,7 +24,7 @@ public:
         vertices += v.size();
         ++calls_;
     }
-    void beginFrame(engine::Color) override { calls_ = 0; }
+    void beginFrame(engine::Color) override { calls_ = 0; }  // the benchmark starts each frame itself
     void endFrame() override {}
     bool savePng(const std::string&) override { return false; }
     int drawCallsThisFrame() const override { return calls_; }
@@ -90,11 +90,12 @@ BENCHMARK(BM_ParticleUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 void BM_ParticleGeometry(benchmark::State& state) {
     Workload w(static_cast<size_t>(state.range(0)));
     for (auto _ : state) {
+        w.renderer.beginFrame({});
         engine::DrawContext ctx(w.renderer);
         w.ps.draw(ctx, engine::Affine{}, 1);
     }
     report(state, w);
-    state.counters["calls"] = w.renderer.drawCallsThisFrame();
+    state.counters["calls"] = w.renderer.drawCallsThisFrame();  // of the last frame: one per picture and blend
 }
 BENCHMARK(BM_ParticleGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

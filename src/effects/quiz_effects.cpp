@@ -53,12 +53,12 @@ constexpr double kFireMs = 500, kGroundSparkMs = 200, kGroundSmokeMs = 200;
 }  // namespace
 
 QuizEffects::QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner)
-    : app_(app), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
+    : app_(app), eng_(app.engine()), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
 
 QuizEffects::~QuizEffects() { cancelPending(); }
 
 void QuizEffects::setup_effects() {
-    auto& fx = app_.engine().particles();
+    auto& fx = eng_.particles();
     fx.definePreset(presets::kSparks, presets::sparks());
     fx.definePreset(presets::kSmoke, presets::smoke());
     fx.createEmitter(kSparkEmitter, 0, 0, 0, kLoop);
@@ -70,16 +70,15 @@ void QuizEffects::setup_effects() {
 }
 
 void QuizEffects::light_fuse() {
-    auto& eng = app_.engine();
     const float H = app_.H();
     if (fuse_) fuse_->removeSelf();
     if (bomb_) bomb_->removeSelf();
-    fuse_ = eng.newImage(effects_, kFuse, kFuseW, kFuseH, kFuseLeft, H - kFuseAboveBottom);
+    fuse_ = eng_.newImage(effects_, kFuse, kFuseW, kFuseH, kFuseLeft, H - kFuseAboveBottom);
     fuse_->anchor = {0, 0.5f};
-    bomb_ = eng.newImage(effects_, kBomb, kBombSize, kBombSize, kBombLeft, H - kBombAboveBottom);
+    bomb_ = eng_.newImage(effects_, kBomb, kBombSize, kBombSize, kBombLeft, H - kBombAboveBottom);
     bomb_->anchor = {0, 0.5f};
     bomb_->rotation = kBombTurn;
-    auto& fx = eng.particles();
+    auto& fx = eng_.particles();
     fx.setPosition(kSparkEmitter, kFuseLeft + kFuseW, H - kFuseAboveBottom);
     fx.start(kSparkEmitter);
     fx.start(kSmokeEmitter);
@@ -87,7 +86,7 @@ void QuizEffects::light_fuse() {
 
 void QuizEffects::burn_fuse() {
     if (!fuse_) return;
-    auto& fx = app_.engine().particles();
+    auto& fx = eng_.particles();
     const float burnt = std::min(kBurnPerStep, fuse_->width);
     fuse_->width -= burnt;
     fuse_->x = kFuseLeft;
@@ -96,7 +95,7 @@ void QuizEffects::burn_fuse() {
 }
 
 void QuizEffects::stop_fuse() {
-    auto& fx = app_.engine().particles();
+    auto& fx = eng_.particles();
     fx.stop(kSparkEmitter);
     fx.stop(kSmokeEmitter);
 }
@@ -107,16 +106,15 @@ void QuizEffects::hide_bomb() {
 }
 
 void QuizEffects::placeJet() {
-    if (rocket_) app_.engine().particles().setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
+    if (rocket_) eng_.particles().setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
 }
 
 void QuizEffects::launch_rocket() {
-    auto& eng = app_.engine();
-    auto& fx = eng.particles();
+    auto& fx = eng_.particles();
     cancelPending();
     if (rocket_) rocket_->removeSelf();
     const float H = app_.H();
-    rocket_ = eng.newImage(rocketLayer_, kRocket, kRocketW, kRocketH, kRocketStartX, H / 2);
+    rocket_ = eng_.newImage(rocketLayer_, kRocket, kRocketW, kRocketH, kRocketStartX, H / 2);
     fx.createEmitter(kRocketEmitter, 0, 0, kJetDirection, kLoop);
     if (!FXLibrary::registered(fx)) FXLibrary::Initialize(fx);
     FXLibrary::jet(fx, kRocketEmitter);
@@ -124,7 +122,7 @@ void QuizEffects::launch_rocket() {
     placeJet();
     fx.start(kRocketEmitter);
     std::weak_ptr<engine::Image> rocket = rocket_;
-    rocketTask_ = eng.clock.onFrame(
+    rocketTask_ = eng_.clock.onFrame(
         [this, rocket, H](double now, double) {
             auto r = rocket.lock();
             if (!r) return;
@@ -133,21 +131,20 @@ void QuizEffects::launch_rocket() {
             placeJet();
         },
         owner_);
-    rocketStop_ = eng.clock.after(
+    rocketStop_ = eng_.clock.after(
         kFlightMs,
         [this] {
-            app_.engine().clock.cancel(rocketTask_);
+            eng_.clock.cancel(rocketTask_);
             rocketTask_ = rocketStop_ = 0;
-            app_.engine().particles().stop(kRocketEmitter);
+            eng_.particles().stop(kRocketEmitter);
         },
         owner_);
 }
 
 void QuizEffects::show_face(bool happy) {
-    auto& eng = app_.engine();
-    auto face = eng.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
+    auto face = eng_.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
     std::weak_ptr<engine::Image> weak = face;
-    eng.clock.after(
+    eng_.clock.after(
         kFaceMs,
         [weak] {
             if (auto f = weak.lock()) f->removeSelf();
@@ -156,18 +153,17 @@ void QuizEffects::show_face(bool happy) {
 }
 
 void QuizEffects::show_score_popup(float x, float y) {
-    auto& eng = app_.engine();
-    auto text = engine::newBitmapText(eng, effects_, kPopupFont, kPopupText, x, y, kPopupSpacing);
+    auto text = engine::newBitmapText(eng_, effects_, kPopupFont, kPopupText, x, y, kPopupSpacing);
     if (!text) return;
-    text->startWobble(eng.clock, kPopupWobble, {}, owner_);
+    text->startWobble(eng_.clock, kPopupWobble, {}, owner_);
     engine::TweenTarget rise;
     rise.y = y - kPopupRise;
     rise.alpha = 0;
-    eng.tweens.to(text, rise, kPopupWobble.durationMs, engine::Easing::Linear, {}, owner_);
+    eng_.tweens.to(text, rise, kPopupWobble.durationMs, engine::Easing::Linear, {}, owner_);
 }
 
 void QuizEffects::prepareGroundExplosion() {
-    auto& fx = app_.engine().particles();
+    auto& fx = eng_.particles();
     fx.definePreset(presets::kFire, presets::fire());
     if (!fx.hasPreset(presets::kSparks)) fx.definePreset(presets::kSparks, presets::sparks());
     if (!fx.hasPreset(presets::kSmoke)) fx.definePreset(presets::kSmoke, presets::smoke());
@@ -178,15 +174,14 @@ void QuizEffects::prepareGroundExplosion() {
 }
 
 void QuizEffects::setOffGroundExplosion() {
-    auto& eng = app_.engine();
     // A particle clean-up since the screen prepared it removed it: prepare it again.
-    if (!eng.particles().hasEmitter(kGroundEmitter) || !eng.particles().hasPreset(presets::kFire)) prepareGroundExplosion();
-    eng.particles().start(kGroundEmitter);
-    eng.audio.playFile(kExplosionSound);
+    if (!eng_.particles().hasEmitter(kGroundEmitter) || !eng_.particles().hasPreset(presets::kFire)) prepareGroundExplosion();
+    eng_.particles().start(kGroundEmitter);
+    eng_.audio.playFile(kExplosionSound);
 }
 
 void QuizEffects::cancelPending() {
-    auto& clock = app_.engine().clock;
+    auto& clock = eng_.clock;
     clock.cancel(rocketTask_);
     clock.cancel(rocketStop_);
     rocketTask_ = rocketStop_ = 0;

@@ -7,6 +7,10 @@
 #include "engine/display/image.h"
 #include "engine/time/scheduler.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace wordlark {
 
 class App;
@@ -51,6 +55,8 @@ private:
     void placeJet();
 
     App& app_;
+    // Kept apart from the app: scenes can be destroyed with the engine after the app object is gone.
+    engine::Engine& eng_;
     engine::Group& effects_;
     engine::Group& rocketLayer_;
     engine::Owner owner_;

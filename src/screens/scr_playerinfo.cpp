@@ -263,8 +263,12 @@ private:
             return;
         }
         std::weak_ptr<int> alive = alive_;
-        eng.camera.capture([this, alive](std::optional<std::string> picture) {
-            if (alive.expired()) return;
+        engine::Console& console = eng.console;
+        eng.camera.capture([this, alive, &console](std::optional<std::string> picture) {
+            if (alive.expired()) {
+                if (picture) console.line("the camera picture came after the profile screen closed; it is not used");
+                return;
+            }
             if (!picture) {
                 eng.console.line("No Image Selected");
                 return;

@@ -53,3 +53,25 @@ TEST(AppBitmapFont, MissingOrBadLayoutIsOneConsoleLineAndTextsStillWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture to look at: FONT1 with its shifted punctuation, and a wobbling "100".
+TEST(AppBitmapFontPicture, Font1Texts) {
+    Harness h;
+    auto& eng = h.eng();
+    eng.particles().cleanUp();
+    auto layer = eng.newGroup(*eng.stage.overlay);
+    auto bg = eng.newRect(*layer, 160, 256, 320, 512);
+    bg->fill = {0.15f, 0.35f, 0.55f, 1};
+    ASSERT_TRUE(engine::newBitmapText(eng, *layer, "FONT1", "100", 160, 100, -5));
+    ASSERT_TRUE(engine::newBitmapText(eng, *layer, "FONT1", "WORDLARK", 160, 180, -5));
+    ASSERT_TRUE(engine::newBitmapText(eng, *layer, "FONT1", "A,B.C_D:E'F", 160, 260, -5));
+    ASSERT_TRUE(engine::newBitmapText(eng, *layer, "FONT1", "Ha ha (Ou!)", 160, 340, -5));
+    auto wobbling = engine::newBitmapText(eng, *layer, "FONT1", "100", 160, 430, -5);
+    wobbling->startWobble(eng.clock, engine::Wobble{});
+    h.advance(120);
+    ASSERT_TRUE(h.shot(std::string(WORDLARK_BINARY_DIR) + "/bitmap_font.png"));
+}
+
+}  // namespace

@@ -229,13 +229,15 @@ TEST(QuizEffects, RocketAfterAFullCleanUpStillHasItsJet) {
 
 TEST(QuizEffects, CancelPendingStopsTheFlight) {
     QuizStage s;
+    const size_t tasks = s.eng().clock.frameTaskCount(), timers = s.eng().clock.timerCount();
     s.fx->launch_rocket();
     s.h.advance(200);
     s.fx->cancelPending();
     const float x = s.fx->rocket()->x;
     s.h.advance(500);
     EXPECT_FLOAT_EQ(s.fx->rocket()->x, x);
-    EXPECT_EQ(s.eng().clock.frameTaskCount(), s.eng().clock.frameTaskCount());
+    EXPECT_EQ(s.eng().clock.frameTaskCount(), tasks);
+    EXPECT_EQ(s.eng().clock.timerCount(), timers);
 }
 
 TEST(QuizEffects, GroundExplosionBurstsOnceWithItsSound) {

@@ -17,8 +17,8 @@
 #include "net/player_key.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "unit/net_support/loopback_stub.h"
-#include "unit/net_support/rankd_service.h"
+#include "support/net/loopback_stub.h"
+#include "support/net/rankd_service.h"
 
 namespace wordlark {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -17,6 +18,60 @@ constexpr size_t kFirstCapacity = 64;
 constexpr size_t kBlock = 16;  // a power of two that divides every capacity
 constexpr float kMsPerSecond = 1000.0f;
 constexpr float kDegreesPerRadian = 180.0f / kPi;
+
+// Values of one step that are the same for every particle of a pool.
+struct StepConstants {
+    float dtMs, dt, velocityFactor, dv;
+    float fadeIn, fadeOut, fadeDelay;  // per ms, ms
+    float scaleIn, scaleOut, scaleDelay;
+    float life, w, h;
+    float outsideGoes;
+};
+
+// Straight-line arithmetic and selects only (no branches, no reductions), over arrays that do not overlap,
+// in whole blocks, so that compilers vectorise it even at their cheapest settings.
+void stepAll(size_t n, const StepConstants& k, float* __restrict x, float* __restrict y, float* __restrict vx,
+             float* __restrict vy, float* __restrict age, float* __restrict alpha, float* __restrict scale,
+             float* __restrict dead) {
+    const StepConstants c = k;
+    for (size_t i = 0; i < (n & ~(kBlock - 1)); ++i) {
+        const float a0 = age[i];
+        const float a1 = a0 + c.dtMs;
+        age[i] = a1;
+        // Milliseconds of this step spent before the fade-out delay, and after it.
+        const float fadingIn = std::min(std::max(c.fadeDelay - a0, 0.0f), c.dtMs);
+        float op = std::min(alpha[i] + c.fadeIn * fadingIn, 1.0f) + c.fadeOut * (c.dtMs - fadingIn);
+        op = std::min(op, 1.0f);
+        alpha[i] = op;
+        const float growing = std::min(std::max(c.scaleDelay - a0, 0.0f), c.dtMs);
+        const float sc = scale[i] + c.scaleIn * growing + c.scaleOut * (c.dtMs - growing);
+        scale[i] = sc;
+        const float px = x[i] + vx[i] * c.dt;
+        const float py = y[i] + vy[i] * c.dt;
+        x[i] = px;
+        y[i] = py;
+        vx[i] = vx[i] * c.velocityFactor;
+        vy[i] = vy[i] * c.velocityFactor + c.dv;
+        // Selects of floats: compilers turn comparisons of floats into integer flags only with branches.
+        float d = a1 >= c.life ? 1.0f : 0.0f;
+        d = op <= kGoneOpacity ? 1.0f : d;
+        d = sc < kSmallestScale ? 1.0f : d;
+        float out = px < 0.0f ? c.outsideGoes : 0.0f;
+        out = px > c.w ? c.outsideGoes : out;
+        out = py < 0.0f ? c.outsideGoes : out;
+        out = py > c.h ? c.outsideGoes : out;
+        dead[i] = d > out ? d : out;
+    }
+}
+
+// True when no particle of the block of kBlock flags has died (0.0f is all zero bits).
+bool noneDead(const float* flags) {
+    std::uint32_t bits[kBlock];
+    std::memcpy(bits, flags, sizeof bits);
+    std::uint32_t any = 0;
+    for (std::uint32_t b : bits) any |= b;
+    return any == 0;
+}
 
 }  // namespace
 
@@ -47,53 +102,10 @@ void ParticlePool::add(const Spawn& s) {
     rot_[i] = s.rotation;
 }
 
-namespace {
-
-// Values of one step that are the same for every particle of a pool.
-struct StepConstants {
-    float dtMs, dt, velocityFactor, dv, spin;
-    float fadeIn, fadeOut, fadeDelay;    // per ms, ms
-    float scaleIn, scaleOut, scaleDelay;
-    float life, w, h, outsideGoes;
-};
-
-// Straight-line arithmetic and selects only (no branches, no reductions), over arrays that do not overlap,
-// so that compilers vectorise it.
-void stepAll(size_t n, const StepConstants& k, float* __restrict x, float* __restrict y, float* __restrict vx,
-             float* __restrict vy, float* __restrict age, float* __restrict alpha, float* __restrict scale,
-             float* __restrict rot, float* __restrict dead) {
-    const StepConstants c = k;
-    for (size_t i = 0; i < (n & ~(kBlock - 1)); ++i) {
-        const float a0 = age[i];
-        const float a1 = a0 + c.dtMs;
-        age[i] = a1;
-        // Milliseconds of this step spent before the fade-out delay, and after it.
-        const float fadingIn = std::min(std::max(c.fadeDelay - a0, 0.0f), c.dtMs);
-        float op = std::min(alpha[i] + c.fadeIn * fadingIn, 1.0f) + c.fadeOut * (c.dtMs - fadingIn);
-        op = std::min(op, 1.0f);
-        alpha[i] = op;
-        const float growing = std::min(std::max(c.scaleDelay - a0, 0.0f), c.dtMs);
-        const float sc = scale[i] + c.scaleIn * growing + c.scaleOut * (c.dtMs - growing);
-        scale[i] = sc;
-        const float px = x[i] + vx[i] * c.dt;
-        const float py = y[i] + vy[i] * c.dt;
-        x[i] = px;
-        y[i] = py;
-        vx[i] = vx[i] * c.velocityFactor;
-        vy[i] = vy[i] * c.velocityFactor + c.dv;
-        rot[i] += c.spin;
-        float d = a1 >= c.life ? 1.0f : 0.0f;
-        d = op <= kGoneOpacity ? 1.0f : d;
-        d = sc < kSmallestScale ? 1.0f : d;
-        float out = px < 0.0f ? c.outsideGoes : 0.0f;
-        out = px > c.w ? c.outsideGoes : out;
-        out = py < 0.0f ? c.outsideGoes : out;
-        out = py > c.h ? c.outsideGoes : out;
-        dead[i] = d > out ? d : out;
-    }
+float ParticlePool::rotation(size_t i) const {
+    // Spin is worked out from the age, so the step need not touch the rotations.
+    return params_.faceMotion ? rot_[i] : rot_[i] + params_.spin * age_[i] / kMsPerSecond;
 }
-
-}  // namespace
 
 void ParticlePool::step(float dtMs, Size area) {
     if (n_ == 0 || dtMs <= 0) return;
@@ -104,7 +116,6 @@ void ParticlePool::step(float dtMs, Size area) {
                           dt,
                           std::exp(p.speedChange * dt),
                           p.gravity * dt,
-                          p.spin * dt,
                           p.fadeIn / kMsPerSecond,
                           p.fadeOut / kMsPerSecond,
                           p.fadeOutDelayMs,
@@ -115,12 +126,9 @@ void ParticlePool::step(float dtMs, Size area) {
                           area.w,
                           area.h,
                           p.removeOffScreen ? 1.0f : 0.0f};
-    // The arrays' capacity is a multiple of the block, so the step may run over whole blocks: the few slots
-    // past the last particle are stepped too and ignored. Whole blocks let compilers vectorise the step
-    // without a scalar tail, even at their cheapest vectorisation settings.
+    // Capacities are whole blocks: the few slots past the last particle are stepped too, and ignored.
     const size_t blocks = (n_ + kBlock - 1) & ~(kBlock - 1);
-    stepAll(blocks, k, x_.data(), y_.data(), vx_.data(), vy_.data(), age_.data(), alpha_.data(), scale_.data(), rot_.data(),
-            dead_.data());
+    stepAll(blocks, k, x_.data(), y_.data(), vx_.data(), vy_.data(), age_.data(), alpha_.data(), scale_.data(), dead_.data());
     if (p.faceMotion) {
         for (size_t i = 0; i < n_; ++i)
             if (vx_[i] != 0.0f || vy_[i] != 0.0f) rot_[i] = std::atan2(vx_[i], -vy_[i]) * kDegreesPerRadian;
@@ -131,10 +139,15 @@ void ParticlePool::step(float dtMs, Size area) {
 void ParticlePool::removeDead() {
     size_t i = 0;
     while (i < n_) {
+        if ((i & (kBlock - 1)) == 0 && i + kBlock <= n_ && noneDead(&dead_[i])) {
+            i += kBlock;
+            continue;
+        }
         if (dead_[i] == 0.0f) {
             ++i;
             continue;
         }
+        // Swap-remove: the last particle takes the place (and is looked at next).
         size_t last = --n_;
         if (i == last) break;
         x_[i] = x_[last];
@@ -164,7 +177,7 @@ void ParticlePool::appendQuads(DrawContext& ctx, const Affine& m, float alpha) c
     int* idx = ib.data() + ibase;
     for (size_t i = 0; i < n_; ++i) {
         const float s = scale_[i];
-        const float r = degToRad(rot_[i]);
+        const float r = degToRad(rotation(i));
         const float cs = std::cos(r) * s, sn = std::sin(r) * s;
         const Affine q = m * Affine{cs, sn, -sn, cs, x_[i], y_[i]};
         const float a = alpha_[i] * opacity;
@@ -187,7 +200,7 @@ void ParticlePool::appendQuads(DrawContext& ctx, const Affine& m, float alpha) c
 }
 
 ParticleInfo ParticlePool::at(size_t i) const {
-    return {&preset_, &picture_, x_[i], y_[i], vx_[i], vy_[i], age_[i], alpha_[i], scale_[i], rot_[i]};
+    return {&preset_, &picture_, x_[i], y_[i], vx_[i], vy_[i], age_[i], alpha_[i], scale_[i], rotation(i)};
 }
 
 }  // namespace engine

@@ -63,6 +63,7 @@ public:
     const std::string& picture() const { return picture_; }
     const PoolParams& params() const { return params_; }
     ParticleInfo at(size_t i) const;
+    float rotation(size_t i) const;  // degrees
 
     // A pool that takes new particles belongs to its preset's current values; a retired one only lets its
     // particles finish.
@@ -75,6 +76,7 @@ private:
     std::string preset_, picture_;
     PoolParams params_;
     size_t n_ = 0;
+    // rot_ is the start rotation (spin is added from the age), or, turned to face the motion, the heading.
     std::vector<float> x_, y_, vx_, vy_, age_, alpha_, scale_, rot_;
     std::vector<float> dead_;  // non-zero: the step ended the particle's life
 };

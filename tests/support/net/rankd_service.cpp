@@ -1,4 +1,4 @@
-#include "unit/net_support/rankd_service.h"
+#include "support/net/rankd_service.h"
 
 #include "engine/ports/files.h"
 

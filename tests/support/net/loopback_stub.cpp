@@ -1,4 +1,4 @@
-#include "unit/net_support/loopback_stub.h"
+#include "support/net/loopback_stub.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
