@@ -9,8 +9,22 @@ mkdir -p "$out"
 docs=$(mktemp -d)
 trap 'rm -rf "$docs"' EXIT
 cd "$out"
+# A local ranking service, when built, so the board and the profile show a registered player.
+url="http://127.0.0.1:9/"
+if [ -x "$here/$build/wordlark-rankd" ]; then
+  mkdir -p "$docs/rankd"
+  # Other players on the board, made up by the service's bulk loader.
+  "$here/$build/wordlark-rankd" --data "$docs/rankd" --seed-players 40 --seed 7 >/dev/null 2>&1 || true
+  "$here/$build/wordlark-rankd" --listen 127.0.0.1:0 --data "$docs/rankd" >"$docs/rankd.out" 2>/dev/null &
+  rankd=$!
+  trap 'kill $rankd 2>/dev/null; rm -rf "$docs"' EXIT
+  for _ in $(seq 50); do grep -q listening "$docs/rankd.out" 2>/dev/null && break; sleep 0.1; done
+  port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$docs/rankd.out")
+  [ -n "$port" ] && url="http://127.0.0.1:$port/"
+fi
+WORDLARK_CAMERA_PICTURE="$here/assets/images/bg_star@2x.jpg" \
 "$here/$build/wordlark" --headless --seed 7 --documents "$docs" --resources "$here/assets" \
-  --ranking-url "http://127.0.0.1:9/" --script "$here/tools/tour.script" --trace "$out/trace.jsonl" >"$out/console.txt"
+  --ranking-url "$url" --script "$here/tools/tour.script" --trace "$out/trace.jsonl" >"$out/console.txt"
 shots=$(ls "$out"/*.png 2>/dev/null | grep -v contact_sheet.png || true)
 if [ -n "$shots" ] && [ -x "$here/$build/wordlark-contact-sheet" ]; then
   "$here/$build/wordlark-contact-sheet" "$out/contact_sheet.png" "$here/assets/fonts/regular.ttf" 5 $shots || true

@@ -25,7 +25,9 @@ CountryNames CountryNames::fromJson(std::string_view json) {
     for (const auto& entry : document["3166-1"]) {
         if (!entry.is_object()) continue;
         const auto code = entry.find("alpha_2");
-        const auto name = entry.find("name");
+        // The common name where the data has one ("Taiwan", "Bolivia"), else the official short name.
+        auto name = entry.find("common_name");
+        if (name == entry.end() || !name->is_string()) name = entry.find("name");
         if (code == entry.end() || name == entry.end() || !code->is_string() || !name->is_string()) continue;
         names.names_.emplace(code->get<std::string>(), name->get<std::string>());
     }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "app/platform.h"
 #include "app/script.h"
@@ -125,6 +127,8 @@ int main(int argc, char** argv) {
         }
         if (w.quit) break;
         if (opt.headless) {
+            // Virtual time runs far faster than the network: while a request is out, give it real time.
+            if (platform.engine().http.inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
             platform.frame(frameMs, w.touches);
             if (!scripted || runner.finished()) break;
         } else {

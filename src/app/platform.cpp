@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -101,7 +102,11 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     if (options_.fakeHttp) fakeHttp_ = std::make_unique<engine::FakeHttp>();
     else http_ = std::make_unique<engine::CurlHttp>();
     if (options_.fakeAds) fakeAds_ = std::make_unique<engine::FakeAds>();
-    if (options_.fakeCamera) fakeCamera_ = std::make_unique<engine::FakeCamera>();
+    if (options_.fakeCamera) {
+        fakeCamera_ = std::make_unique<engine::FakeCamera>();
+        // A scripted run can hand the headless camera a picture to "take".
+        if (const char* picture = std::getenv("WORDLARK_CAMERA_PICTURE"); picture && *picture) fakeCamera_->nextPicture = picture;
+    }
 
     engine::Audio* audio = recordingAudio_.get();
     engine::Http* http = fakeHttp_ ? static_cast<engine::Http*>(fakeHttp_.get()) : http_.get();

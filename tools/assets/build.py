@@ -272,6 +272,7 @@ def main():
     for row in ranking:
         chars |= {c for c in row["playername"] if ord(c) >= 0x2E80}
     fonts.cjk_subsets(out, chars)
+    fonts.script_subsets(out)
     write_licences(out)
     log("fonts written")
 

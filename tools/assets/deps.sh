@@ -14,6 +14,7 @@ packages=(
   fonts-comfortaa       # bold.ttf and the bitmap font source
   fonts-sil-andika      # regular.ttf
   fonts-noto-cjk        # Chinese subsets (TC and SC faces)
+  fonts-noto-core       # Thai and Arabic faces for players' names
   iso-codes             # ISO 3166-1 country codes and names
 )
 # node and npm: Debian's, unless a node that ships its own npm is installed already

@@ -165,32 +165,53 @@ TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
 
 namespace {
 struct Run {
-    bool cjk;
+    int face;  // index into the face list of the text
     std::string text;
 };
 
-std::vector<Run> splitRuns(TTF_Font* latin, const std::string& s) {
+// Splits a text into runs of one face each: the first face of the list that has the character, or the
+// Chinese face (which draws its missing-glyph box) when none has it.
+std::vector<Run> splitRuns(const std::vector<TTF_Font*>& faces, const std::string& s) {
     std::vector<Run> runs;
     size_t i = 0;
     while (i < s.size()) {
         size_t start = i;
         Uint32 cp = nextCodepoint(s, i);
-        bool cjk = latin ? !TTF_GlyphIsProvided32(latin, cp) : cp >= 0x2E80;
-        if (runs.empty() || runs.back().cjk != cjk) runs.push_back({cjk, {}});
+        int face = 1;
+        for (size_t f = 0; f < faces.size(); ++f)
+            if (faces[f] && TTF_GlyphIsProvided32(faces[f], cp)) {
+                face = static_cast<int>(f);
+                break;
+            }
+        if (!faces[0] && cp < 0x2E80) face = 0;
+        if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
         runs.back().text.append(s, start, i - start);
     }
     return runs;
 }
 }  // namespace
 
+std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
+    // Latin face, then the Chinese face of the interface language, then the faces of further scripts.
+    std::vector<TTF_Font*> out{font(fontFile(style.font), px), font(cjkFile(style.cjk), px)};
+    for (const char* extra : {"/fonts/thai.ttf", "/fonts/arabic.ttf"}) {
+        std::string file = resourceDir_ + extra;
+        std::error_code ec;
+        out.push_back(std::filesystem::is_regular_file(file, ec) ? font(file, px) : nullptr);
+    }
+    if (TTF_Font* arabic = out[3]) {
+        TTF_SetFontDirection(arabic, TTF_DIRECTION_RTL);
+        TTF_SetFontScriptName(arabic, "Arab");
+    }
+    return out;
+}
+
 Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
-    TTF_Font* latin = font(fontFile(style.font), px);
-    TTF_Font* cjk = nullptr;
+    auto list = faces(style, px);
     int w = 0, h = 0;
-    for (const auto& r : splitRuns(latin, utf8)) {
-        TTF_Font* f = r.cjk ? (cjk ? cjk : (cjk = font(cjkFile(style.cjk), px))) : latin;
-        if (!f) f = latin;
+    for (const auto& r : splitRuns(list, utf8)) {
+        TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         int rw = 0, rh = 0;
         if (f && TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh) == 0) {
             w += rw;
@@ -208,14 +229,13 @@ Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) {
 
 SDL_Surface* SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
-    TTF_Font* latin = font(fontFile(style.font), px);
-    if (!latin) return nullptr;
+    auto list = faces(style, px);
+    if (!list[0]) return nullptr;
     std::vector<SDL_Surface*> parts;
     int w = 0, h = 0;
     SDL_Color white{255, 255, 255, 255};
-    for (const auto& r : splitRuns(latin, utf8)) {
-        TTF_Font* f = r.cjk ? font(cjkFile(style.cjk), px) : latin;
-        if (!f) f = latin;
+    for (const auto& r : splitRuns(list, utf8)) {
+        TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
         if (!s) continue;
         parts.push_back(s);

@@ -55,6 +55,7 @@ private:
     TTF_Font* font(const std::string& file, int pixelSize);
     std::string fontFile(const std::string& name) const;
     std::string cjkFile(const std::string& cjk) const;
+    std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
     SDL_Surface* renderRuns(const TextStyle& style, const std::string& utf8);
     Size measureRuns(const TextStyle& style, const std::string& utf8);
 

@@ -148,3 +148,20 @@ def cjk_subsets(out_dir, chars):
                         f"--font-number={face}", f"--text={text}", f"--output-file={dest}",
                         "--layout-features=*", "--no-hinting", "--desubroutinize",
                         "--name-IDs=*", "--notdef-outline"], check=True)
+
+
+# Faces for the scripts of players' names that neither the Latin nor the Chinese faces cover. The
+# whole script blocks are kept, since names come from the ranking service.
+SCRIPT_FACES = (
+    ("/usr/share/fonts/truetype/noto/NotoSansThai-Regular.ttf", "thai.ttf", "U+0E00-0E7F,U+0020-0040"),
+    ("/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", "arabic.ttf",
+     "U+0600-06FF,U+0750-077F,U+FB50-FDFF,U+FE70-FEFF,U+0020-0040"),
+)
+
+
+def script_subsets(out_dir):
+    for source, name, unicodes in SCRIPT_FACES:
+        dest = os.path.join(out_dir, "fonts", name)
+        subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", source, f"--unicodes={unicodes}",
+                        f"--output-file={dest}", "--layout-features=*", "--no-hinting", "--desubroutinize",
+                        "--name-IDs=*", "--notdef-outline"], check=True)
