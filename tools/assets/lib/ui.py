@@ -325,13 +325,16 @@ def timer_img():
 
 
 def traffic_light(lit):
-    """The countdown bar with three lamps; `lit` is "red", "yellow" or "green"."""
+    """The countdown bar with three lamps; `lit` is "red", "yellow" or "green". The quiz screen centres the
+    250-wide picture 80 units from its right edge, so only its left 205 units are on screen: the housing
+    and the lamps stay inside that part."""
     w, h = 250, 54
+    housing = 196
     defs = vgrad("house", "#546e7a", "#263238")
-    body = f'<g filter="url(#softbig)"><rect x="4" y="3" width="{w - 8}" height="{h - 10}" rx="22" fill="url(#house)" stroke="#fff" stroke-width="3"/></g>'
+    body = f'<g filter="url(#softbig)"><rect x="4" y="3" width="{housing}" height="{h - 10}" rx="22" fill="url(#house)" stroke="#fff" stroke-width="3"/></g>'
     for i, (name, on, off) in enumerate([("red", "#ff5252", "#5d2a2a"), ("yellow", "#ffeb3b", "#5d5526"),
                                          ("green", "#69f0ae", "#24513a")]):
-        cx, cy = 55 + i * 70, 25
+        cx, cy = 42 + i * 60, 25
         if name == lit:
             defs += rgrad(f"glow{i}", [(0, on, 0.9), (1, on, 0)])
             defs += rgrad(f"lamp{i}", [(0, "#ffffff", 1), (0.45, on, 1), (1, shade(on, 0.75), 1)], fx=0.4, fy=0.35)
