@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The particle update, side by side with LOVE 11.4's ParticleSystem on the same workload (see
 # particles_bench.cpp and love/main.lua): cost per particle and per update with 1,000, 10,000 and 100,000
-# live particles, medians of the repetitions, and the ratio. The last line is
+# live particles, medians of REPETITIONS rounds in which the two take turns, and the ratio of the medians
+# per particle. The last line is
 #   particles: N.N x LOVE
 # (how many times less time per particle than LOVE, at 100,000 live particles).
 # Usage: love_compare.sh [build folder, default build-release] ; REPETITIONS=5 by default.
@@ -13,7 +14,7 @@ build=${1:-$root/build-release}
 repetitions=${REPETITIONS:-5}
 bin="$build/bench_particles"
 
-for tool in love xvfb-run python3; do
+for tool in love xvfb-run awk sort; do
   command -v "$tool" >/dev/null || { echo "love_compare: $tool is missing (tools/deps.sh --bench)" >&2; exit 1; }
 done
 if [ ! -x "$bin" ]; then
@@ -23,38 +24,32 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$bin" --benchmark_filter='BM_ParticleUpdate' --benchmark_repetitions="$repetitions" \
-  --benchmark_format=json >"$work/ours.json" 2>"$work/ours.err" ||
-  { cat "$work/ours.err" >&2; exit 1; }
-xvfb-run -a love "$here/love" "$repetitions" >"$work/love.txt" 2>"$work/love.err" ||
-  { cat "$work/love.err" >&2; exit 1; }
+# The two take turns, so that a change in the machine's load falls on both. Each round appends
+#   ours <live> <ns per particle> <us per update>    and    love <live> <round> <ns per particle> <us per update>
+for round in $(seq "$repetitions"); do
+  "$bin" --benchmark_filter='BM_ParticleUpdate' --benchmark_format=csv 2>"$work/ours.err" |
+    awk -F, '$1 ~ /^"BM_ParticleUpdate\/[0-9]+"$/ {
+        n = $1; gsub(/"|BM_ParticleUpdate\//, "", n)
+        us = $3 * ($5 == "ns" ? 0.001 : $5 == "ms" ? 1000 : 1)
+        printf "ours %d %.4f %.3f\n", n, $12 * 1e9, us }' >>"$work/ours.txt" ||
+    { cat "$work/ours.err" >&2; exit 1; }
+  xvfb-run -a love "$here/love" 1 >>"$work/love.txt" 2>"$work/love.err" || { cat "$work/love.err" >&2; exit 1; }
+done
 
-python3 - "$work/ours.json" "$work/love.txt" <<'PY'
-import json, statistics, sys
+median() {  # median of column $3 of the lines of file $1 for $2 live particles
+  awk -v n="$2" -v c="$3" '$2 == n { print $c }' "$1" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR == 0) exit 1; print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'
+}
 
-ours, love = {}, {}
-for b in json.load(open(sys.argv[1]))["benchmarks"]:
-    if b.get("run_type") != "iteration" or not b["name"].startswith("BM_ParticleUpdate/"):
-        continue
-    n = int(b["name"].split("/")[1])
-    to_us = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-    ours.setdefault(n, []).append((b["per_particle"] * 1e9, b["real_time"] * to_us))
-for line in open(sys.argv[2]):
-    parts = line.split()
-    if len(parts) == 5 and parts[0] == "love":
-        love.setdefault(int(parts[1]), []).append((float(parts[3]), float(parts[4])))
-
-sizes = sorted(set(ours) & set(love))
-if 100000 not in sizes:
-    sys.exit("love_compare: no measurement at 100,000 particles")
-med = lambda runs, k: statistics.median(r[k] for r in runs)
-print(f"{'live':>8} | {'wordlark ns/particle':>20} {'us/update':>10} | {'LOVE ns/particle':>16} {'us/update':>10} | ratio")
-ratio = 0.0
-for n in sizes:
-    o, l = ours[n], love[n]
-    r = med(l, 0) / med(o, 0)
-    if n == 100000:
-        ratio = r
-    print(f"{n:>8} | {med(o, 0):>20.2f} {med(o, 1):>10.1f} | {med(l, 0):>16.2f} {med(l, 1):>10.1f} | {r:.1f}")
-print(f"particles: {ratio:.1f} x LOVE")
-PY
+printf '%8s | %20s %10s | %16s %10s | %s\n' live "wordlark ns/particle" us/update "LOVE ns/particle" us/update ratio
+ratio=""
+for n in 1000 10000 100000; do
+  ns=$(median "$work/ours.txt" "$n" 3) || { echo "love_compare: bench_particles gave no result for $n" >&2; exit 1; }
+  us=$(median "$work/ours.txt" "$n" 4)
+  love_ns=$(median "$work/love.txt" "$n" 4) || { echo "love_compare: LOVE gave no result for $n" >&2; exit 1; }
+  love_us=$(median "$work/love.txt" "$n" 5)
+  r=$(awk -v a="$love_ns" -v b="$ns" 'BEGIN { printf "%.1f", a / b }')
+  printf '%8d | %20.2f %10.1f | %16.2f %10.1f | %s\n' "$n" "$ns" "$us" "$love_ns" "$love_us" "$r"
+  [ "$n" = 100000 ] && ratio=$r
+done
+echo "particles: $ratio x LOVE"

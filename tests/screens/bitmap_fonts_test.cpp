@@ -20,11 +20,11 @@ TEST(AppBitmapFont, Font1HasEveryCharacterWithItsOffsets) {
     EXPECT_EQ(font->registration, 20);
     EXPECT_EQ(font->glyphs.size(), 57u);
     EXPECT_FALSE(h.consoleHasPrefix("bitmap font FONT1"));
-    // The layout data's own offsets plus the registered shifts.
+    // The layout data's own offsets plus the registered shifts put each glyph on the line.
     struct Case {
         char32_t c;
         float data, shift;
-    } cases[] = {{U':', 11, 4}, {U',', 29, 14}, {U'.', 29, 15}, {U'\'', 0, -4}, {U'_', 35, 14}, {U'0', 0, 0}};
+    } cases[] = {{U':', 7, 4}, {U',', 15, 14}, {U'.', 14, 15}, {U'\'', 4, -4}, {U'_', 21, 14}, {U'0', 0, 0}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(font->glyphs.at(c.c).yoffset, c.data + c.shift) << static_cast<char>(c.c);
 }
 

@@ -12,6 +12,9 @@ from PIL import Image, ImageDraw, ImageFont
 from svgkit import (CJK_FACE_SC, CJK_FACE_TC, FONT_BOLD, FONT_CJK_REGULAR, FONT_REGULAR)
 
 BITMAP_CHARS = "0123456789AaBCDEFGHIJKLMNOoPQRSTUuVWXYZ'*@():,$.!-%+?;#/_"
+# The app registers the font with these vertical shifts (pixels, positive down) of five glyphs; the layout
+# data leaves them out of those glyphs' offsets, so the shifts put them on the line.
+REGISTERED_SHIFTS = {":": 4, ",": 14, ".": 15, "'": -4, "_": 14}
 BITMAP_NAME = "font_SmokyGlass_Medium_Gold"
 BITMAP_SIZE = 44          # pixels per em of the plain picture
 OUTLINE = 3               # dark outline, pixels of the plain picture
@@ -47,7 +50,7 @@ def _layout():
         w, h = r - l, b - t
         if x + w > ATLAS_WIDTH:
             x, y, row_h = 0, y + row_h, 0
-        glyphs.append({"ch": ch, "x": x, "y": y, "w": w, "h": h, "xoffset": l, "yoffset": t,
+        glyphs.append({"ch": ch, "x": x, "y": y, "w": w, "h": h, "xoffset": l, "yoffset": t - REGISTERED_SHIFTS.get(ch, 0),
                        "xadvance": int(round(font.getlength(ch))) + 2 * OUTLINE})
         x += w
         row_h = max(row_h, h)
@@ -107,7 +110,8 @@ def build_bitmap_font(out_dir, tmp_dir):
         atlas = Image.new("RGBA", (lay["width"] * scale, lay["height"] * scale), (0, 0, 0, 0))
         for g in lay["glyphs"]:
             w, h = g["w"] * scale, g["h"] * scale
-            tile = _gold_glyph(g["ch"], scale, w, h, -g["xoffset"] * scale, -g["yoffset"] * scale)
+            top = g["yoffset"] + REGISTERED_SHIFTS.get(g["ch"], 0)  # where the glyph's box really starts
+            tile = _gold_glyph(g["ch"], scale, w, h, -g["xoffset"] * scale, -top * scale)
             atlas.alpha_composite(tile, (g["x"] * scale, g["y"] * scale))
         raw = os.path.join(tmp_dir, f"{BITMAP_NAME}{suffix}.raw.png")
         atlas.save(raw)
