@@ -3,6 +3,7 @@
 # says so and takes the screenshot tour instead.
 set -u
 build=${1:-build}
+shift || true
 here=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display found (DISPLAY is not set): running the headless screenshot tour instead"
