@@ -18,7 +18,7 @@ fi
 particles_line="particles: not measured"
 if [ -f "$here/bench/particles/love_compare.sh" ]; then
   echo "== particles versus LOVE"
-  bash "$here/bench/particles/love_compare.sh" "$here/$build" | tee "$out/particles.txt"
+  env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER bash "$here/bench/particles/love_compare.sh" "$here/$build" | tee "$out/particles.txt"
   particles_line=$(grep '^particles:' "$out/particles.txt" | tail -1)
 fi
 rankd_line="rankd: not measured"
