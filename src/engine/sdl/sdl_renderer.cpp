@@ -368,8 +368,17 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
 }
 
 void SdlRenderer::trimCaches() {
-    // Texts not drawn for ten seconds are dropped; pictures stay (screens reuse them).
+    // Texts not drawn for ten seconds and pictures not drawn for a minute are dropped, so a long visit
+    // through every card keeps only what the screens show now. Nobody keeps a texture across frames.
     if (frame_ % 120 != 0) return;
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        if (it->second && frame_ - it->second->lastUsed > 3600) {
+            SDL_DestroyTexture(it->second->sdl);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second || frame_ - it->second->lastUsed > 600) {
             if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
