@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/loading.h"
 #include "controls/toggle.h"
+#include "effects/decoration_presets.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -79,84 +80,6 @@ constexpr int kAdvertDrawMax = 3;
 constexpr const char* kInterstitial = "interstitial";
 
 // ---- Particle decorations -----------------------------------------------------------------------------
-
-engine::ParticlePreset bubbles() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/bubble.png"};
-    p.width = p.height = 64;
-    p.speed = 150;
-    p.spread = 360;
-    p.opacity = 0.1f;
-    p.fadeIn = 2;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1000;
-    p.scaleIn = 1.1f;
-    p.life = 2000;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
-
-engine::ParticlePreset star(engine::Color tint) {
-    engine::ParticlePreset p;
-    p.pictures = {"images/star.png"};
-    p.width = p.height = 8;
-    p.opacity = 0;
-    p.fadeIn = 2;
-    p.fadeOut = -2;
-    p.fadeOutDelay = 500;
-    p.scale = 1.5f;
-    p.scaleOut = -1;
-    p.scaleOutDelay = 0;
-    p.spin = 360;
-    p.shape = engine::EmissionShape::Circle;
-    p.radius = 40;
-    p.life = 2000;
-    p.tint = tint;
-    return p;
-}
-
-engine::ParticlePreset sunspots() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/jet_flame.png"};
-    p.width = p.height = 128;
-    p.speed = 15;
-    p.speedExtra = 5;
-    p.speedChange = 0.3f;
-    p.spread = 45;
-    p.opacity = 0;
-    p.fadeIn = 0.12f;
-    p.fadeOut = -0.3f;
-    p.fadeOutDelay = 1250;
-    p.scale = 0.5f;
-    p.scaleExtra = 0.25f;
-    p.scaleIn = 0.5f;
-    p.anchorY = 1;
-    p.life = 3000;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
-
-engine::ParticlePreset sunFlare() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/flare.png"};
-    p.width = p.height = 128;
-    p.spread = 360;
-    p.opacity = 0;
-    p.fadeIn = 1;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1000;
-    p.scale = 1;
-    p.scaleExtra = 1;
-    p.randomRotation = 360;
-    p.spin = 5;
-    p.addEmitterDirection = false;
-    p.shape = engine::EmissionShape::Circle;
-    p.radius = 5;
-    p.removeOffScreen = false;
-    p.life = 3000;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
 
 // Emitters, with the one preset each carries, in the order they are built and started.
 constexpr int kNoButton = -1;
@@ -279,12 +202,12 @@ private:
     void startDecorations() {
         const float W = app.W(), H = app.H();
         auto& fx = eng.particles();
-        fx.definePreset(kBubbles, bubbles());
-        fx.definePreset("star", star({1, 0, 1, 1}));
-        fx.definePreset("green_star", star({0, 1, 1, 1}));
-        fx.definePreset("yellow_star", star({1, 1, 1, 1}));
-        fx.definePreset("Sunspots", sunspots());
-        fx.definePreset("SunFlare", sunFlare());
+        fx.definePreset(kBubbles, menuBubbles());
+        fx.definePreset("star", menuStar({1, 0, 1, 1}));
+        fx.definePreset("green_star", menuStar({0, 1, 1, 1}));
+        fx.definePreset("yellow_star", menuStar({1, 1, 1, 1}));
+        fx.definePreset("Sunspots", menuSunspots());
+        fx.definePreset("SunFlare", menuSunFlare());
         for (const auto& d : kDecorations) {
             const Place& at = d.atButton == kNoButton ? d.at : kButtons[static_cast<size_t>(d.atButton)].place;
             fx.createEmitter(d.emitter, at.x(W), at.y(H), d.direction, true, true);

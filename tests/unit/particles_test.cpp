@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "effects/decoration_presets.h"
 #include "effects/lib_particle_jet.h"
 #include "effects/quiz_presets.h"
 #include "engine/particles/particle_system.h"
@@ -72,105 +73,6 @@ double lifetime(const ParticlePreset& preset) {
     return age;
 }
 
-// Presets of the main menu's decorations, as the menu defines them.
-ParticlePreset bubbles() {
-    ParticlePreset p;
-    p.pictures = {"images/bubble.png"};
-    p.width = p.height = 64;
-    p.speed = 150;
-    p.spread = 360;
-    p.opacity = 0.1f;
-    p.fadeIn = 2;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1000;
-    p.scaleIn = 1.1f;
-    p.life = 2000;
-    p.blend = BlendMode::Additive;
-    return p;
-}
-
-ParticlePreset star() {
-    ParticlePreset p;
-    p.pictures = {"images/star.png"};
-    p.width = p.height = 8;
-    p.opacity = 0;
-    p.fadeIn = 2;
-    p.fadeOut = -2;
-    p.fadeOutDelay = 500;
-    p.scale = 1.5f;
-    p.scaleOut = -1;
-    p.scaleOutDelay = 0;
-    p.spin = 360;
-    p.shape = EmissionShape::Circle;
-    p.radius = 40;
-    p.life = 2000;
-    return p;
-}
-
-ParticlePreset sunspots() {
-    ParticlePreset p;
-    p.pictures = {"images/jet_flame.png"};
-    p.width = p.height = 128;
-    p.speed = 15;
-    p.speedExtra = 5;
-    p.speedChange = 0.3f;
-    p.spread = 45;
-    p.opacity = 0;
-    p.fadeIn = 0.12f;
-    p.fadeOut = -0.3f;
-    p.fadeOutDelay = 1250;
-    p.scale = 0.5f;
-    p.scaleExtra = 0.25f;
-    p.scaleIn = 0.5f;
-    p.anchorY = 1;
-    p.life = 3000;
-    p.blend = BlendMode::Additive;
-    return p;
-}
-
-ParticlePreset sunFlare() {
-    ParticlePreset p;
-    p.pictures = {"images/flare.png"};
-    p.width = p.height = 128;
-    p.spread = 360;
-    p.opacity = 0;
-    p.fadeIn = 1;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1000;
-    p.scale = 1;
-    p.scaleExtra = 1;
-    p.randomRotation = 360;
-    p.spin = 5;
-    p.addEmitterDirection = false;
-    p.shape = EmissionShape::Circle;
-    p.radius = 5;
-    p.removeOffScreen = false;
-    p.life = 3000;
-    p.blend = BlendMode::Additive;
-    return p;
-}
-
-// The spelling exercise's burst.
-ParticlePreset spellingSparks() {
-    ParticlePreset p;
-    p.pictures = {"images/spark.png"};
-    p.width = 16;
-    p.height = 32;
-    p.speed = 250;
-    p.speedChange = -2;
-    p.spread = 360;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1;
-    p.scale = 0.5f;
-    p.scaleExtra = 0.5f;
-    p.scaleOut = -4;
-    p.scaleOutDelay = 6;
-    p.faceMotion = true;
-    p.addEmitterDirection = false;
-    p.life = 500;
-    return p;
-}
-
 // ---- a particle's life ------------------------------------------------------------------------------
 
 struct LifeCase {
@@ -181,11 +83,11 @@ struct LifeCase {
 
 TEST(ParticleLife, EachPresetLivesAsItsValuesSay) {
     const LifeCase cases[] = {
-        {"star: fades in 500 ms and out 500 ms", star(), 1000 - kFrame, 1000 + kFrame},
-        {"bubble: removed at its life", bubbles(), 2000 - kFrame, 2000 + kFrame},
-        {"sunspot: faded out at 1.75 s", sunspots(), 1750 - kFrame, 1750 + kFrame},
-        {"flare: faded out at 2 s", sunFlare(), 2000 - kFrame, 2000 + kFrame},
-        {"spelling spark: shrunk away", spellingSparks(), 6 + 125 - kFrame, 6 + 250 + kFrame},
+        {"star: fades in 500 ms and out 500 ms", wordlark::menuStar({1, 1, 1, 1}), 1000 - kFrame, 1000 + kFrame},
+        {"bubble: removed at its life", wordlark::menuBubbles(), 2000 - kFrame, 2000 + kFrame},
+        {"sunspot: faded out at 1.75 s", wordlark::menuSunspots(), 1750 - kFrame, 1750 + kFrame},
+        {"flare: faded out at 2 s", wordlark::menuSunFlare(), 2000 - kFrame, 2000 + kFrame},
+        {"spelling spark: shrunk away", wordlark::spellingSparks(), 6 + 125 - kFrame, 6 + 250 + kFrame},
         {"quiz spark: its life", wordlark::quiz_presets::sparks(), 500 - kFrame, 500 + kFrame},
         {"smoke: faded out at 1.5 s", wordlark::quiz_presets::smoke(), 1500 - kFrame, 1500 + kFrame},
         {"fire: opaque at 500 ms, faded 667 ms later", wordlark::quiz_presets::fire(), 1167 - kFrame, 1167 + kFrame},
@@ -200,7 +102,7 @@ TEST(ParticleLife, EachPresetLivesAsItsValuesSay) {
 
 TEST(ParticleLife, BubbleIsFullyOpaqueFromAbout450To1000Ms) {
     Rig rig({100000, 100000});
-    rig.ps.definePreset("Bubbles", bubbles());
+    rig.ps.definePreset("Bubbles", wordlark::menuBubbles());
     rig.emitOne("Bubbles", 50000, 50000);
     rig.frames(1);
     while (rig.ps.liveParticles() > 0) {
@@ -221,7 +123,7 @@ TEST(ParticleLife, BubbleIsFullyOpaqueFromAbout450To1000Ms) {
 
 TEST(ParticleLife, StarBrightestAtHalfItsLifeAndShrinksFromBirth) {
     Rig rig({100000, 100000});
-    rig.ps.definePreset("star", star());
+    rig.ps.definePreset("star", wordlark::menuStar({1, 1, 1, 1}));
     rig.emitOne("star", 50000, 50000);
     rig.frames(31);  // born at the first, 500 ms old at the last
     ParticleInfo p = rig.particles().at(0);
@@ -496,7 +398,7 @@ TEST(Emitters, RateFractionsCarryOverBetweenFrames) {
 
 TEST(Emitters, SpellingBurstGivesFortySparksPerStart) {
     Rig rig;
-    rig.ps.definePreset("Sparks", spellingSparks());
+    rig.ps.definePreset("Sparks", wordlark::spellingSparks());
     rig.ps.createEmitter("SparkEmitter", kW / 2, kH / 2, 0, false);
     rig.ps.attach("SparkEmitter", "Sparks", 100, 400, 0);
     rig.ps.start("SparkEmitter");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "effects/decoration_presets.h"
 #include "engine/text/bitmap_font.h"
 
 namespace wordlark {
@@ -56,30 +57,6 @@ constexpr double kSparkPeriodMs = 400;
 // Completion sequence: word, cry, next card, each this long after the one before.
 constexpr double kCompletionStepMs = 2000;
 
-engine::ParticlePreset sparksPreset() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/spark.png"};
-    p.width = 16;
-    p.height = 32;
-    p.speed = 250;
-    p.speedExtra = 0;
-    p.speedChange = -2;
-    p.spread = 360;
-    p.opacity = 1;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1;
-    p.scale = 0.5f;
-    p.scaleExtra = 0.5f;
-    p.scaleOut = -4;
-    p.scaleOutDelay = 6;
-    p.faceMotion = true;
-    p.addEmitterDirection = false;
-    p.weight = 0;
-    p.removeOffScreen = true;
-    p.life = 500;
-    return p;
-}
-
 }  // namespace
 
 SpellingExercise::SpellingExercise(App& app, CardHost& host) : app_(app), eng_(app.engine()), host_(host) {}
@@ -124,7 +101,7 @@ void SpellingExercise::buildKeyboardAndFaces(engine::Group& parent) {
 
 void SpellingExercise::setUpSparks() {
     auto& particles = eng_.particles();
-    particles.definePreset(kSparks, sparksPreset());
+    particles.definePreset(kSparks, spellingSparks());
     if (!particles.hasEmitter(kSparkEmitter)) particles.createEmitter(kSparkEmitter, app_.W() / 2, app_.H() / 2, 0, false, true);
     particles.attach(kSparkEmitter, kSparks, kSparkRate, kSparkPeriodMs, 0);
 }
