@@ -121,14 +121,10 @@ public:
 
     // ---- Hide and destroy -----------------------------------------------------------------------------
 
+    // A round is played once; the main menu, the only way out, removes this screen once it has slid away,
+    // so the next visit from the hub builds a new one.
     void hide(engine::Phase phase) override {
-        if (phase == engine::Phase::Will) {
-            // A round is played once: the next visit from the hub builds a new screen rather than showing
-            // this one again. The scene manager removes it as soon as the transition out has ended.
-            eng.scenes.removeScene(kSceneName);
-            return;
-        }
-        leave();
+        if (phase == engine::Phase::Did) leave();
     }
 
     void destroy() override {

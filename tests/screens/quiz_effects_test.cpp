@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "effects/lib_particle_jet.h"
+#include "effects/decoration_presets.h"
 #include "effects/quiz_effects.h"
 #include "engine/text/bitmap_font.h"
 #include "support/harness.h"
@@ -288,23 +289,7 @@ TEST(QuizEffectsPicture, SparkBurst) {
     QuizStage s;
     auto bg = s.eng().newRect(*s.effects, s.W() / 2, s.H() / 2, s.W(), s.H());
     bg->fill = {0.08f, 0.1f, 0.2f, 1};
-    engine::ParticlePreset p;
-    p.pictures = {"images/spark.png"};
-    p.width = 16;
-    p.height = 32;
-    p.speed = 250;
-    p.speedChange = -2;
-    p.spread = 360;
-    p.fadeOut = -1;
-    p.fadeOutDelay = 1;
-    p.scale = 0.5f;
-    p.scaleExtra = 0.5f;
-    p.scaleOut = -4;
-    p.scaleOutDelay = 6;
-    p.faceMotion = true;
-    p.addEmitterDirection = false;
-    p.life = 500;
-    s.ps().definePreset("Sparks", p);
+    s.ps().definePreset("Sparks", wordlark::spellingSparks());
     s.ps().createEmitter("SparkEmitter", s.W() / 2, s.H() / 2, 0, false);
     s.ps().attach("SparkEmitter", "Sparks", 100, 400, 0);
     s.ps().start("SparkEmitter");

@@ -52,6 +52,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std
     int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     IMG_Init(flags);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // Faces of further scripts, looked up once: empty where the resource folder has none.
+    for (const char* extra : {"/fonts/thai.ttf", "/fonts/arabic.ttf"}) {
+        std::string file = resourceDir_ + extra;
+        std::error_code ec;
+        scriptFaces_.push_back(std::filesystem::is_regular_file(file, ec) ? file : std::string());
+    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -194,11 +200,7 @@ std::vector<Run> splitRuns(const std::vector<TTF_Font*>& faces, const std::strin
 std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
     // Latin face, then the Chinese face of the interface language, then the faces of further scripts.
     std::vector<TTF_Font*> out{font(fontFile(style.font), px), font(cjkFile(style.cjk), px)};
-    for (const char* extra : {"/fonts/thai.ttf", "/fonts/arabic.ttf"}) {
-        std::string file = resourceDir_ + extra;
-        std::error_code ec;
-        out.push_back(std::filesystem::is_regular_file(file, ec) ? font(file, px) : nullptr);
-    }
+    for (const std::string& file : scriptFaces_) out.push_back(file.empty() ? nullptr : font(file, px));
     if (TTF_Font* arabic = out[3]) {
         TTF_SetFontDirection(arabic, TTF_DIRECTION_RTL);
         TTF_SetFontScriptName(arabic, "Arab");

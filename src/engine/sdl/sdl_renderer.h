@@ -70,6 +70,7 @@ private:
     unsigned frame_ = 0;
     int drawCalls_ = 0;
     bool warnedFont_ = false;
+    std::vector<std::string> scriptFaces_;  // Thai, Arabic (empty when absent)
     std::vector<SDL_Vertex> scratch_;
     // Mapping from content units to pixels (changed while rendering offscreen).
     float scale_, offX_, offY_;
