@@ -50,7 +50,6 @@ constexpr const char* kTick = "music/tick.mp3";
 constexpr const char* kVictory = "music/victory.mp3";
 constexpr const char* kFailure = "music/failure.mp3";
 
-constexpr const char* kSceneName = "scr_match_photo";
 constexpr const char* kMainMenu = "scene_play";
 
 class scr_match_photo : public AppScene, private quiz::QuizRequests {
