@@ -7,6 +7,7 @@
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
 #include "net/encoding.h"
+#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
 
@@ -206,7 +207,9 @@ TEST(ProfileTest, ReturnKeepsTheKeyboardForTheNameAndPutsItAwayForTheAge) {
     EXPECT_FALSE(h.eng().input.wantsText);
 }
 
-TEST(ProfileTest, WithoutAnIdSaveStoresTheTypedValuesButLeavesTheRecordUnconnected) {
+// Typed values are the player's from the Save on, whatever the network does: kept, shown again, and
+// the ones the registration carries.
+TEST(ProfileTest, WithoutAnIdSaveKeepsTheTypedValuesForGood) {
     Profile p(nlohmann::json::array({{{"connected", false}}}));
     p.tapName();
     p.h().text("Zoe");
@@ -218,9 +221,17 @@ TEST(ProfileTest, WithoutAnIdSaveStoresTheTypedValuesButLeavesTheRecordUnconnect
     EXPECT_EQ(record["age"], 6);
     EXPECT_EQ(record["gender"], "M");
     EXPECT_EQ(record["country"], p.h().eng().system.info().country);
-    EXPECT_FALSE(record.value("connected", false));
+    EXPECT_TRUE(record.value("connected", false));
     EXPECT_FALSE(record.contains("mysql_player_id"));
     EXPECT_FALSE(record.contains("city"));
+    // The registration carries them ("Zoe" is "Wm9l").
+    ASSERT_EQ(sentTo(p.h(), "player_insert.php?flag=1&playername=Wm9l&country=VVM%3D&age=6&gender=M").size(), 1u);
+
+    // The network never answered; the next run opens the form with the typed values.
+    p.app().restart();
+    ASSERT_TRUE(p.app().open(kProfile));
+    EXPECT_EQ(p.nameField()->text(), "Zoe");
+    EXPECT_EQ(p.ageField()->text(), "6");
 }
 
 TEST(ProfileTest, TheCameraWaitsForAPlayerId) {
@@ -247,7 +258,7 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     ASSERT_NE(photo, nullptr);
     EXPECT_FLOAT_EQ(photo->width, 70);
     EXPECT_EQ(h.findPicture(cameraPicture(), false), nullptr) << "the camera picture is off the screen";
-    EXPECT_EQ(h.app().ranking().withphoto, 1);
+    EXPECT_EQ(h.app().session().withphoto, 1);
     EXPECT_EQ(p.stored(), nlohmann::json::array({connectedRecord(31)})) << "the photo does not save the record";
 
     // A second photo replaces the file and the picture on screen.
@@ -275,7 +286,7 @@ TEST(ProfileTest, ACancelledOrUnreadablePictureChangesNothing) {
         EXPECT_TRUE(p.h().consoleHas(c.line));
         EXPECT_FALSE(std::filesystem::exists(p.photoPath(31)));
         EXPECT_EQ(p.h().http().sent.size(), sent);
-        EXPECT_EQ(p.h().app().ranking().withphoto, 0);
+        EXPECT_EQ(p.h().app().session().withphoto, 0);
     }
 }
 
@@ -322,7 +333,7 @@ TEST(ProfileServiceTest, APhotoIsUploadedAndAnnouncedAndTheFlagLastsForTheRun) {
     // After a restart the flag is 0 again, though the photo is still shown.
     p.app().restart();
     ASSERT_TRUE(p.app().open(kProfile));
-    EXPECT_EQ(p.h().app().ranking().withphoto, 0);
+    EXPECT_EQ(p.h().app().session().withphoto, 0);
     EXPECT_NE(p.h().findPicture(p.photoPath(31)), nullptr);
     p.save();
     EXPECT_EQ(sentTo(p.h(), "withphoto=0").size(), 1u);

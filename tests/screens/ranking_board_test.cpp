@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub_fixture.h"
@@ -239,7 +240,7 @@ TEST(RankingBoardTest, ANewListRedrawsTheCurrentPageAndAShorterOneLeavesItEmptyU
     b.swipeUp();
     b.swipeUp();
     ASSERT_EQ(b.ranks(), Board::range(21, 25));
-    auto& ranking = h.app().ranking();
+    auto& ranking = h.app().session();
     ASSERT_TRUE(ranking.onRankingReplaced) << "the hub listens for new lists";
 
     // A longer list fills the page up to ten rows again.
@@ -267,6 +268,8 @@ TEST(RankingBoardTest, AFullListAnswerFromTheServiceRedrawsTheBoard) {
     PlayerFilesApp app(files);
     ASSERT_TRUE(app.open(kHub));
     auto& h = app.h();
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
     ASSERT_TRUE(h.http().answer("ranking_all.php", {false, 200, rankingRows(3).dump(), ""}));
     h.frames(2);
     EXPECT_TRUE(h.consoleHas("#myApp.ranking_data:3"));
