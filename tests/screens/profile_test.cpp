@@ -6,6 +6,7 @@
 
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
+#include "controls/utf8.h"
 #include "net/encoding.h"
 #include "app/player_session.h"
 #include "net/ranking_client.h"
@@ -337,6 +338,89 @@ TEST(ProfileServiceTest, APhotoIsUploadedAndAnnouncedAndTheFlagLastsForTheRun) {
     EXPECT_NE(p.h().findPicture(p.photoPath(31)), nullptr);
     p.save();
     EXPECT_EQ(sentTo(p.h(), "withphoto=0").size(), 1u);
+}
+
+// The form keeps to what the ranking service takes, as the child types: a name of at most 64 bytes of
+// UTF-8 (whole characters only), an age of at most 150.
+TEST(ProfileTest, TheFormKeepsToTheServicesLimitsAsTheChildTypes) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    struct Case {
+        const char* label;
+        std::string typed;
+        std::string kept;
+    };
+    const std::string han = "\xE5\xB0\x8F";  // 小, three bytes
+    std::string twentyOne;
+    for (int i = 0; i < 21; ++i) twentyOne += han;  // 63 bytes: a 22nd character would not fit whole
+    const Case names[] = {
+        {"thirty Han characters", [&] { std::string t; for (int i = 0; i < 30; ++i) t += han; return t; }(), twentyOne},
+        {"thirty letters", std::string(30, 'a'), std::string(30, 'a')},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.label);
+        p.tapName();
+        h.key("SelectAll");
+        h.key("Backspace");
+        for (std::size_t i = 0; i < c.typed.size(); i = utf8::next(c.typed, i))  // one key at a time
+            h.text(c.typed.substr(i, utf8::charLength(c.typed, i)));
+        EXPECT_EQ(p.nameField()->text(), c.kept);
+        EXPECT_LE(p.nameField()->text().size(), kMaxNameBytes);
+    }
+    const Case ages[] = {{"oldest", "150", "150"}, {"one over", "151", "15"}, {"two hundred", "200", "20"}, {"nine", "9", "9"}};
+    for (const Case& c : ages) {
+        SCOPED_TRACE(c.label);
+        p.tapAge();
+        h.key("SelectAll");
+        h.key("Backspace");
+        for (char digit : c.typed) h.text(std::string(1, digit));
+        EXPECT_EQ(p.ageField()->text(), c.kept);
+    }
+    p.save();
+    EXPECT_EQ(p.stored()[0]["age"], 9);
+}
+
+// A value the service refuses anyway is shown to the child (a red frame round it and the buzz), and
+// never reported as saved; a later Save the service takes clears the frame.
+TEST(ProfileServiceTest, ARefusedValueIsMarkedOnTheForm) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    auto frames = [&] {
+        std::vector<engine::RectShape*> out;
+        for (auto* r : p.all<engine::RectShape>())
+            if (r->stroke.r > 0.8f && r->stroke.g < 0.2f && r->visible) out.push_back(r);
+        return out;
+    };
+    const size_t sounds = h.soundMark();
+    p.save();
+    ASSERT_TRUE(h.http().answer("flag=2", {false, 400, "bad request: playername", ""}));
+    h.frames(2);
+    const auto marked = frames();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_FLOAT_EQ(marked[0]->y, 180) << "round the name field";
+    EXPECT_EQ(h.sounds(sounds), std::vector<std::string>{"music/bad.mp3"});
+    EXPECT_TRUE(h.consoleHas("the profile was not saved: the service refused playername"));
+    EXPECT_FALSE(h.consoleHas("saved!"));
+
+    p.save();
+    ASSERT_TRUE(h.http().answer("flag=2", {false, 200, "ok", ""}));
+    h.frames(2);
+    EXPECT_TRUE(frames().empty());
+}
+
+// A photo the service refuses is no "upload complete!".
+TEST(ProfileServiceTest, ARefusedUploadIsNotComplete) {
+    for (int status : {403, 400, 500}) {
+        SCOPED_TRACE(status);
+        Profile p(nlohmann::json::array({connectedRecord(31)}));
+        auto& h = p.h();
+        h.camera().nextPicture = cameraPicture();
+        p.camera();
+        ASSERT_TRUE(h.http().answer("playerimage.php", {false, status, "forbidden", ""}));
+        h.frames(2);
+        EXPECT_FALSE(h.consoleHas("upload complete!"));
+        EXPECT_TRUE(h.consoleHas("photo upload refused: the service answered " + std::to_string(status)));
+    }
 }
 
 TEST(ProfileServiceTest, ACancelledCameraSendsNothing) {
