@@ -258,12 +258,12 @@ TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
         const char* label;
         float x, y, left, right;  // the row's text at (x, y) must lie within [left, right]
     };
-    // Columns at 65 (flag, 20 wide), 125 (player), 205 (gender icon, 10 wide), 235 (age), 275 (score); the
-    // bar ends at 310.
+    // Columns at 65 (flag, 20 wide), 125 (player), 205 (gender icon, 10 wide), 235 (age), 275 (score, on
+    // the bar's pill from 247 to 303).
     const Column columns[] = {
         {"country name", 125, 103, 75, 200},
-        {"age", 235, 97, 210, 255},
-        {"score", 275, 96, 255, 310},
+        {"age", 235, 97, 210, 247},
+        {"score", 275, 96, 247, 303},
     };
     for (const Column& c : columns) {
         SCOPED_TRACE(c.label);
@@ -281,7 +281,7 @@ TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
     EXPECT_FLOAT_EQ(age->xScale, 1);
     auto* score = b.h().findText("1000000000");
     ASSERT_NE(score, nullptr) << "the service's largest score is shown whole, smaller";
-    EXPECT_LE(score->width * score->xScale, 310 - 255);
+    EXPECT_LE(score->width * score->xScale, 303 - 247);
 }
 
 TEST(RankingBoardTest, NamesAreCutToTenBytesAtWholeCharacters) {

@@ -25,6 +25,7 @@ constexpr float kCountryNameSize = 7;
 constexpr float kScoreSize = 10;
 constexpr float kFlagWidth = 20, kFlagHeight = 17;
 constexpr float kIconHalfWidth = 5;      // the gender icon is 10 wide
+constexpr float kScorePillHalfWidth = 28;  // the row bar's dark pill under the score
 constexpr float kCellGap = 2;            // between a value and the next column
 constexpr float kSmallestFit = 0.6f;     // a value is drawn no smaller than this to fit its column
 constexpr std::size_t kMostCellChars = 24;  // a longer value from the list is cut before it is measured
@@ -163,11 +164,11 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
     eng_.newText(layer, std::to_string(rank), countryX_ - 40, y, text, kBlack);
     if (first_ == 1 && n <= 3)
         eng_.newImage(layer, "images/rank_" + std::to_string(n) + ".png", kBarWidth, kBarHeight, W / 2, y);
-    // Each value keeps to its column: the player's between the flag and the gender icon, the age and the
-    // score each up to halfway to the next column, the score up to the end of the bar.
+    // Each value keeps to its column: the player's between the flag and the gender icon, the age between
+    // the gender icon and the score's pill, the score on its pill.
     const float playerRoom = 2 * std::min(playerX_ - countryX_ - kFlagWidth / 2, genderX_ - kIconHalfWidth - playerX_) - kCellGap;
-    const float ageRoom = 2 * std::min(ageX_ - genderX_ - kIconHalfWidth, (scoreX_ - ageX_) / 2) - kCellGap;
-    const float scoreRoom = 2 * std::min((scoreX_ - ageX_) / 2, W / 2 + kBarWidth / 2 - scoreX_) - kCellGap;
+    const float ageRoom = 2 * std::min(ageX_ - genderX_ - kIconHalfWidth, scoreX_ - kScorePillHalfWidth - ageX_) - kCellGap;
+    const float scoreRoom = 2 * kScorePillHalfWidth - kCellGap;
     auto cellText = [&](const std::string& value, float x, float cy, const engine::TextStyle& style, engine::Color color,
                         float room) {
         auto t = eng_.newText(layer, value.substr(0, utf8::offsetOfChar(value, kMostCellChars)), x, cy, style, color);
