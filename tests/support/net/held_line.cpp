@@ -28,6 +28,11 @@ void HeldLine::hold(const std::string& path) {
     holding_.push_back(path);
 }
 
+void HeldLine::setDown(bool down) {
+    std::lock_guard lock(mutex_);
+    down_ = down;
+}
+
 void HeldLine::release() {
     {
         std::lock_guard lock(mutex_);
@@ -47,6 +52,7 @@ std::vector<StubRequest> HeldLine::requestsTo(const std::string& path) const {
 StubReply HeldLine::pass(const StubRequest& r) {
     {
         std::lock_guard lock(mutex_);
+        if (down_) return StubReply{.drop = true};
         for (const std::string& path : holding_)
             if (startsWithPath(r.target, path)) return StubReply{200, "", "text/plain", true};
     }

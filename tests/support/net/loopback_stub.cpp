@@ -188,6 +188,10 @@ void LoopbackStub::handle(int client) {
     request.body = data.substr(bodyStart, length);
 
     const StubReply reply = replyTo(request);
+    if (reply.drop) {
+        ::close(client);
+        return;
+    }
     if (reply.hold) {
         std::lock_guard lock(mutex_);
         held_.emplace_back(client, std::move(request));

@@ -28,6 +28,7 @@ struct StubReply {
     std::string body;
     std::string contentType = "text/plain";
     bool hold = false;  // no answer for now: the connection stays open until `answerHeld` or the stub stops
+    bool drop = false;  // the connection is closed at once without an answer, as by a service that is down
 };
 
 class LoopbackStub {
