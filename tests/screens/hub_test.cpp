@@ -411,6 +411,29 @@ TEST(HubServiceTest, ANewPlayerIsRegisteredAndOnlyThenAsksForTheStanding) {
     EXPECT_EQ(sentTo(h, "ranking_all.php?").size(), 1u);
 }
 
+// Save on the profile, then straight to the hub while the registration is still out: the hub waits for
+// that registration instead of sending its own with the device's defaults.
+TEST(HubServiceTest, TheHubWaitsForTheProfilesRegistration) {
+    PlayerFiles files;
+    PlayerFilesApp app(files);
+    auto& h = app.h();
+    ASSERT_TRUE(app.open("scr_playerinfo"));
+    h.tap(190, 180);  // the name field
+    h.text("Zoe");
+    h.tap(h.app().W() / 2 - 50, h.app().H() - 50);  // Save
+    ASSERT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u);
+    ASSERT_TRUE(app.open(kHub));
+    EXPECT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u) << "one registration in flight";
+    EXPECT_TRUE(sentTo(h, "flag=3").empty());
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "77", ""}));
+    h.frames(2);
+    const nlohmann::json record = readJson(app.documents() + "/playerinfo.json")[0];
+    EXPECT_EQ(record.at("playername"), "Zoe") << "never back to the defaults";
+    EXPECT_EQ(record.at("mysql_player_id"), 77);
+    EXPECT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=77").size(), 1u) << "then the hub's score";
+    EXPECT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u);
+}
+
 TEST(HubServiceTest, AConnectedPlayerSendsTheScoreAndAsksForRankAndList) {
     PlayerFiles files;
     files.playerinfo = nlohmann::json::array({connectedRecord(31)});
