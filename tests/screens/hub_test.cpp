@@ -456,6 +456,31 @@ TEST(HubServiceTest, AConnectedPlayerSendsTheScoreAndAsksForRankAndList) {
     EXPECT_NE(h.findText("5"), nullptr);
 }
 
+// A score refused for its key (the key file is gone): never "saved!"; one new registration under the
+// child's values, then the score again under the new id.
+TEST(HubServiceTest, ARefusedKeyRegistersTheChildAgainAndResendsTheScore) {
+    PlayerFiles files;
+    files.playerinfo = nlohmann::json::array({connectedRecord(31, "Mia", "F", 7)});
+    PlayerFilesApp app(files);
+    ASSERT_TRUE(app.open(kHub));
+    auto& h = app.h();
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 403, "forbidden", ""}));
+    h.frames(2);
+    EXPECT_FALSE(h.consoleHas("saved!"));
+    EXPECT_TRUE(h.consoleHas("the service refused the player key of player 31; registering the player again"));
+    ASSERT_EQ(sentTo(h, "player_insert.php?flag=1&playername=TWlh&country=VFc%3D&age=7&gender=F").size(), 1u);
+    EXPECT_TRUE(sentTo(h, "player_rank.php").empty());
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "32", ""}));
+    h.frames(2);
+    EXPECT_EQ(readJson(app.documents() + "/playerinfo.json")[0].at("mysql_player_id"), 32);
+    ASSERT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=32").size(), 1u);
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
+    EXPECT_TRUE(h.consoleHas("saved!"));
+    EXPECT_EQ(sentTo(h, "player_rank.php?&playerid=32").size(), 1u);
+    EXPECT_EQ(sentTo(h, "flag=1").size(), 1u) << "one new registration";
+}
+
 // A record marked connected without an id is registered once under its own values, then asks as usual.
 TEST(HubServiceTest, AConnectedRecordWithoutIdIsRegisteredWithItsValues) {
     PlayerFiles files;
