@@ -75,11 +75,9 @@ std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Co
     return key;
 }
 
-bool isSuccess(int status) { return status >= 200 && status < 300; }
-
 Outcome outcomeOf(const engine::HttpAnswer& answer) {
     if (answer.networkError) return Outcome::NetworkError;
-    return isSuccess(answer.status) ? Outcome::Answered : Outcome::Refused;
+    return isSuccessStatus(answer.status) ? Outcome::Answered : Outcome::Refused;
 }
 
 WriteResult writeResultOf(const engine::HttpAnswer& answer) { return {outcomeOf(answer), answer.status, answer.body}; }

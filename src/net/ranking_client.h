@@ -27,6 +27,9 @@ enum class Outcome {
 // The status the service gives a request whose player key does not match the player id.
 inline constexpr int kStatusForbidden = 403;
 
+// A status by which the service took a request: any 2xx.
+constexpr bool isSuccessStatus(int status) { return status >= 200 && status < 300; }
+
 struct WriteResult {
     Outcome outcome = Outcome::NotSent;
     int status = 0;

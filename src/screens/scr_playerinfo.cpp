@@ -301,7 +301,7 @@ private:
                 console.line("photo upload failed: " + answer.error);
                 return;
             }
-            if (answer.status < 200 || answer.status >= 300) {
+            if (!isSuccessStatus(answer.status)) {
                 console.line("photo upload refused: the service answered " + std::to_string(answer.status));
                 return;
             }
