@@ -111,7 +111,7 @@ void PlayerSession::whenRegistered(Then then, bool recovering) {
     const bool connected = isConnected(app_.myapp.playerinfo);
     const PlayerValues sent = values();  // the record's values; a fresh install's are the device's defaults
     if (connected && !recovering_)
-        app_.console().line("the player record holds no player id; registering " + sent.name + " again");
+        app_.console().line("the player record has no player id; registering " + sent.name + " with its values");
     registering_ = true;
     client_.register_player(sent, [this, sent](const Registration& r) { onRegistered(sent, recovering_, r); });
 }

@@ -490,7 +490,7 @@ TEST(HubServiceTest, AConnectedRecordWithoutIdIsRegisteredWithItsValues) {
     auto& h = app.h();
     // "Mia" travels as "TWlh".
     ASSERT_EQ(sentTo(h, "player_insert.php?flag=1&playername=TWlh&country=VVM%3D&age=7&gender=F").size(), 1u);
-    EXPECT_TRUE(h.consoleHas("the player record holds no player id; registering Mia again"));
+    EXPECT_TRUE(h.consoleHas("the player record has no player id; registering Mia with its values"));
     ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "88", ""}));
     h.frames(2);
     const nlohmann::json record = readJson(app.documents() + "/playerinfo.json")[0];
