@@ -141,7 +141,7 @@ std::vector<std::string> CameraCapture::devices() const {
     return found;
 }
 
-void CameraCapture::capture(std::function<void(std::optional<std::string>)> onDone) {
+void CameraCapture::capture(Handler onDone) {
     if (busy()) {
         console_.line("the camera is still busy with the last picture");
         if (onDone) onDone(std::nullopt);
