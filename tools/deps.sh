@@ -7,6 +7,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes xvfb xauth
+  zenity  # the file chooser the desktop camera falls back on without a webcam
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools nginx wrk love xvfb)

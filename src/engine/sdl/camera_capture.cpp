@@ -91,9 +91,10 @@ bool HelperProcess::poll() {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_ || (r < 0 && errno != EINTR)) {
+        // The status belongs to this program only while its id is still known.
+        exitCode_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = -1;
         ended_ = true;
-        exitCode_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         // What the program wrote before it ended is all in the pipe by now.
         drain();
     }
