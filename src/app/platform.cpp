@@ -15,6 +15,7 @@
 #include "engine/headless/recording_audio.h"
 #include "engine/sdl/camera_capture.h"
 #include "engine/sdl/curl_http.h"
+#include "engine/sdl/desktop_system.h"
 #include "engine/sdl/disk_files.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -93,7 +94,7 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
     std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
-    system_ = std::make_unique<engine::FixedSystem>(info);
+    system_ = std::make_unique<engine::DesktopSystem>(info);
     files_ = std::make_unique<engine::DiskFiles>(resources, documents, temporary);
 
     auto clock = [this] { return now_; };
