@@ -28,6 +28,8 @@ struct HarnessOptions {
     bool start = true;         // run the start-up at once
     bool echoConsole = false;
     bool audioMixSupported = false;
+    // The desktop camera with these helper programs instead of the fake one.
+    std::optional<engine::CameraCapture::Options> desktopCamera;
 };
 
 class Harness {
