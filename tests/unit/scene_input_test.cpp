@@ -86,6 +86,33 @@ TEST_F(SceneFixture, RemovingHiddenScenesWhileShowingAlsoRemovesTheOutgoingOne) 
     EXPECT_EQ(std::count(log.begin(), log.end(), "a create"), 2);  // created anew
 }
 
+TEST_F(SceneFixture, RemovingHiddenScenesWhileHidingAlsoRemovesTheHiddenSceneBeingGoneTo) {
+    auto& sm = h.eng().scenes;
+    sm.registerScene("asks", [this](Engine& e) {
+        struct Asks : Probe {
+            using Probe::Probe;
+            void hide(Phase p) override {
+                Probe::hide(p);
+                if (p == Phase::Will) eng.scenes.removeHidden();
+            }
+        };
+        return std::make_unique<Asks>(e, log);
+    });
+    sm.gotoScene("a");
+    sm.gotoScene("asks", {Transition::SlideLeft, 100, {}});
+    h.advance(120);
+    ASSERT_TRUE(sm.exists("a"));  // hidden, kept so far
+    log.clear();
+    sm.gotoScene("a", {Transition::SlideLeft, 100, {}});
+    EXPECT_EQ(log, (std::vector<std::string>{"asks hide will", "a destroy", "a create", "a show will"}));
+    h.advance(120);
+    EXPECT_EQ(sm.currentName(), "a");
+    auto names = sm.existing();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "a"), 1);
+    EXPECT_TRUE(sm.find("a")->view().visible);
+    EXPECT_FALSE(sm.exists("asks"));  // its own removal of hidden screens took it once it had slid out
+}
+
 TEST_F(SceneFixture, RemovingTheOutgoingSceneWaitsForTheTransition) {
     auto& sm = h.eng().scenes;
     sm.gotoScene("a");
