@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,25 @@
 #include <sstream>
 
 namespace engine {
+
+namespace {
+
+// An atomic write's temporary file: the file's own name, this suffix and six random letters or digits.
+constexpr const char* kTemporarySuffix = ".tmp-";
+constexpr const char* kTemporaryRandom = "XXXXXX";
+
+bool isInterruptedWrite(const std::string& name) {
+    const std::string suffix = kTemporarySuffix;
+    const size_t random = std::strlen(kTemporaryRandom);
+    if (name.size() <= suffix.size() + random) return false;
+    size_t at = name.size() - random - suffix.size();
+    if (name.compare(at, suffix.size(), suffix) != 0) return false;
+    for (size_t i = name.size() - random; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+}  // namespace
 
 Files::Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
     : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
@@ -61,7 +81,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     };
     std::string dir = std::filesystem::path(path).parent_path().string();
     if (dir.empty()) dir = ".";
-    std::string tmpl = path + ".tmp-XXXXXX";
+    std::string tmpl = path + kTemporarySuffix + kTemporaryRandom;
     int fd = mkstemp(tmpl.data());
     if (fd < 0) return fail("cannot create temporary file");
     size_t off = 0;
@@ -105,6 +125,17 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
 
 bool Files::writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error) const {
     return writeFileAtomic(path(name, folder), content, error);
+}
+
+int Files::removeInterruptedWrites(Folder folder) const {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || !isInterruptedWrite(it->path().filename().string())) continue;
+        if (std::filesystem::remove(it->path(), fileEc)) ++removed;
+    }
+    return removed;
 }
 
 std::string Files::setAside(const std::string& name, Folder folder, const std::string& suffix) const {

@@ -19,6 +19,9 @@ public:
     bool exists(const std::string& name, Folder folder) const;
     // Atomic replace; false (and the old file untouched) on any failure, with the reason in `error`.
     bool writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error = nullptr) const;
+    // Removes the temporary files that atomic writes interrupted by an earlier run left in the folder;
+    // returns how many went.
+    int removeInterruptedWrites(Folder folder) const;
     // Moves a file aside under a new name in the same folder; the new name, or empty on failure.
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) const;
 
