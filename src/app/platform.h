@@ -21,6 +21,7 @@ class FakeHttp;
 class FakeAds;
 class FakeCamera;
 class SdlRenderer;
+class MixerAudio;
 }  // namespace engine
 
 namespace wordlark {
@@ -34,6 +35,7 @@ struct PlatformOptions {
     bool fakeHttp = false;   // headless only: requests wait for the test to answer them
     bool fakeAds = true;     // the recording advert provider instead of the house adverts
     bool fakeCamera = true;  // a camera that returns `cameraPicture`
+    bool mixerAudio = false;  // headless only: the SDL mixer on SDL's audio driver instead of the recording audio
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output
@@ -64,6 +66,7 @@ public:
     bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
 
     engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
+    engine::MixerAudio* mixerAudio() { return mixerAudio_; }
     engine::FakeHttp* fakeHttp() { return fakeHttp_.get(); }
     engine::FakeAds* fakeAds() { return fakeAds_.get(); }
     engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
@@ -86,6 +89,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::RecordingAudio> recordingAudio_;
+    engine::MixerAudio* mixerAudio_ = nullptr;  // in audio_, when the mixer plays
     std::unique_ptr<engine::Http> http_;
     std::unique_ptr<engine::FakeHttp> fakeHttp_;
     std::unique_ptr<engine::Ads> ads_;

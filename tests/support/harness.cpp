@@ -50,6 +50,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
     po.fakeCamera = true;
+    po.mixerAudio = options_.mixerAudio;
     po.seed = options_.seed;
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);
