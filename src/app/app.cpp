@@ -5,6 +5,7 @@
 #include "app/content_size.h"
 #include "app/language.h"
 #include "app/loading.h"
+#include "app/player_session.h"
 #include "gesture/lib_gesture.h"
 #include "net/ranking_client.h"
 #include "screens/screens.h"
@@ -13,7 +14,8 @@ namespace wordlark {
 
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
-      ranking_(std::make_unique<RankingClient>(*this)) {
+      ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, settings_.rankingUrl)),
+      session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
     registerScreens(*this);
 }
 

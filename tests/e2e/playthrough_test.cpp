@@ -6,6 +6,9 @@
 //
 // The app reaches the service through a recording relay (wire_tap.h), so the test sees both what the app
 // sent and, by asking the service itself, what the service made of it.
+//
+// A second visit starts with the service down: the child types a profile and plays, the service comes
+// back, and the hub registers the child once with the typed values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +25,7 @@
 #include "net/player_key.h"
 #include "screens/cards_support.h"
 #include "screens/hub_fixture.h"
+#include "support/net/held_line.h"
 #include "support/net/rankd_service.h"
 
 namespace wordlark::testing {
@@ -149,6 +153,13 @@ protected:
     }
 
     Harness& h() { return *h_; }
+    // A fresh install whose app talks to the service over `url`, in place of the one set up.
+    void freshInstallOn(const std::string& url) {
+        h_ = std::make_unique<Harness>(HarnessOptions{.fakeHttp = false, .rankingUrl = url, .start = false});
+        ASSERT_TRUE(h_->platform().ok()) << h_->platform().error();
+        events_.clear();
+        h_->eng().scenes.setEventListener([this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
+    }
     std::string doc(const std::string& file) const { return h_->documents() + "/" + file; }
     // The player record in playerinfo.json; an empty object when the file holds none.
     json storedRecord() const {
@@ -587,9 +598,9 @@ protected:
         EXPECT_EQ(field(280)->text(), "") << "age 0 shows as an empty field";
     }
 
-    void typeNameAgeAndChooseTheGirl() {
+    void typeNameAgeAndChooseTheGirl(const std::string& shownBefore = "Wordlark") {
         tap(kNameField);
-        EXPECT_TRUE(h().consoleHas("name field editing began: \"Wordlark\""));
+        EXPECT_TRUE(h().consoleHas("name field editing began: \"" + shownBefore + "\""));
         h().key("SelectAll");
         h().text("Lily");
         EXPECT_EQ(field(180)->text(), "Lily");
@@ -755,6 +766,80 @@ TEST_F(ChildsVisit, CardsInEveryGridThreeQuizRoundsTheRankingAndAProfileWithAPho
     ASSERT_NO_FATAL_FAILURE(homeFromTheProfile());
 
     ASSERT_NO_FATAL_FAILURE(checkTheWire());
+}
+
+// The service is down while the child types her profile and plays; it comes back, and the hub registers
+// her once, with what she typed, and shows her on the board with the fresh rank.
+TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
+    HeldLine line(service_->baseUrl());
+    ASSERT_TRUE(line.ok());
+    line.setDown(true);
+    ASSERT_NO_FATAL_FAILURE(freshInstallOn(line.baseUrl()));
+    ASSERT_NO_FATAL_FAILURE(startUp());
+
+    // The profile, typed and saved with no service to hear it.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuPlayer, "scr_playerinfo"));
+    ASSERT_NE(field(180), nullptr);
+    EXPECT_EQ(field(180)->text(), "") << "a new player";
+    ASSERT_NO_FATAL_FAILURE(typeNameAgeAndChooseTheGirl(""));
+    tap(kProfileSave);
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    EXPECT_TRUE(h().consoleHas("Network error!"));
+    json record = storedRecord();
+    EXPECT_EQ(record.value("playername", ""), "Lily");
+    EXPECT_EQ(record.value("age", -1), 6);
+    EXPECT_EQ(record.value("gender", ""), "F");
+    EXPECT_EQ(record.value("mysql_player_id", 0LL), 0) << "no id yet (the shipped record's 0)";
+    ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
+    // The form shows them again.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuPlayer, "scr_playerinfo"));
+    EXPECT_EQ(field(180)->text(), "Lily");
+    EXPECT_EQ(field(280)->text(), "6");
+    ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
+
+    // The hub, still offline: the cached board; then a round.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    EXPECT_NE(h().findText("Mia"), nullptr) << "the cached list's first name";
+    EXPECT_EQ(statusText(W - 44), "-");
+    ASSERT_NO_FATAL_FAILURE(roundEndingByLives());
+    EXPECT_EQ(storedRecord().value("playername", ""), "Lily");
+    EXPECT_TRUE(probe_->rankingList().size() == static_cast<size_t>(kPlayersOnBoard - 1)) << "nothing reached the service";
+
+    // The service is back.
+    line.setDown(false);
+    const size_t triedOffline = line.requestsTo("player_insert.php?flag=1").size();
+    EXPECT_EQ(triedOffline, 2u) << "the Save and the first hub visit each tried once";
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return h().consoleHas("total player:" + std::to_string(kPlayersOnBoard)) && h().eng().http.inFlight() == 0;
+    }));
+    const auto registrations = line.requestsTo("player_insert.php?flag=1");
+    ASSERT_EQ(registrations.size(), triedOffline + 1) << "one registration";
+    const std::string& sent = registrations.back().target;
+    EXPECT_EQ(WireTap::queryValue(sent, "playername"), percentEncode(base64Encode("Lily")));
+    EXPECT_EQ(WireTap::queryValue(sent, "age"), "6");
+    EXPECT_EQ(WireTap::queryValue(sent, "gender"), "F");
+    record = storedRecord();
+    id_ = record.value("mysql_player_id", 0LL);
+    ASSERT_GT(id_, 0);
+    EXPECT_EQ(record.value("playername", ""), "Lily");
+    EXPECT_EQ(record.value("age", -1), 6);
+
+    // The standing came after the score: the fresh rank on the bar, and Lily on the board's second page.
+    EXPECT_EQ(statusText(W - 44), kNewPlayerRank);
+    EXPECT_EQ(probe_->rankOf(id_), kNewPlayerRank);
+    h().drag(160, 250, 160, 150, 100);
+    EXPECT_EQ(boardRanks(), rangeOf(11, kPlayersOnBoard));
+    EXPECT_NE(h().findText("Lily"), nullptr);
+    EXPECT_NE(h().findText(std::to_string(kLevelTableScore)), nullptr);
+    int lilies = 0, devices = 0;
+    for (const json& row : probe_->rankingList()) {
+        lilies += row.value("playername", "") == "Lily";
+        devices += row.value("playername", "") == "Wordlark";
+    }
+    EXPECT_EQ(lilies, 1);
+    EXPECT_EQ(devices, 0) << "the device's name never reached the service";
 }
 
 }  // namespace
