@@ -105,7 +105,7 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     }
 
     auto clock = [this] { return now_; };
-    if (options_.headless) {
+    if (options_.headless && !options_.mixerAudio) {
         recordingAudio_ = std::make_unique<engine::RecordingAudio>(clock, resources);
     }
     if (options_.fakeHttp) fakeHttp_ = std::make_unique<engine::FakeHttp>();
@@ -128,8 +128,9 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     relay_ = std::make_unique<engine::Console>();
     renderer_ = std::make_unique<engine::SdlRenderer>(sdlRenderer_, content, resources, *relay_);
     renderer_->present = !options_.headless;
-    if (!options_.headless) {
+    if (!options_.headless || options_.mixerAudio) {
         auto mixer = std::make_unique<engine::MixerAudio>(resources, *relay_);
+        mixerAudio_ = mixer.get();
         audio_ = std::move(mixer);
         audio = audio_.get();
     }

@@ -23,6 +23,7 @@ class FakeAds;
 class FakeCamera;
 class RecordingFiles;
 class SdlRenderer;
+class MixerAudio;
 }  // namespace engine
 
 namespace wordlark {
@@ -38,6 +39,7 @@ struct PlatformOptions {
     bool fakeCamera = true;  // a camera that returns the picture it is given
     // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
     std::optional<engine::CameraCapture::Options> desktopCamera;
+    bool mixerAudio = false;  // headless only: the SDL mixer on SDL's audio driver instead of the recording audio
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output
@@ -68,6 +70,7 @@ public:
     bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
 
     engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
+    engine::MixerAudio* mixerAudio() { return mixerAudio_; }
     engine::FakeHttp* fakeHttp() { return fakeHttp_.get(); }
     engine::FakeAds* fakeAds() { return fakeAds_.get(); }
     engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
@@ -92,6 +95,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::RecordingAudio> recordingAudio_;
+    engine::MixerAudio* mixerAudio_ = nullptr;  // in audio_, when the mixer plays
     std::unique_ptr<engine::Http> http_;
     std::unique_ptr<engine::FakeHttp> fakeHttp_;
     std::unique_ptr<engine::Ads> ads_;

@@ -2,6 +2,7 @@
 // score, a traffic light counts down, then each question shows four pictures and a word; a bomb's fuse
 // burns with the clock and a rocket flies for a high score. The home button works once the round is over.
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "app/app.h"
@@ -25,6 +26,10 @@ constexpr const char* kHome = "button/btn_home.png";
 constexpr const char* kHomePressed = "button/btn_home_ovr.png";
 constexpr float kHomeSize = 60, kHomeRight = 35, kHomeBottom = 50;
 constexpr double kHomeMs = 100;
+// When the round cannot be played the home button comes to the middle, under the sad face, twice its size
+// and breathing like the menu's buttons: scale 2 x (1 + 0.1 sin(t / 150)).
+constexpr float kWayHomeBelowMiddle = 90, kWayHomeScale = 2;
+constexpr double kWayHomeBreath = 0.1, kWayHomeBreathDivisor = 150;
 
 constexpr const char* kPanel = "images/wood_panel.png";
 constexpr float kPanelW = 350, kPanelH = 60, kHeaderY = 90;
@@ -79,8 +84,8 @@ public:
             image_path_ = category->image_path;
         }
 
-        app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
-                      [this](engine::ImageButton&) { onHome(); });
+        home_ = app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
+                              [this](engine::ImageButton&) { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
         game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
@@ -226,6 +231,18 @@ private:
     void launch_rocket() override { effects_.launch_rocket(); }
     void show_face(bool happy) override { effects_.show_face(happy); }
 
+    void show_way_home() override {
+        effects_.show_lasting_sad_face();
+        if (!home_) return;
+        home_->x = app.W() / 2;
+        home_->y = app.H() / 2 + kWayHomeBelowMiddle;
+        std::weak_ptr<engine::ImageButton> home = home_;
+        eng.clock.onFrame([home](double now, double) {
+            if (auto b = home.lock())
+                b->xScale = b->yScale = static_cast<float>(kWayHomeScale * (1 + kWayHomeBreath * std::sin(now / kWayHomeBreathDivisor)));
+        }, owner());
+    }
+
     void show_score_popup(const std::string& word) override {
         for (const auto& slot : slots_)
             if (slot && slot->word == word) {
@@ -255,6 +272,7 @@ private:
     quiz::QuizRound round_;
     std::string image_path_;
     bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
+    std::shared_ptr<engine::ImageButton> home_;
     std::shared_ptr<engine::Text> game_time_text_, score_text_;
     std::array<std::shared_ptr<engine::Image>, 3> lights_;
     std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;

@@ -22,6 +22,8 @@ constexpr const char* kLights[] = {"images/red_light.png", "images/yellow_light.
 class QuizScreen : public ::testing::Test {
 protected:
     void boot(FixtureContent content = {}) {
+        h_.reset();
+        std::filesystem::remove_all(res_.path() + "/assets");
         resources_ = writeResourceFixture(res_.path() + "/assets", content);
         // The shipped sounds, so that what the round plays can be heard in the recording.
         std::filesystem::copy(Harness::sourceDir() + "/assets/music", resources_ + "/music", std::filesystem::copy_options::recursive);
@@ -347,7 +349,7 @@ TEST_F(QuizScreen, AListTooShortEndsTheRoundAtOnceAndHomeWorks) {
     at(6000);
     EXPECT_TRUE(pictures().empty());
     for (auto* light : kLights) EXPECT_FALSE(visible(light));
-    tapHome();
+    ASSERT_TRUE(h().tapPicture("button/btn_home.png"));  // it came to the middle
     EXPECT_TRUE(leftForMenu());
 }
 
@@ -359,8 +361,48 @@ TEST_F(QuizScreen, WithoutAQuizDatabaseTheRoundEndsAtOnceAndHomeWorks) {
     EXPECT_TRUE(h().consoleHasPrefix("quiz: the question table photo_query cannot be used"));
     at(6000);
     EXPECT_TRUE(pictures().empty());
-    tapHome();
+    ASSERT_TRUE(h().tapPicture("button/btn_home.png"));  // it came to the middle
     EXPECT_TRUE(leftForMenu());
+}
+
+// A round that cannot be played does not leave the child in front of an empty screen: the failure cue
+// sounds once, a sad face stays, and the home button comes to the middle, large and breathing, and leads
+// home.
+TEST_F(QuizScreen, ARoundThatEndsAtOnceGivesTheFailureCueAndAWayHome) {
+    struct Case {
+        const char* what;
+        int foodCount;
+        bool withDatabase;
+    } cases[] = {{"a list too short", 7, true}, {"no quiz database", 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureContent content;
+        content.foodCount = c.foodCount;
+        content.withDatabase = c.withDatabase;
+        boot(content);
+        size_t mark = h().soundMark();
+        open("food");
+        at(6000);
+        auto sounds = h().sounds(mark);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/failure.mp3"), 1);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/tick.mp3"), 0) << "no countdown for a round that cannot run";
+        auto* face = h().findPicture("images/face_sad.png");
+        ASSERT_NE(face, nullptr) << "the sad face stays";
+        auto* home = h().findPicture("button/btn_home.png");
+        ASSERT_NE(home, nullptr);
+        auto* button = dynamic_cast<engine::ImageButton*>(home->parent());
+        ASSERT_NE(button, nullptr);
+        engine::Vec2 at = h().centre(*button);
+        EXPECT_NEAR(at.x, W() / 2, 1);
+        EXPECT_GT(at.y, h().centre(*face).y) << "under the face";
+        EXPECT_LT(at.y, H() - 60) << "well inside the screen";
+        float scale = button->xScale;
+        EXPECT_GE(scale * 60, 100) << "big enough to see at once";
+        h().advance(300);
+        EXPECT_NE(button->xScale, scale) << "it breathes";
+        h().tap(at.x, at.y);
+        EXPECT_TRUE(leftForMenu());
+    }
 }
 
 TEST_F(QuizScreen, CountdownAndClockTick) {

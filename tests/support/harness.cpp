@@ -51,6 +51,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.fakeAds = true;
     po.fakeCamera = !options_.desktopCamera;
     po.desktopCamera = options_.desktopCamera;
+    po.mixerAudio = options_.mixerAudio;
     po.seed = options_.seed;
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);

@@ -54,6 +54,7 @@ private:
     void emit(Scene& s, const std::string& ev);
     void finishTransition();
     void destroy(Scene* s);
+    Scene* make(const std::string& name, const Factory& factory, const SceneParams& params);
 
     struct TransitionState {
         bool active = false;
@@ -62,6 +63,8 @@ private:
         Scene* from = nullptr;
         Scene* to = nullptr;
         SceneParams params;
+        // The screen gone to was hidden before and has not begun to show yet.
+        bool toStillHidden = false;
     };
     Engine& eng_;
     Group& layer_;
