@@ -27,6 +27,7 @@ struct HarnessOptions {
     bool start = true;         // run the start-up at once
     bool echoConsole = false;
     bool audioMixSupported = false;
+    bool speakQuizWords = true;
 };
 
 class Harness {
