@@ -20,6 +20,7 @@ class RecordingAudio;
 class FakeHttp;
 class FakeAds;
 class FakeCamera;
+class RecordingFiles;
 class SdlRenderer;
 }  // namespace engine
 
@@ -69,6 +70,7 @@ public:
     engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
     engine::FixedSystem& system() { return *system_; }
     engine::Files& files() { return *files_; }
+    engine::RecordingFiles* recordingFiles() { return recordingFiles_; }  // headless only
     TraceWriter* trace() { return trace_.get(); }
     const PlatformOptions& options() const { return options_; }
 
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<engine::Console> relay_;
     std::unique_ptr<engine::FixedSystem> system_;
     std::unique_ptr<engine::Files> files_;
+    engine::RecordingFiles* recordingFiles_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::RecordingAudio> recordingAudio_;

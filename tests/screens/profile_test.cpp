@@ -257,6 +257,21 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     EXPECT_EQ(h.findPictures(p.photoPath(31)).size(), 1u);
 }
 
+TEST(ProfileTest, TheStoredPhotoIsPersistedAsADocumentOnlyWhenItWasWritten) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    using Persisted = std::vector<std::pair<std::string, engine::Folder>>;
+    // The renderer writes the photo, not the files port, so the port is told to keep it.
+    h.camera().nextPicture = cameraPicture();
+    p.camera();
+    EXPECT_EQ(h.files().persisted, (Persisted{{"31.jpg", engine::Folder::Documents}}));
+    h.camera().nextPicture = std::nullopt;
+    p.camera();
+    h.camera().nextPicture = "/nonexistent/picture.png";
+    p.camera();
+    EXPECT_EQ(h.files().persisted.size(), 1u) << "no photo, nothing to persist";
+}
+
 TEST(ProfileTest, ACancelledOrUnreadablePictureChangesNothing) {
     struct Case {
         std::optional<std::string> picture;
