@@ -13,6 +13,9 @@ namespace engine {
 
 namespace {
 
+// The least opacity of a colour glyph's pixels once it is drawn in the text's colour (its light parts).
+constexpr double kEmojiBodyOpacity = 0.3;
+
 std::string keyOf(const TextStyle& s, const std::string& t) {
     return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + s.cjk + '\x1f' + t;
 }
@@ -223,9 +226,70 @@ std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
     // The text's own face, then the Chinese face of its form, then the chain of further faces.
     std::vector<TTF_Font*> out{font(faceFile(fontTable_.faceFor(style.font)), px),
                                font(faceFile(fontTable_.cjkFor(style.cjk)), px)};
-    for (const FontFace& face : fontTable_.fallbacks) out.push_back(font(faceFile(face, true), px));
+    // A Chinese face of the chain serves its own form only; its place stays, empty, for the others.
+    for (const FontFace& face : fontTable_.fallbacks)
+        out.push_back(fontTable_.servesForm(face, style.cjk) ? font(faceFile(face, true), px) : nullptr);
     return out;
 }
+
+namespace {
+
+// A face of fixed-size bitmaps (a colour emoji face has one size, far larger than any text): its runs
+// are scaled to the line height of the text's own face. 1 for any face that scales.
+double runScale(TTF_Font* face, TTF_Font* own) {
+    if (!face || !own || face == own) return 1.0;
+    const int faceHeight = TTF_FontHeight(face), ownHeight = TTF_FontHeight(own);
+    return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight : 1.0;
+}
+
+// Texts are drawn white and take their colour when drawn, so a run of colour glyphs (emoji) would come
+// out as flat shapes of the text's colour. It is turned into a white picture whose opacity follows how
+// dark each pixel was: drawn in the text's colour it keeps its outlines and features, like a one-colour
+// emoji face would draw it.
+void colourToShade(SDL_Surface* s) {
+    if (!s || SDL_LockSurface(s) != 0) return;
+    bool colour = false;
+    for (int y = 0; y < s->h && !colour; ++y) {
+        const auto* row = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4);
+        for (int x = 0; x < s->w && !colour; ++x) {
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+            colour = a > 0 && (r < 250 || g < 250 || b < 250);
+        }
+    }
+    if (colour) {
+        for (int y = 0; y < s->h; ++y) {
+            auto* row = static_cast<Uint32*>(s->pixels) + y * (s->pitch / 4);
+            for (int x = 0; x < s->w; ++x) {
+                Uint8 r, g, b, a;
+                SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
+                const double light = (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
+                const auto shade = static_cast<Uint8>(std::lround(a * (kEmojiBodyOpacity + (1 - kEmojiBodyOpacity) * (1 - light))));
+                row[x] = SDL_MapRGBA(s->format, 255, 255, 255, shade);
+            }
+        }
+    }
+    SDL_UnlockSurface(s);
+}
+
+// The run's picture at `scale`, smoothly; the surface itself when the scale is 1.
+SDL_Surface* scaled(SDL_Surface* s, double scale) {
+    if (!s || scale == 1.0) return s;
+    const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FreeSurface(s);
+    if (src && out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0) {
+        SDL_FreeSurface(src);
+        return out;
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(out);
+    return nullptr;
+}
+
+}  // namespace
 
 Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
@@ -235,8 +299,9 @@ Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
         TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         int rw = 0, rh = 0;
         if (f && TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh) == 0) {
-            w += rw;
-            h = std::max(h, rh);
+            const double k = runScale(f, list[0]);
+            w += std::max(1, static_cast<int>(std::lround(rw * k)));
+            h = std::max(h, static_cast<int>(std::lround(rh * k)));
         } else {
             w += static_cast<int>(px * 0.6 * static_cast<double>(r.text.size()));
             h = std::max(h, static_cast<int>(px * 1.2));
@@ -258,6 +323,8 @@ SDL_Surface* SdlRenderer::renderRuns(const TextStyle& style, const std::string& 
     for (const auto& r : splitRuns(list, utf8)) {
         TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
+        if (s && f != list[0]) colourToShade(s);
+        s = scaled(s, runScale(f, list[0]));
         if (!s) continue;
         parts.push_back(s);
         w += s->w;
