@@ -151,8 +151,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     engine::Camera* camera = fakeCamera_.get();
     if (!camera) {
         // The desktop camera: a webcam frame, else a picture file the user picks.
-        engine::CameraCapture::Options cameraOptions;
-        cameraOptions.temporaryDir = temporary;
+        engine::CameraCapture::Options cameraOptions = options_.desktopCamera.value_or(engine::CameraCapture::Options{});
+        if (cameraOptions.temporaryDir.empty()) cameraOptions.temporaryDir = temporary;
         camera_ = std::make_unique<engine::CameraCapture>(*relay_, std::move(cameraOptions));
         camera = camera_.get();
     }

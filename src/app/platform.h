@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "engine/engine.h"
 #include "engine/ports/system.h"
+#include "engine/sdl/camera_capture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -34,7 +35,9 @@ struct PlatformOptions {
     Settings settings;
     bool fakeHttp = false;   // headless only: requests wait for the test to answer them
     bool fakeAds = true;     // the recording advert provider instead of the house adverts
-    bool fakeCamera = true;  // a camera that returns `cameraPicture`
+    bool fakeCamera = true;  // a camera that returns the picture it is given
+    // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
+    std::optional<engine::CameraCapture::Options> desktopCamera;
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output

@@ -50,7 +50,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.speakQuizWords = options_.speakQuizWords;
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
-    po.fakeCamera = true;
+    po.fakeCamera = !options_.desktopCamera;
+    po.desktopCamera = options_.desktopCamera;
     po.seed = options_.seed;
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);

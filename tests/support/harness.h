@@ -29,6 +29,8 @@ struct HarnessOptions {
     bool echoConsole = false;
     bool audioMixSupported = false;
     bool speakQuizWords = true;
+    // The desktop camera with these helper programs instead of the fake one.
+    std::optional<engine::CameraCapture::Options> desktopCamera;
 };
 
 class Harness {
