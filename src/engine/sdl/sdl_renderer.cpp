@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -13,8 +14,8 @@ namespace engine {
 
 namespace {
 
-// The least opacity of a colour glyph's pixels once it is drawn in the text's colour (its light parts).
-constexpr double kEmojiBodyOpacity = 0.3;
+// A glyph drawn white whose pixels all stay at least this light has no colours of its own.
+constexpr Uint8 kWhiteEnough = 250;
 
 std::string keyOf(const TextStyle& s, const std::string& t) {
     return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + s.cjk + '\x1f' + t;
@@ -63,8 +64,14 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, t] : pictures_)
         if (t && t->sdl) SDL_DestroyTexture(t->sdl);
     for (auto& [k, t] : texts_)
-        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        if (t) destroyTextures(*t);
     fonts_.clear();
+}
+
+void SdlRenderer::destroyTextures(OwnedTexture& t) {
+    if (t.sdl) SDL_DestroyTexture(t.sdl);
+    if (t.colourSdl) SDL_DestroyTexture(t.colourSdl);
+    t.sdl = t.colourSdl = nullptr;
 }
 
 std::string SdlRenderer::resolve(const std::string& name, const std::string& suffix) const {
@@ -149,7 +156,7 @@ void SdlRenderer::setFonts(const FontTable& fonts) {
     fontTable_ = fonts;
     faceFiles_.clear();
     for (auto& [key, t] : texts_)
-        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        if (t) destroyTextures(*t);
     texts_.clear();
     // Faces of the chain are looked up once, here: a system face means a fontconfig search.
     for (const FontFace& face : fontTable_.fallbacks) faceFile(face, true);
@@ -242,34 +249,22 @@ double runScale(TTF_Font* face, TTF_Font* own) {
     return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight : 1.0;
 }
 
-// Texts are drawn white and take their colour when drawn, so a run of colour glyphs (emoji) would come
-// out as flat shapes of the text's colour. It is turned into a white picture whose opacity follows how
-// dark each pixel was: drawn in the text's colour it keeps its outlines and features, like a one-colour
-// emoji face would draw it.
-void colourToShade(SDL_Surface* s) {
-    if (!s || SDL_LockSurface(s) != 0) return;
+// Whether a run drawn white came out in colours of its own (the glyphs of a colour emoji face).
+bool hasColour(SDL_Surface* s) {
+    if (!s || SDL_LockSurface(s) != 0) return false;
     bool colour = false;
     for (int y = 0; y < s->h && !colour; ++y) {
-        const auto* row = static_cast<const Uint32*>(s->pixels) + y * (s->pitch / 4);
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w && !colour; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
             Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-            colour = a > 0 && (r < 250 || g < 250 || b < 250);
-        }
-    }
-    if (colour) {
-        for (int y = 0; y < s->h; ++y) {
-            auto* row = static_cast<Uint32*>(s->pixels) + y * (s->pitch / 4);
-            for (int x = 0; x < s->w; ++x) {
-                Uint8 r, g, b, a;
-                SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-                const double light = (0.299 * r + 0.587 * g + 0.114 * b) / 255.0;
-                const auto shade = static_cast<Uint8>(std::lround(a * (kEmojiBodyOpacity + (1 - kEmojiBodyOpacity) * (1 - light))));
-                row[x] = SDL_MapRGBA(s->format, 255, 255, 255, shade);
-            }
+            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+            colour = a > 0 && (r < kWhiteEnough || g < kWhiteEnough || b < kWhiteEnough);
         }
     }
     SDL_UnlockSurface(s);
+    return colour;
 }
 
 // The run's picture at `scale`, smoothly; the surface itself when the scale is 1.
@@ -313,33 +308,47 @@ Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
 
 Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) { return measureRuns(style, utf8); }
 
-SDL_Surface* SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
+SdlRenderer::TextSurfaces SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
     auto list = faces(style, px);
-    if (!list[0]) return nullptr;
-    std::vector<SDL_Surface*> parts;
+    if (!list[0]) return {};
+    struct Part {
+        SDL_Surface* surface;
+        bool colour;
+    };
+    std::vector<Part> parts;
     int w = 0, h = 0;
+    bool anyColour = false;
     SDL_Color white{255, 255, 255, 255};
     for (const auto& r : splitRuns(list, utf8)) {
         TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
-        if (s && f != list[0]) colourToShade(s);
+        const bool colour = f != list[0] && hasColour(s);
         s = scaled(s, runScale(f, list[0]));
         if (!s) continue;
-        parts.push_back(s);
+        parts.push_back({s, colour});
+        anyColour = anyColour || colour;
         w += s->w;
         h = std::max(h, s->h);
     }
-    if (parts.empty()) return nullptr;
-    if (parts.size() == 1) return parts[0];
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (parts.empty()) return {};
+    if (parts.size() == 1 && !anyColour) return {parts[0].surface, nullptr};
+    // The runs side by side; colour runs go to the colour picture and leave their place in the white one
+    // empty.
+    TextSurfaces out;
+    out.white = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (anyColour) out.colour = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     int x = 0;
-    for (SDL_Surface* p : parts) {
-        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, (h - p->h) / 2, p->w, p->h};
-        if (out) SDL_BlitSurface(p, nullptr, out, &dst);
-        x += p->w;
-        SDL_FreeSurface(p);
+    for (const Part& p : parts) {
+        SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x, (h - p.surface->h) / 2, p.surface->w, p.surface->h};
+        if (SDL_Surface* into = p.colour ? out.colour : out.white) SDL_BlitSurface(p.surface, nullptr, into, &dst);
+        x += p.surface->w;
+        SDL_FreeSurface(p.surface);
+    }
+    if (!out.white) {
+        SDL_FreeSurface(out.colour);
+        return {};
     }
     return out;
 }
@@ -352,7 +361,8 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
         if (it->second) it->second->lastUsed = frame_;
         return it->second ? &it->second->tex : nullptr;
     }
-    SDL_Surface* surf = renderRuns(style, utf8);
+    TextSurfaces surfaces = renderRuns(style, utf8);
+    SDL_Surface* surf = surfaces.white;
     if (!surf) {
         texts_[key] = nullptr;
         return nullptr;
@@ -366,7 +376,19 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
     owned->tex.native = t;
     owned->lastUsed = frame_;
     SDL_FreeSurface(surf);
+    if (surfaces.colour) {
+        owned->colourSdl = SDL_CreateTextureFromSurface(renderer_, surfaces.colour);
+        SDL_FreeSurface(surfaces.colour);
+        if (owned->colourSdl) {
+            SDL_SetTextureBlendMode(owned->colourSdl, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(owned->colourSdl, SDL_ScaleModeLinear);
+            owned->colourTex = owned->tex;
+            owned->colourTex.native = owned->colourSdl;
+            owned->tex.ownColours = &owned->colourTex;
+        }
+    }
     if (!t) {
+        destroyTextures(*owned);
         texts_[key] = nullptr;
         return nullptr;
     }
@@ -469,7 +491,7 @@ void SdlRenderer::trimCaches() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second || frame_ - it->second->lastUsed > 600) {
-            if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
+            if (it->second) destroyTextures(*it->second);
             it = texts_.erase(it);
         } else {
             ++it;
