@@ -22,6 +22,7 @@ namespace {
 struct Name {
     const char* script;
     const char* text;
+    bool colourGlyphs = false;  // drawn in their own colours, whatever the text's colour
 };
 const Name kNames[] = {
     {"Latin with accents", "Zoë Ñúñez-Łukasz"},
@@ -35,7 +36,7 @@ const Name kNames[] = {
     {"Chinese, simplified", "张伟龙"},
     {"Japanese kana and kanji", "さくら山田"},
     {"Hangul", "김민준"},
-    {"emoji", "Mia 🦄🌈"},
+    {"emoji", "🦄🌈", true},
 };
 // A code point no face has: what the renderer draws for it is the missing-glyph box.
 constexpr const char* kNoSuchGlyph = "\U0010FFFD";
@@ -56,6 +57,7 @@ Surface loadShot(Harness& h, const std::string& path) {
 struct Crop {
     int w = 0, h = 0;
     std::vector<int> grey;
+    int coloured = 0;  // pixels whose channels differ clearly: not black, grey or white
     int ink() const {  // pixels clearly darker than the white ground
         return static_cast<int>(std::count_if(grey.begin(), grey.end(), [](int g) { return g < 160; }));
     }
@@ -85,6 +87,7 @@ Crop crop(Harness& h, SDL_Surface* shot, const engine::DisplayObject& o) {
         for (int x = px0; x < px1; ++x) {
             const Uint8* p = row + x * 4;
             c.grey.push_back((p[0] * 299 + p[1] * 587 + p[2] * 114) / 1000);
+            if (std::max({p[0], p[1], p[2]}) - std::min({p[0], p[1], p[2]}) > 80) ++c.coloured;
         }
     }
     return c;
@@ -114,7 +117,8 @@ std::vector<std::string> characters(const std::string& s) {
 
 // Draws every character of `text` alone in `style`, black on white over the whole screen, beside the
 // missing-glyph box in the same style, and expects each to be a glyph with ink that is not the box.
-void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string& text, const std::string& shotPath) {
+void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string& text, const std::string& shotPath,
+                   bool colourGlyphs) {
     auto& eng = h.eng();
     auto sheet = eng.newGroup(*eng.stage.overlay);
     auto ground = eng.newRect(*sheet, h.app().W() / 2, h.app().H() / 2, h.app().W() * 2, h.app().H() * 2);
@@ -137,6 +141,9 @@ void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string
         const Crop c = crop(h, shot.get(), *t);
         EXPECT_GT(c.ink(), 0) << "'" << ch << "' of " << text << " draws nothing";
         EXPECT_FALSE(sameGlyph(c, boxCrop)) << "'" << ch << "' of " << text << " is drawn as the missing-glyph box";
+        if (colourGlyphs) {
+            EXPECT_GT(c.coloured, c.w * c.h / 20) << "'" << ch << "' is drawn in its own colours, not in black";
+        }
     }
     sheet->removeSelf();
 }
@@ -180,7 +187,7 @@ TEST_F(NamesInEveryScript, OnTheProfileNameField) {
         Surface shot = loadShot(h, shots_.path() + "/field.png");
         ASSERT_TRUE(shot);
         EXPECT_TRUE(crop(h, shot.get(), *shown).drawn()) << "the name is drawn on the field";
-        expectNoBoxes(h, shown->style(), name.text, shots_.path() + "/field_glyphs.png");
+        expectNoBoxes(h, shown->style(), name.text, shots_.path() + "/field_glyphs.png", name.colourGlyphs);
     }
 }
 
@@ -205,7 +212,7 @@ TEST_F(NamesInEveryScript, OnTheRankingBoard) {
             engine::Text* shown = boardText(h, rest[i]->text);
             ASSERT_NE(shown, nullptr) << "the board lists " << rest[i]->text;
             EXPECT_TRUE(crop(h, shot.get(), *shown).drawn()) << "the name is drawn on the board";
-            expectNoBoxes(h, shown->style(), rest[i]->text, shots_.path() + "/board_glyphs.png");
+            expectNoBoxes(h, shown->style(), rest[i]->text, shots_.path() + "/board_glyphs.png", rest[i]->colourGlyphs);
         }
         rest.erase(rest.begin(), rest.begin() + static_cast<long>(count));
     }
