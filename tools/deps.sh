@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core  # a system font family the font table tests find by name
   iso-codes xvfb xauth
   zenity  # the file chooser the desktop camera falls back on without a webcam
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji  # full faces for names in every script
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools nginx wrk love xvfb)

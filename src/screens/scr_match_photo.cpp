@@ -1,6 +1,8 @@
 // The quiz round screen: a timed picture-match round for one category. The header shows the clock and the
 // score, a traffic light counts down, then each question shows four pictures and a word; a bomb's fuse
 // burns with the clock and a rocket flies for a high score. The home button works once the round is over.
+// For children who cannot read yet, the question's word is spoken when it appears and whenever the word
+// bar is touched (the setting speak_quiz_words turns this off); the round's timing does not change.
 #include <array>
 #include <cmath>
 #include <optional>
@@ -82,6 +84,7 @@ public:
             auto bg = eng.newImage(view(), backgroundFor(cate_type), W, H, W / 2, H / 2);
             bg->alpha = kBackgroundAlpha;
             image_path_ = category->image_path;
+            if (app.settings().speakQuizWords) category_ = *category;
         }
 
         home_ = app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
@@ -194,8 +197,35 @@ private:
             slots_[s] = {q.words[s], x, y};
             addPicture(q.words[s], x, y);
         }
-        eng.newImage(*questionLayer_, kWordBar, kWordBarW, kWordBarH, W / 2, kWordY);
+        addWordBar(q.answer, W / 2, kWordY);
         eng.newText(*questionLayer_, q.answer + "?", W / 2, kWordY, app.boldFont(kWordSize), kBlack);
+        sayWord(q.answer);
+    }
+
+    // The bar under the word. When the words are spoken, a finger put on it (or on the word, which lies
+    // on it and takes no touches) says the word again; the bar keeps that touch until it ends. On a small
+    // screen the bar's end lies over the home button: there the touch is the home button's.
+    void addWordBar(const std::string& word, float x, float y) {
+        auto bar = eng.newImage(*questionLayer_, kWordBar, kWordBarW, kWordBarH, x, y);
+        if (!category_) return;
+        engine::Image* self = bar.get();
+        bar->onTouch = [this, self, word](const engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::Began) {
+                if (home_ && home_->covers(e.x, e.y)) return false;
+                eng.input.setFocus(self, e.id);
+                sayWord(word);
+                return true;
+            }
+            // only a touch that began here is the bar's to use
+            bool mine = eng.input.focus(e.id) == self;
+            if (mine && (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled))
+                eng.input.setFocus(nullptr, e.id);
+            return mine;
+        };
+    }
+
+    void sayWord(const std::string& word) {
+        if (category_) eng.audio.playFile(wordSoundFile(*category_, word));
     }
 
     // A picture button that reports its word: every touch event to the console, the release as an answer.
@@ -271,6 +301,7 @@ private:
     quiz::QuestionStore store_;
     quiz::QuizRound round_;
     std::string image_path_;
+    std::optional<CategoryDescriptor> category_;  // set when the question words are spoken
     bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
     std::shared_ptr<engine::ImageButton> home_;
     std::shared_ptr<engine::Text> game_time_text_, score_text_;

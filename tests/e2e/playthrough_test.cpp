@@ -66,8 +66,8 @@ struct OtherChild {
     const char* gender;
     long long score;
 };
-// Eleven score above the shipped level table's 4900 and three below, so the new player comes 12th, on
-// the board's second page.
+// All fourteen score above a new player's 0 (the shipped level table is that of a player who has not
+// played), so the new player comes 15th, last, on the board's second page.
 constexpr OtherChild kOthers[] = {
     {"Zoe", "NO", 8, "F", 9000},   {"Kai", "JP", 7, "M", 8600},   {"Yuki", "JP", 6, "F", 8200},  {"Omar", "EG", 8, "M", 7800},
     {"Ines", "BR", 7, "F", 7400},  {"Tomas", "DE", 9, "M", 7000}, {"Leila", "FR", 6, "F", 6600}, {"Finn", "IE", 8, "M", 6200},
@@ -75,9 +75,9 @@ constexpr OtherChild kOthers[] = {
     {"Elif", "TR", 7, "F", 3000},  {"Pablo", "MX", 5, "M", 2000},
 };
 constexpr int kPlayersOnBoard = static_cast<int>(std::size(kOthers)) + 1;
-constexpr const char* kNewPlayerRank = "12";
-constexpr long long kLevelTableScore = 4900;  // the shipped levels.json: six high scores, five completed
-constexpr int kLevelReached = 5;
+constexpr const char* kNewPlayerRank = "15";
+constexpr long long kLevelTableScore = 0;  // the shipped levels.json: no level played
+constexpr int kLevelReached = 1;
 
 // A well-formed player key of the other child number `n`.
 std::string otherKey(size_t n) {
@@ -125,10 +125,10 @@ struct Spelling {
 
 // Cells are counted row by row from the top left; cell k of a grid of c columns and pitch p is centred
 // at (p * column - 20, 50 + p * row).
-const GridVisit kAnimalsVisit{"animals", kMenuAnimals, "scr_animals_list", 2, {100, 110}, "Cat 貓", "images/animals/cat.png",
+const GridVisit kAnimalsVisit{"animals", kMenuAnimals, "scr_animals_list", 2, {100, 110}, "cat 貓", "images/animals/cat.png",
                               "animals_sound/cat.mp3"};
 const Spelling kSpellTheCat{'z', "cow 乳牛", "images/animals/cow.png", "animals_sound/cow.mp3"};
-const GridVisit kFruitVisit{"fruit", kMenuFruit, "scr_fruit_list", 1, {40, 110}, "Apple 蘋果", "images/fruit/apple.png", nullptr};
+const GridVisit kFruitVisit{"fruit", kMenuFruit, "scr_fruit_list", 1, {40, 110}, "apple 蘋果", "images/fruit/apple.png", nullptr};
 const GridVisit kFoodVisit{"food", kMenuFood, "scr_food_list", 2, {120, 120}, "egg 雞蛋", "images/food/egg.png", nullptr};
 
 // ---- The visit ---------------------------------------------------------------------------------------------
@@ -391,7 +391,7 @@ protected:
                                                 key_);
         EXPECT_EQ(again.body, std::to_string(id_));
 
-        // The level summary went in: the service ranks the player 12th of 15 with the level table's score.
+        // The level summary went in: the service ranks the player 15th of 15 with the level table's score.
         EXPECT_EQ(probe_->rankOf(id_), kNewPlayerRank);
         const json list = probe_->rankingList();
         ASSERT_EQ(list.size(), static_cast<size_t>(kPlayersOnBoard));
@@ -404,7 +404,7 @@ protected:
         EXPECT_EQ(boardRanks(), rangeOf(1, 10));
         for (int i = 0; i < 10; ++i) EXPECT_NE(h().findText(kOthers[i].name), nullptr) << kOthers[i].name;
         EXPECT_EQ(h().findText("Mia"), nullptr) << "the cached list's first name is gone";
-        EXPECT_EQ(h().findText("Wordlark"), nullptr) << "12th is on the second page";
+        EXPECT_EQ(h().findText("Wordlark"), nullptr) << "15th is on the second page";
     }
 
     std::vector<int> boardRanks() {

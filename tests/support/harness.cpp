@@ -47,6 +47,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.documentsDir = documents_;
     po.settings.temporaryDir = temporary_;
     po.settings.resourceDir = resources();
+    po.settings.speakQuizWords = options_.speakQuizWords;
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
     po.fakeCamera = !options_.desktopCamera;

@@ -28,6 +28,7 @@ struct HarnessOptions {
     bool start = true;         // run the start-up at once
     bool echoConsole = false;
     bool audioMixSupported = false;
+    bool speakQuizWords = true;
     // The desktop camera with these helper programs instead of the fake one.
     std::optional<engine::CameraCapture::Options> desktopCamera;
     bool mixerAudio = false;  // the real mixer on SDL's audio driver (audio() is then unavailable)

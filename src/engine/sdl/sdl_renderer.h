@@ -53,7 +53,15 @@ private:
         Texture tex;
         SDL_Texture* sdl = nullptr;
         unsigned lastUsed = 0;
+        Texture colourTex;               // a text's colour glyphs (tex.ownColours points here)
+        SDL_Texture* colourSdl = nullptr;
     };
+    // A text's picture: the glyphs drawn white (they take the text's colour) and, apart, its colour glyphs.
+    struct TextSurfaces {
+        SDL_Surface* white = nullptr;
+        SDL_Surface* colour = nullptr;
+    };
+    static void destroyTextures(OwnedTexture& t);
     struct TtfDeleter {
         void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); }
     };
@@ -69,7 +77,7 @@ private:
     const FaceFile& faceFile(const FontFace& face, bool fallback = false);
     TTF_Font* font(const FaceFile& face, int pixelSize);
     std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
-    SDL_Surface* renderRuns(const TextStyle& style, const std::string& utf8);
+    TextSurfaces renderRuns(const TextStyle& style, const std::string& utf8);
     Size measureRuns(const TextStyle& style, const std::string& utf8);
 
     SDL_Renderer* renderer_;
