@@ -1,10 +1,10 @@
 #include "net/player_key.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -64,15 +64,17 @@ bool writeFully(int fd, std::string_view data) {
 }
 
 bool randomBytes(unsigned char* out, std::size_t size) {
+    // getentropy() reads the system's random source (the kernel's, or the browser's in the web build), at
+    // most kEntropyChunk bytes a call.
+    constexpr std::size_t kEntropyChunk = 256;
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::getrandom(out + got, size - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        got += static_cast<std::size_t>(n);
+        const std::size_t n = std::min(kEntropyChunk, size - got);
+        if (::getentropy(out + got, n) != 0) break;
+        got += n;
     }
     if (got == size) return true;
-    // Kernels without getrandom(): the random device.
+    // Kernels without a random system call: the random device.
     FileDescriptor device(::open(kRandomDevice, O_RDONLY | O_CLOEXEC));
     return device.valid() && readFully(device.get(), out, size);
 }
