@@ -21,6 +21,7 @@
 #include "engine/web/web_audio.h"
 #include "engine/web/web_camera.h"
 #include "engine/web/web_events.h"
+#include "engine/web/web_files.h"
 #include "engine/web/web_renderer.h"
 #include "engine/web/web_system.h"
 
@@ -74,6 +75,9 @@ public:
     bool ok() const { return renderer_.ok(); }
     App& app() { return *app_; }
 
+    // The app starts once the faces its texts are measured in have arrived (the first frames wait).
+    void startWhenReady() { startPending_ = true; }
+
     // A driving script runs the app on a virtual clock, one 60th of a second a frame, as the headless
     // program does; the clock holds while pictures or sounds are still on their way, so every shot
     // shows the same moment as the native one.
@@ -83,10 +87,15 @@ public:
     }
 
     void frame() {
+        if (startPending_) {
+            if (wl_fonts_loading() > 0) return;
+            startPending_ = false;
+            start_ = emscripten_get_now();
+            app_->startup();
+        }
         if (script_ && !scriptFrame()) return;
         for (const auto& k : keys_) engine_.input.dispatchKey(k);
         keys_.clear();
-        camera_.poll();
         double t0 = emscripten_get_now();
         engine_.step(now(), touches_);
         touches_.clear();
@@ -175,8 +184,8 @@ private:
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
     engine::Console relay_;
-    engine::FixedSystem system_;
-    engine::Files files_;
+    engine::WebSystem system_;
+    engine::WebFiles files_;
     engine::WebRenderer renderer_;
     engine::WebAudio audio_;
     engine::FetchHttp http_;
@@ -193,6 +202,7 @@ private:
     std::optional<ScriptRunner> script_;
     double virtualNow_ = 0;
     bool scriptDone_ = false;
+    bool startPending_ = false;
 };
 
 std::unique_ptr<WebProgram> program;
@@ -263,7 +273,7 @@ int main() {
         if (!commands) wl_page_console(("the page's script is not run: " + err).c_str());
         else program->runScript(std::move(*commands));
     }
-    program->app().startup();
+    program->startWhenReady();
     emscripten_set_main_loop(runFrame, 0, 0);
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "engine/web/fetch_http.h"
 
+#include <emscripten.h>
+
 #include <nlohmann/json.hpp>
 
-#include "engine/ports/files.h"
+#include "engine/web/web_files.h"
 #include "engine/web/js_bridge.h"
 #include "engine/web/web_events.h"
 
@@ -56,7 +58,7 @@ void FetchHttp::poll() {
 
 }  // namespace engine
 
-extern "C" void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength, const char* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength, const char* error) {
     auto* http = engine::FetchHttp::instance();
     if (!http) return;
     engine::HttpAnswer a;

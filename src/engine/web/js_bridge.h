@@ -18,6 +18,11 @@ void wl_picture_size(const char* name, float* width, float* height);
 int wl_text_open(const char* family, float pixelSize, const char* utf8, int* pixelWidth, int* pixelHeight);
 void wl_text_measure(const char* family, float pixelSize, const char* utf8, float* pixelWidth, float* pixelHeight);
 int wl_fonts_generation();
+// Registers a face (a file of the resource folder or the file system, or a system family) as a web font;
+// returns its CSS family (malloc'd, `length` bytes). Eager faces load at once, the others when a text
+// first needs them.
+char* wl_font_face(const char* fileOrFamily, int system, int eager, int* length);
+int wl_fonts_loading();  // eager faces still on their way
 void wl_texture_free(int texture);
 void wl_frame_begin(float r, float g, float b, float areaX, float areaY, float areaW, float areaH);
 // Triangles in content units; (scale, offsetX, offsetY) maps them to pixels of the current target.

@@ -1,5 +1,7 @@
 #include "engine/web/web_camera.h"
 
+#include <emscripten.h>
+
 #include "engine/web/js_bridge.h"
 #include "engine/web/web_events.h"
 
@@ -15,7 +17,7 @@ WebCamera::~WebCamera() {
 }
 WebCamera* WebCamera::instance() { return current; }
 
-void WebCamera::capture(std::function<void(std::optional<std::string>)> onDone) {
+void WebCamera::capture(Handler onDone) {
     int id = nextId_++;
     waiting_[id] = std::move(onDone);
     wl_camera_capture(id, temporaryDir_.c_str());
@@ -37,7 +39,7 @@ void WebCamera::poll() {
 
 }  // namespace engine
 
-extern "C" void wl_on_camera(int id, const char* path) {
+extern "C" EMSCRIPTEN_KEEPALIVE void wl_on_camera(int id, const char* path) {
     if (auto* camera = engine::WebCamera::instance())
         camera->answered(id, path && *path ? std::optional<std::string>(path) : std::nullopt);
 }

@@ -4,7 +4,6 @@
 // written to a file in the temporary folder; the answer (its path, or nothing when cancelled) waits for
 // poll(), like every other asynchronous port.
 #include <deque>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,8 +16,8 @@ class WebCamera : public Camera {
 public:
     explicit WebCamera(std::string temporaryDir);
     ~WebCamera() override;
-    void capture(std::function<void(std::optional<std::string> picturePath)> onDone) override;
-    void poll();
+    void capture(Handler onDone) override;
+    void poll() override;
 
     void answered(int id, std::optional<std::string> path);
     static WebCamera* instance();
@@ -26,7 +25,7 @@ public:
 private:
     std::string temporaryDir_;
     int nextId_ = 1;
-    std::map<int, std::function<void(std::optional<std::string>)>> waiting_;
+    std::map<int, Handler> waiting_;
     std::deque<std::pair<int, std::optional<std::string>>> arrived_;
 };
 

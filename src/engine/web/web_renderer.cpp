@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/web/js_bridge.h"
 
@@ -46,14 +47,42 @@ void WebRenderer::resize(const ContentArea& content) {
     if (rasterChanged) dropTexts();
 }
 
-std::string WebRenderer::families(const TextStyle& style) {
-    const std::string& n = style.font;
-    bool bold = n.find("Bold") != std::string::npos || n.find("bold") != std::string::npos || n == "HelveticaNeue" ||
-                n == "FONT_BOLD";
-    std::string out = bold ? "wl-bold" : "wl-regular";
-    out += style.cjk == "zh-Hans" ? ", wl-cjk-sc, wl-cjk-tc" : ", wl-cjk-tc, wl-cjk-sc";
-    out += ", wl-thai, wl-arabic, sans-serif";
-    return out;
+std::string WebRenderer::family(const FontFace& face, bool eager) {
+    if (face.empty()) return {};
+    const std::string key = face.isSystem() ? face.family : face.file;
+    if (auto it = familyOf_.find(key); it != familyOf_.end()) return it->second;
+    int length = 0;
+    char* name = wl_font_face(key.c_str(), face.isSystem() ? 1 : 0, eager ? 1 : 0, &length);
+    std::string css = name ? std::string(name, static_cast<size_t>(length)) : std::string();
+    std::free(name);
+    familyOf_[key] = css;
+    return css;
+}
+
+void WebRenderer::setFonts(const FontTable& fonts) {
+    fonts_ = fonts;
+    familyOf_.clear();
+    family(fonts_.regular, true);
+    family(fonts_.bold, true);
+    for (const auto& [form, face] : fonts_.cjk) family(face, true);
+    fallbackFamilies_.clear();
+    for (const auto& face : fonts_.fallbacks) {
+        std::string css = family(face, false);
+        if (!css.empty()) fallbackFamilies_ += ", " + css;
+    }
+    dropTexts();
+}
+
+std::string WebRenderer::families(const TextStyle& style) const {
+    std::string out;
+    auto add = [&](const FontFace& face) {
+        auto it = familyOf_.find(face.isSystem() ? face.family : face.file);
+        if (it != familyOf_.end() && !it->second.empty()) out += (out.empty() ? "" : ", ") + it->second;
+    };
+    add(fonts_.faceFor(style.font));
+    add(fonts_.cjkFor(style.cjk));
+    out += fallbackFamilies_;
+    return out + (out.empty() ? "sans-serif" : ", sans-serif");
 }
 
 bool WebRenderer::pictureExists(const std::string& name) { return pictureSize(name).w > 0; }

@@ -29,6 +29,9 @@ public:
     Size pictureSize(const std::string& name) override;
     bool pictureExists(const std::string& name) override;
     void forget(const std::string& name) override;
+    // Registers the table's faces with the page as web fonts: the regular, bold and Chinese faces load
+    // at once (start-up waits for them), the further faces when a text first needs them.
+    void setFonts(const FontTable& fonts) override;
     const Texture* text(const TextStyle& style, const std::string& utf8) override;
     Size measureText(const TextStyle& style, const std::string& utf8) override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
@@ -48,9 +51,10 @@ private:
         int id = 0;
         unsigned lastUsed = 0;
     };
-    // The CSS font-family list of a text style: our face for the name, the Chinese face of the
-    // interface language, the faces of further scripts, then the system's.
-    static std::string families(const TextStyle& style);
+    // The CSS font-family list of a text style: its face, its Chinese face, the further faces of the
+    // table, then the system's.
+    std::string families(const TextStyle& style) const;
+    std::string family(const FontFace& face, bool eager);
     void dropTexts();
 
     ContentArea content_;
@@ -60,6 +64,9 @@ private:
     std::unordered_map<std::string, Size> sizes_;
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
     int fontsGeneration_ = 0;
+    FontTable fonts_;
+    std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
+    std::string fallbackFamilies_;
     unsigned frame_ = 0;
     int drawCalls_ = 0;
     float scale_, offX_, offY_;

@@ -1,5 +1,8 @@
 #include "engine/web/web_system.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -30,6 +33,17 @@ SystemInfo browserSystemInfo(const SystemInfo& fallback) {
     if (j.contains("androidApiLevel") && j["androidApiLevel"].is_number_integer())
         info.androidApiLevel = j["androidApiLevel"].get<int>();
     return info;
+}
+
+bool WebSystem::randomBytes(unsigned char* out, std::size_t size) {
+    // getentropy() draws on the browser's crypto.getRandomValues, at most kChunk bytes a call.
+    constexpr std::size_t kChunk = 256;
+    for (std::size_t got = 0; got < size;) {
+        const std::size_t n = std::min(kChunk, size - got);
+        if (::getentropy(out + got, n) != 0) return false;
+        got += n;
+    }
+    return true;
 }
 
 }  // namespace engine

@@ -9,4 +9,11 @@ namespace engine {
 // Reads the browser's answers once; `fallback` fills what the browser does not tell.
 SystemInfo browserSystemInfo(const SystemInfo& fallback = {});
 
+// The system port in the browser: the answers above, and the browser's cryptographic random source.
+class WebSystem : public FixedSystem {
+public:
+    using FixedSystem::FixedSystem;
+    bool randomBytes(unsigned char* out, std::size_t size) override;
+};
+
 }  // namespace engine

@@ -42,6 +42,13 @@ mergeInto(LibraryManager.library, {
     HEAPF32[h >> 2] = s[1];
   },
   wl_fonts_generation: function () { return WL.text.generation; },
+  wl_font_face__deps: ['$wlString'],
+  wl_font_face: function (face, system, eager, length) {
+    var css = WL.text.face(UTF8ToString(face), system !== 0, eager !== 0);
+    HEAP32[length >> 2] = lengthBytesUTF8(css);
+    return wlString(css);
+  },
+  wl_fonts_loading: function () { return WL.text.eagerLoading; },
   wl_texture_free: function (id) { WL.gl.freeTexture(id); },
   wl_frame_begin: function (r, g, b, x, y, w, h) { WL.gl.beginFrame(r, g, b, x, y, w, h); },
   wl_draw: function (tex, verts, nverts, idx, nidx, additive, scale, ox, oy) {

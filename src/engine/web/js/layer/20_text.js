@@ -1,53 +1,62 @@
-// Texts: the browser's canvas text in our own font files, loaded as web fonts, with the system's fonts
-// after them in the family list for characters our files lack. Faces for further scripts load the first
-// time a text needs them; every face that arrives bumps `generation`, and the renderer then draws its
-// texts again.
+// Texts: the browser's canvas text in the faces of the app's font table, registered as web fonts, with the
+// system's fonts after them in the family list for characters our files lack. The regular, bold and
+// Chinese faces load at once; further faces (other scripts) the first time a text has characters beyond
+// Latin and Chinese. Every face that arrives bumps `generation`, and the renderer then draws its texts
+// again.
 WL.text = {
   generation: 0,
-  // family -> file under fonts/, and the characters it is for (faces with a range load when needed).
-  faces: [
-    { family: 'wl-regular', file: 'fonts/regular.ttf' },
-    { family: 'wl-bold', file: 'fonts/bold.ttf' },
-    { family: 'wl-cjk-tc', file: 'fonts/cjk_tc.otf' },
-    { family: 'wl-cjk-sc', file: 'fonts/cjk_sc.otf' },
-    { family: 'wl-thai', file: 'fonts/thai.ttf', range: 'U+0E00-0E7F', test: /[\u0E00-\u0E7F]/ },
-    { family: 'wl-arabic', file: 'fonts/arabic.ttf', range: 'U+0600-06FF, U+0750-077F, U+FB50-FDFF, U+FE70-FEFF',
-      test: /[\u0600-\u06FF\u0750-\u077F\uFB50-\uFDFF\uFE70-\uFEFF]/ },
-  ],
+  eagerLoading: 0,
+  faces: {},      // file or family -> {css, face, lazy, loading}
+  count: 0,
 
-  // Registers every face; resolves when those without a range are in (a face that fails is reported and
-  // left to the system's fonts).
-  loadFonts: function () {
-    var eager = [];
-    WL.text.faces.forEach(function (f) {
-      if (!WL.manifest[f.file]) return;
-      var desc = f.range ? { unicodeRange: f.range } : {};
-      f.face = new FontFace(f.family, 'url(' + WL.assetUrl(f.file) + ')', desc);
-      document.fonts.add(f.face);
-      if (!f.range) eager.push(WL.text.loadFace(f));
-    });
-    return Promise.all(eager);
+  // CSS family for a face; a face of ours becomes a web font named wl-face-N.
+  face: function (key, system, eager) {
+    if (system) return '"' + key.replace(/["\\]/g, '') + '"';
+    var known = WL.text.faces[key];
+    if (known) {
+      if (eager && known.lazy) { known.lazy = false; WL.text.load(known, true); }
+      return known.css;
+    }
+    var css = 'wl-face-' + (++WL.text.count);
+    var source;
+    if (key.charAt(0) === '/') {
+      var bytes = WL.readFile(key);
+      if (!bytes) return '';
+      source = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
+    } else {
+      if (!WL.manifest[key]) return '';
+      source = 'url(' + WL.assetUrl(key) + ')';
+    }
+    var entry = { css: css, face: new FontFace(css, source), lazy: !eager, loading: null };
+    document.fonts.add(entry.face);
+    WL.text.faces[key] = entry;
+    if (eager) WL.text.load(entry, true);
+    return css;
   },
-  loadFace: function (f) {
-    if (f.loading) return f.loading;
-    f.loading = WL.track(f.face.load().then(function () {
+  load: function (entry, eager) {
+    if (entry.loading) return entry.loading;
+    if (eager) WL.text.eagerLoading++;
+    entry.loading = WL.track(entry.face.load().then(function () {
       WL.text.generation++;
     }, function (e) {
-      WL.page.console('cannot load font ' + f.file + ': ' + e);
+      WL.page.console('cannot load font ' + entry.css + ': ' + e);
+    }).finally(function () {
+      if (eager) WL.text.eagerLoading--;
     }));
-    return f.loading;
+    return entry.loading;
   },
+  // Characters beyond Latin and the Chinese ranges bring in the further faces.
+  BEYOND: /[\u0370-\u2DFF\uA640-\uABFF\uFB1D-\uFDFF\uFE70-\uFEFF]/,
   needFaces: function (s) {
-    WL.text.faces.forEach(function (f) {
-      if (f.test && f.face && !f.loading && f.test.test(s)) WL.text.loadFace(f);
+    if (!WL.text.BEYOND.test(s)) return;
+    Object.keys(WL.text.faces).forEach(function (k) {
+      var f = WL.text.faces[k];
+      if (f.lazy && !f.loading) WL.text.load(f, false);
     });
   },
 
   ctx: function () {
-    if (!WL.text.canvas) {
-      WL.text.canvas = document.createElement('canvas');
-      WL.text.context = WL.text.canvas.getContext('2d', { willReadFrequently: false });
-    }
+    if (!WL.text.context) WL.text.context = document.createElement('canvas').getContext('2d');
     return WL.text.context;
   },
   metrics: function (family, px, s) {

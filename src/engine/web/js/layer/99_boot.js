@@ -1,6 +1,6 @@
 // Start: the resource folder's index, the data files the program reads at start (vocabulary lists, seed
-// files, the bitmap font's layout), our fonts, and the saved documents folder, all before main() runs;
-// pictures and sounds come later, when something asks for them.
+// files, the bitmap font's layout) and the saved documents folder, all before main() runs; fonts, pictures
+// and sounds come when the program asks for them.
 WL.isDataFile = function (path) { return !/\.(png|jpe?g|gif|webp|mp3|ogg|wav|ttf|otf|woff2?)$/i.test(path); };
 
 WL.boot = function () {
@@ -21,7 +21,6 @@ WL.boot = function () {
           FS.writeFile('/resources/' + path, bytes);
         });
       })),
-      WL.text.loadFonts(),
       WL.files.mount(),
     ]);
   }).then(function () {
