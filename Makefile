@@ -16,8 +16,8 @@ build: deps
 run: build
 	@bash tools/run.sh $(BUILD)
 
-test: deps
-	@bash tools/deps.sh --web
+# The browser tests play the page: it is built first (build-web/).
+test: deps web-build
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@bash tools/test.sh $(TEST_BUILD)
