@@ -115,12 +115,11 @@ public:
 
     // The script's part of a frame; false while the clock holds for loads (the frame is only drawn).
     bool scriptFrame() {
-        if (wl_page_loading() > 0) {
+        if (wl_page_loading() > 0 || scriptDone_) {
+            // The clock holds, the page still draws and counts its frames.
+            double t0 = emscripten_get_now();
             engine_.draw();
-            return false;
-        }
-        if (scriptDone_) {
-            engine_.draw();
+            wl_page_frame(0, emscripten_get_now() - t0);
             return false;
         }
         ScriptRunner::FrameWork w = script_->step(virtualNow_);

@@ -18,6 +18,15 @@ WL.gl = {
       if (!gl || !gl.getExtension('OES_element_index_uint')) return false;
     }
     WL.gl.gl = gl;
+    // A phone may take the GPU back while the page is away. Every texture is gone then; the documents
+    // are already saved, so once the browser gives a context again the page starts afresh.
+    c.addEventListener('webglcontextlost', function (e) {
+      e.preventDefault();
+      WL.page.console('the graphics context was lost; the page starts again when it is back');
+    });
+    c.addEventListener('webglcontextrestored', function () {
+      WL.files.settled().then(function () { location.reload(); });
+    });
     var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
              'varying vec2 vt; varying vec4 vc;' +
              'void main() { vec2 px = p * m.x + m.yz; vec2 q = px / s.xy * 2.0 - 1.0;' +
