@@ -262,6 +262,8 @@ int main() {
     // otherwise.
     std::string ranking = pageParam("ranking_url");
     settings.rankingUrl = withTrailingSlash(ranking.empty() ? takeString(wl_page_origin()) : ranking);
+    // As WORDLARK_ADS does on the desktop.
+    if (std::string ads = pageParam("ads"); ads == "off" || ads == "0" || ads == "false") settings.adsEnabled = false;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
     if (!program->ok()) return 1;
