@@ -103,15 +103,30 @@ public:
         double t1 = emscripten_get_now();
         engine_.draw();
         double t2 = emscripten_get_now();
-        if (engine_.input.wantsText != textInputOn_) {
-            textInputOn_ = engine_.input.wantsText;
-            wl_text_input(textInputOn_ ? 1 : 0);
-        }
+        syncTextInput();
         wl_files_flush();
         wl_page_frame(t1 - t0, t2 - t1);
     }
 
     void draw() { engine_.draw(); }
+
+    // The finger has just lifted: its touches go through an engine step now, inside the browser's event,
+    // because a phone brings up its keyboard only for a text input focused while it handles the user's
+    // touch. The next frame goes on as usual.
+    void inputNow() {
+        if (script_ || startPending_ || touches_.empty()) return;
+        for (const auto& k : keys_) engine_.input.dispatchKey(k);
+        keys_.clear();
+        engine_.step(now(), touches_);
+        touches_.clear();
+        syncTextInput();
+    }
+
+    void syncTextInput() {
+        if (engine_.input.wantsText == textInputOn_) return;
+        textInputOn_ = engine_.input.wantsText;
+        wl_text_input(textInputOn_ ? 1 : 0);
+    }
 
     // The script's part of a frame; false while the clock holds for loads (the frame is only drawn).
     bool scriptFrame() {
@@ -233,6 +248,10 @@ EMSCRIPTEN_KEEPALIVE void wl_on_key(int kind, const char* key, const char* text)
     e.key = key ? key : "";
     e.text = text ? text : "";
     program->key(std::move(e));
+}
+
+EMSCRIPTEN_KEEPALIVE void wl_on_input_now() {
+    if (program) program->inputNow();
 }
 
 EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph) {
