@@ -49,10 +49,6 @@ engine::ContentArea contentFor(const engine::SystemInfo& info, int pixelWidth, i
     return engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height), pixelWidth, pixelHeight);
 }
 
-struct KeyIn {
-    engine::KeyEvent event;
-};
-
 class WebProgram {
 public:
     WebProgram(engine::SystemInfo info, Settings settings)
@@ -286,7 +282,10 @@ int main() {
     if (pageParam("ads") == "off") settings.adsEnabled = false;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
-    if (!program->ok()) return 1;
+    if (!program->ok()) {
+        wl_page_fatal("this browser cannot draw with WebGL");
+        return 1;
+    }
     if (std::string seed = pageParam("seed"); !seed.empty()) program->app().fixedSeed = std::strtoull(seed.c_str(), nullptr, 10);
     if (std::string text = pageParam("script"); !text.empty()) {
         std::string err;
