@@ -11,9 +11,18 @@ packages=(
   zenity  # the file chooser the desktop camera falls back on without a webcam
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji  # full faces for names in every script
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(redis-server redis-tools nginx wrk love xvfb)
-fi
+for group in "$@"; do
+  case "$group" in
+    --bench) packages+=(redis-server redis-tools nginx wrk love xvfb) ;;
+    # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'
+    # parser, npm for the pinned packages, and a browser.
+    # (npm comes with some builds of nodejs: Debian's own only where it is missing.)
+    --web)
+      packages+=(emscripten node-acorn nodejs python3 chromium)
+      command -v npm >/dev/null 2>&1 || packages+=(npm)
+      ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
