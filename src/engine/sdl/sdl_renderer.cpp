@@ -369,6 +369,25 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
     return ok;
 }
 
+void SdlRenderer::setContentArea(const ContentArea& content) {
+    bool rescaled = content.scale != content_.scale;
+    bool otherVariant = content.suffix != content_.suffix;
+    content_ = content;
+    scale_ = content.scale;
+    offX_ = content.offsetX;
+    offY_ = content.offsetY;
+    if (rescaled) {
+        for (auto& [k, t] : texts_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        texts_.clear();
+    }
+    if (otherVariant) {
+        for (auto& [k, t] : pictures_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        pictures_.clear();
+    }
+}
+
 void SdlRenderer::trimCaches() {
     // Texts not drawn for ten seconds and pictures not drawn for a minute are dropped, so a long visit
     // through every card keeps only what the screens show now. Nobody keeps a texture across frames.

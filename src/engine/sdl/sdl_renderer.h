@@ -40,6 +40,9 @@ public:
     int loadedTextureCount() const override;
 
     SDL_Renderer* native() const { return renderer_; }
+    // A new mapping of content units to pixels (the window was resized or moved to another screen). Texts
+    // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
+    void setContentArea(const ContentArea& content);
     bool present = true;  // window renderers present at endFrame
 
 private:
