@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need (only the missing ones).
+# Installs the Debian packages that building and running need (only the missing ones); with --test also
+# what the tests need, with --bench also what the benchmarks need.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libasound2-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  iso-codes xvfb xauth
+  iso-codes
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(redis-server redis-tools nginx wrk love xvfb)
-fi
+for group in "$@"; do
+  case "$group" in
+    --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool) ;;
+    --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev redis-server redis-tools nginx wrk love xvfb xauth xdotool) ;;
+    *) echo "deps.sh: unknown group $group (--test, --bench)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
