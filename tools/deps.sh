@@ -4,13 +4,15 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libasound2-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libasound2-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   iso-codes
+  zenity  # the file chooser the desktop camera falls back on without a webcam
 )
 for group in "$@"; do
   case "$group" in
-    --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool) ;;
+    --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
+                       fonts-dejavu-core) ;;  # a system font family the font table tests find by name
     --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev redis-server redis-tools nginx wrk love xvfb xauth xdotool) ;;
     *) echo "deps.sh: unknown group $group (--test, --bench)" >&2; exit 2 ;;
   esac
