@@ -68,6 +68,7 @@ private:
         bool rightToLeft = false;
     };
     std::string resolve(const std::string& name, const std::string& suffix) const;
+    SDL_Texture* loadPictureTexture(const std::string& path);
     // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
     const FaceFile& faceFile(const FontFace& face, bool fallback = false);
     TTF_Font* font(const FaceFile& face, int pixelSize);
