@@ -22,6 +22,7 @@
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
+#include "engine/sdl/window_renderer.h"
 #include "engine/time/frame_pacer.h"
 
 namespace wordlark {
@@ -77,8 +78,9 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
             error_ = window_->error();
             return;
         }
-        sdlRenderer_ = SDL_CreateRenderer(window_->native(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_->native(), -1, SDL_RENDERER_SOFTWARE);
+        engine::WindowRenderer chosen = engine::createWindowRenderer(window_->native());
+        sdlRenderer_ = chosen.renderer;
+        rendererNote_ = chosen.why;
         if (!sdlRenderer_) {
             error_ = std::string("cannot create a renderer: ") + SDL_GetError();
             return;
@@ -182,7 +184,7 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
         trace_->write({{"type", "start"}, {"width", content.width}, {"height", content.height}, {"scale", content.scale},
                        {"suffix", content.suffix}, {"pixel_width", info.pixelWidth}, {"pixel_height", info.pixelHeight},
                        {"output_width", content.pixelWidth}, {"output_height", content.pixelHeight},
-                       {"renderer", rendererName()}});
+                       {"renderer", rendererName()}, {"renderer_note", rendererNote_}});
         engine_->scenes.setEventListener([this](const std::string& scene, const std::string& ev) {
             trace_->write({{"type", "scene"}, {"scene", scene}, {"event", ev}});
         });

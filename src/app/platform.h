@@ -94,6 +94,7 @@ private:
     std::unique_ptr<engine::SdlWindow> window_;
     std::unique_ptr<engine::FramePacer> pacer_;
     SDL_Renderer* sdlRenderer_ = nullptr;
+    std::string rendererNote_;
     SDL_Surface* surface_ = nullptr;
     unsigned long long startTicks_ = 0;
     unsigned long long hiddenSinceTicks_ = 0;
