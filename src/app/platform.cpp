@@ -81,6 +81,7 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
         engine::WindowRenderer chosen = engine::createWindowRenderer(window_->native());
         sdlRenderer_ = chosen.renderer;
         rendererNote_ = chosen.why;
+        window_->watchCovering();
         if (!sdlRenderer_) {
             error_ = std::string("cannot create a renderer: ") + SDL_GetError();
             return;

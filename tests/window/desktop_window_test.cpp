@@ -90,7 +90,7 @@ protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("wordlark_window_" + std::to_string(getpid()));
         fs::remove_all(dir_);
-        fs::create_directories(dir_ / "docs");
+        fs::create_directories(dir_);
         // Xvfb picks a free display number and writes it out.
         xvfb_ = std::make_unique<Child>(
             std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
@@ -105,15 +105,20 @@ protected:
         fs::remove_all(dir_);
     }
 
-    void startApp(std::vector<std::string> extra) {
-        std::ofstream(dir_ / "script") << "wait 60000\nquit\n";
-        std::vector<std::string> argv{std::string(WORDLARK_BINARY_DIR) + "/wordlark", "--documents", (dir_ / "docs").string(),
+    // The program in a window, running `script`, with its own documents and trace under `name`.
+    std::unique_ptr<Child> launch(const std::string& name, const std::string& script, std::vector<std::string> extra = {}) {
+        fs::create_directories(dir_ / name);
+        std::ofstream(dir_ / name / "script") << script;
+        std::vector<std::string> argv{std::string(WORDLARK_BINARY_DIR) + "/wordlark", "--documents", (dir_ / name).string(),
                                       "--resources", std::string(WORDLARK_SOURCE_DIR) + "/assets", "--ranking-url",
-                                      "http://127.0.0.1:9/", "--script", (dir_ / "script").string(), "--trace",
-                                      (dir_ / "trace.jsonl").string()};
+                                      "http://127.0.0.1:9/", "--script", (dir_ / name / "script").string(), "--trace",
+                                      (dir_ / name / "trace.jsonl").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        app_ = std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+        return std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
                                                                       "SDL_VIDEODRIVER=x11"});
+    }
+    void startApp(std::vector<std::string> extra) {
+        app_ = launch("docs", "wait 60000\nquit\n", std::move(extra));
         ASSERT_TRUE(waitFor([&] { return !records("start").empty(); })) << "the app did not start in a window";
         window_ = xdotool("search --sync --onlyvisible --pid " + std::to_string(app_->pid()));
         ASSERT_FALSE(window_.empty());
@@ -121,7 +126,7 @@ protected:
 
     std::vector<json> records(const std::string& type, const std::string& event = "") {
         std::vector<json> out;
-        std::ifstream in(dir_ / "trace.jsonl");
+        std::ifstream in(dir_ / "docs" / "trace.jsonl");
         for (std::string line; std::getline(in, line);) {
             auto j = json::parse(line, nullptr, false);
             if (j.is_object() && j.value("type", "") == type && (event.empty() || j.value("event", "") == event)) out.push_back(j);
@@ -221,6 +226,17 @@ TEST_F(DesktopWindow, AHiddenWindowDrawsNothingAndPausesTheMusicUntilItIsShownAg
         auto f = records("frames");
         return f.back()["visible"] == true && f.back()["drawn"].get<long>() > framesAtHide;
     })) << "drawing did not resume";
+}
+
+TEST_F(DesktopWindow, AWindowCoveredByAnotherOneRestsUntilItIsUncovered) {
+    startApp({});
+    ASSERT_TRUE(waitFor([&] { return records("frames").size() >= 2; }));
+    // A second Wordlark opens over the first, at the same place and size, and closes a little later.
+    auto other = launch("other", "wait 2500\nquit\n");
+    ASSERT_TRUE(waitFor([&] { return !records("window", "hidden").empty(); })) << "covering went unnoticed";
+    EXPECT_EQ(channelEvents("pause", records("window", "hidden").back()["t"]).size(), 1u);
+    ASSERT_TRUE(waitFor([&] { return !records("window", "shown").empty(); })) << "uncovering went unnoticed";
+    EXPECT_EQ(records("window", "shown").back()["frames"], records("window", "hidden").back()["frames"]);
 }
 
 }  // namespace

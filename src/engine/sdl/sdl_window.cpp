@@ -44,7 +44,6 @@ SdlWindow::SdlWindow(const Options& options) {
             SDL_FreeSurface(icon);
         }
     }
-    watchCovering();
 }
 
 SdlWindow::~SdlWindow() {

@@ -30,12 +30,14 @@ public:
     void toggleFullscreen();
     bool fullscreen() const;
 
+    // Asks the display server to tell when other windows cover this one. Call it once the renderer exists:
+    // SDL may make the window anew for an OpenGL renderer, and the new one would not ask.
+    void watchCovering();
+
     // Largest w x h of the shape aw:ah inside the usable desktop, leaving room for the title bar.
     static SDL_Point fitToDesktop(int aw, int ah, SDL_Rect usable);
 
 private:
-    void watchCovering();
-
     SDL_Window* window_ = nullptr;
     std::string error_;
     bool shown_ = true, minimised_ = false, covered_ = false;
