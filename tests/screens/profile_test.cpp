@@ -2,15 +2,14 @@
 // photo with its upload, and leaving.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
 #include "net/encoding.h"
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
+#include "support/real_time.h"
 
 namespace wordlark::testing {
 namespace {
@@ -301,12 +300,8 @@ TEST(ProfileTest, TheDesktopCamerasPictureComesThroughTheFrameLoop) {
         ASSERT_TRUE(p.opened);
         p.camera();
         // The helpers run in real time; the app sees them only through its frames.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!p.h().consoleHas("No Image Selected") && p.h().findPicture(p.photoPath(31)) == nullptr &&
-               std::chrono::steady_clock::now() < deadline) {
-            p.h().frames(1);
-            std::this_thread::yield();
-        }
+        repeatUntil([&] { return p.h().consoleHas("No Image Selected") || p.h().findPicture(p.photoPath(31)); },
+                    [&] { p.h().frames(1); });
         EXPECT_EQ(p.h().findPicture(p.photoPath(31)) != nullptr, c.photo);
         EXPECT_EQ(std::filesystem::exists(p.photoPath(31)), c.photo);
         EXPECT_EQ(p.h().consoleHas("No Image Selected"), !c.photo);
