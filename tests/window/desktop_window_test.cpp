@@ -193,6 +193,24 @@ TEST_F(DesktopWindow, AResizedWindowShowsTheWholeContentAtItsNewPixelFactor) {
     EXPECT_TRUE(app_->running());
 }
 
+TEST_F(DesktopWindow, F11PutsTheContentOnTheWholeScreenAndBack) {
+    startApp({});
+    json start = records("start").front();
+    auto resizedTo = [&](int w, int h) {
+        return waitFor([&] {
+            auto r = records("window", "resized");
+            return !r.empty() && r.back()["output_width"] == w && r.back()["output_height"] == h;
+        });
+    };
+    // Keys go where the focus is, as a user's would.
+    xdotool("windowfocus --sync " + window_);
+    xdotool("key F11");
+    ASSERT_TRUE(resizedTo(1280, 1024));
+    EXPECT_NEAR(records("window", "resized").back()["scale"].get<double>(), 2.0, 1e-6);  // 1024 / 512
+    xdotool("key F11");
+    EXPECT_TRUE(resizedTo(start["output_width"], start["output_height"]));
+}
+
 TEST_F(DesktopWindow, AHiddenWindowDrawsNothingAndPausesTheMusicUntilItIsShownAgain) {
     startApp({});
     ASSERT_TRUE(waitFor([&] { return !records("sound").empty(); })) << "the menu music did not start";

@@ -41,6 +41,7 @@ private:
     SDL_Window* window_ = nullptr;
     std::string error_;
     bool shown_ = true, minimised_ = false, covered_ = false;
+    int windowedW_ = 0, windowedH_ = 0;  // the size to go back to after full screen
 };
 
 }  // namespace engine
