@@ -8,9 +8,10 @@
 # emitters) in a window of the same size on the same display, paced at 60 Hz as Wordlark is.
 # Lines:
 #   window: SCREEN DRIVER FPS fps CPU ms/frame
+#   window: menu default-DRIVER FPS fps CPU ms/frame   (the renderer the app picks by itself here)
 #   window: menu love FPS fps CPU ms/frame
 #   window-hidden: PERCENT % of a core
-# Usage: run.sh [build folder, default build-release]. Needs xvfb, xauth, xdotool (tools/deps.sh --bench).
+# Usage: run.sh [build folder, default build-release]. Needs xvfb, xdotool and love (tools/deps.sh --bench).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -54,8 +55,8 @@ figures() {
                else printf "%.2f %%\n", 100 * (c - c0) / (r - r0) }'
 }
 
-run_app() {  # driver, script file, trace file
-  SDL_RENDER_DRIVER=$1 "$build/wordlark" --documents "$work/docs" --resources "$root/assets" \
+run_app() {  # driver (empty: the app's own choice), script file, trace file
+  env -u SDL_RENDER_DRIVER ${1:+SDL_RENDER_DRIVER=$1} "$build/wordlark" --documents "$work/docs" --resources "$root/assets" \
     --ranking-url "http://127.0.0.1:9/" --seed 7 --script "$2" --trace "$3" >/dev/null 2>&1
 }
 
@@ -67,6 +68,13 @@ for driver in software opengl; do
     echo "window: $screen $driver $(figures "$work/trace")"
   done
 done
+
+# The menu with the renderer the app chooses by itself on this machine.
+rm -rf "$work/docs" && mkdir -p "$work/docs"
+printf 'wait 1500\nwait %d\nquit\n' $(((settle + measure + 1) * 1000)) >"$work/script"
+run_app "" "$work/script" "$work/trace"
+chosen=$(sed -n 's/.*"renderer":"\([a-z0-9]*\)".*/\1/p' "$work/trace" | head -1)
+echo "window: menu default-$chosen $(figures "$work/trace")"
 
 # LOVE's menu in a window of the size Wordlark's opened at.
 size=$(grep '"type":"start"' "$work/trace" | sed 's/.*"output_height":\([0-9]*\),"output_width":\([0-9]*\).*/\2 \1/')
