@@ -21,7 +21,8 @@ users="$data/run.users"    # one file per app that uses it
 url=""
 mkdir -p "$data/run.users"
 
-alive() { [ -f "$pid_file" ] && kill -0 "$(cat "$pid_file")" 2>/dev/null; }
+# The recorded service is still running (and the number was not handed to another program since).
+alive() { [ -f "$pid_file" ] && grep -qa wordlark-rankd "/proc/$(cat "$pid_file")/cmdline" 2>/dev/null; }
 
 start_service() {
   local out="$data/run.$$.out"

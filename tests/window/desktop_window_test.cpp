@@ -257,4 +257,49 @@ TEST_F(DesktopWindow, AWindowCoveredByAnotherOneRestsUntilItIsUncovered) {
     EXPECT_EQ(records("window", "shown").back()["frames"], records("window", "hidden").back()["frames"]);
 }
 
+// `make run` twice: the second shares the first one's ranking service on purpose and says so, the service
+// lives until the last of them closes, and its log keeps every start.
+TEST_F(DesktopWindow, ASecondRunSharesTheRankingServiceUntilTheLastWindowCloses) {
+    fs::path data = dir_ / "xdg";
+    fs::path build = fs::relative(WORDLARK_BINARY_DIR, WORDLARK_SOURCE_DIR);
+    ASSERT_TRUE(fs::exists(fs::path(WORDLARK_BINARY_DIR) / "wordlark-rankd"));
+    auto makeRun = [&](const std::string& name, int ms) {
+        fs::create_directories(dir_ / name);
+        std::ofstream(dir_ / name / "script") << "wait " << ms << "\nquit\n";
+        return std::make_unique<Child>(
+            std::vector<std::string>{"bash", std::string(WORDLARK_SOURCE_DIR) + "/tools/run.sh", build.string(), "--documents",
+                                     (dir_ / name).string(), "--script", (dir_ / name / "script").string()},
+            std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
+                                     "XDG_DATA_HOME=" + data.string()},
+            (dir_ / name / "out.txt").string());
+    };
+    auto said = [&](const std::string& name, const std::string& what) { return slurp(dir_ / name / "out.txt").find(what) != std::string::npos; };
+    fs::path service = data / "wordlark-rankd";
+    auto serviceAlive = [&] {
+        std::string pid = slurp(service / "run.pid");
+        return !pid.empty() && kill(std::stoi(pid), 0) == 0;
+    };
+
+    auto first = makeRun("first", 12000);
+    ASSERT_TRUE(waitFor([&] { return said("first", "ranking service started at http://127.0.0.1:"); }));
+    std::string url = slurp(service / "run.url");
+    url = url.substr(0, url.find('\n'));
+    auto second = makeRun("second", 1000);
+    ASSERT_TRUE(waitFor([&] { return said("second", "sharing the ranking service that another Wordlark started at " + url); }));
+    EXPECT_FALSE(said("second", "ranking service started"));
+    // The second closes first: the service stays for the first.
+    ASSERT_TRUE(waitFor([&] { return !second->running(); }));
+    EXPECT_TRUE(serviceAlive());
+    ASSERT_TRUE(waitFor([&] { return !first->running(); }));
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(service / "run.pid"); })) << "the last one out did not stop the service";
+
+    // A later run starts a new one; the log keeps both starts.
+    auto third = makeRun("third", 500);
+    ASSERT_TRUE(waitFor([&] { return !third->running(); }));
+    std::string log = slurp(service / "rankd.log");
+    size_t starts = 0;
+    for (size_t at = log.find("started by make run"); at != std::string::npos; at = log.find("started by make run", at + 1)) ++starts;
+    EXPECT_EQ(starts, 2u) << log;
+}
+
 }  // namespace
