@@ -69,6 +69,8 @@ function love.load(arg)
         table.insert(buttons, s)
     end
     table.insert(sprites, sprite(picture("images/sound_on.png"), 56, 56, W - 60, H - 40))
+    -- The house banner over everything, at the top.
+    table.insert(sprites, sprite(picture("ads/banner.png"), 320, 50, W / 2, 25))
 
     -- Bubbles: 10 a second from the centre, 2 s, additive, growing.
     emitter("images/bubble.png", 64, W / 2, H / 2, function(ps, k)
@@ -174,6 +176,7 @@ function love.draw()
     love.graphics.setBlendMode("add")
     for _, ps in ipairs(systems) do love.graphics.draw(ps) end
     love.graphics.setBlendMode("alpha")
+    drawSprite(sprites[5])
     love.graphics.setScissor()
     love.graphics.pop()
 end
