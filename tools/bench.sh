@@ -21,6 +21,10 @@ if [ -f "$here/bench/particles/love_compare.sh" ]; then
   env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER bash "$here/bench/particles/love_compare.sh" "$here/$build" | tee "$out/particles.txt"
   particles_line=$(grep '^particles:' "$out/particles.txt" | tail -1)
 fi
+if [ -f "$here/bench/window/run.sh" ]; then
+  echo "== screens in a window under Xvfb: software and GL renderers, LOVE's menu, a hidden window"
+  env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER bash "$here/bench/window/run.sh" "$here/$build" | tee "$out/window.txt"
+fi
 rankd_line="rankd: not measured"
 if [ -f "$here/bench/rankd/run.sh" ]; then
   echo "== ranking service versus Redis and nginx"
@@ -44,4 +48,16 @@ printf "%-34s %-22s %s\n" "peak memory (any screen)" "${peak:-?} MB" "< 150 MB"
 printf "%-34s %-22s %s\n" "particles" "${particles_line#particles: }" ">= 4 x LOVE"
 printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+if [ -f "$out/window.txt" ]; then
+  love_ms=$(awk '$1 == "window:" && $3 == "love" {print $6}' "$out/window.txt")
+  awk -v love="${love_ms:-0}" '
+    $1 == "window:" && $3 != "love" {
+      goal = ($3 == "software") ? ">= 58 fps" : "-"
+      ok = ($3 == "software") ? (($4 >= 58) ? " ok" : " UNDER") : ""
+      if (($3 == "opengl" || $3 ~ /^default/) && $2 == "menu" && love > 0) {
+        goal = sprintf("<= %.2f ms/frame (LOVE / 2)", love / 2); ok = ($6 <= love / 2) ? " ok" : " OVER" }
+      printf "%-34s %-22s %s%s\n", "window " $2 " " $3, $4 " fps " $6 " ms", goal, ok }
+    $1 == "window:" && $3 == "love" { printf "%-34s %-22s %s\n", "window menu LOVE 11.4", $4 " fps " $6 " ms", "anchor" }
+    $1 == "window-hidden:" { printf "%-34s %-22s %s%s\n", "hidden window", $2 " % of a core", "< 1 %", ($2 < 1) ? " ok" : " OVER" }' "$out/window.txt"
+fi
 echo "$particles_line"

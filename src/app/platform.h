@@ -24,6 +24,8 @@ class FakeCamera;
 class RecordingFiles;
 class SdlRenderer;
 class MixerAudio;
+class SdlWindow;
+class FramePacer;
 }  // namespace engine
 
 namespace wordlark {
@@ -66,8 +68,12 @@ public:
     bool screenshot(const std::string& path);
     void draw();
 
-    // Windowed: polls SDL events, runs a real-time frame, draws. False when the window was closed.
+    // Windowed: polls SDL events, runs a real-time frame, draws, and sleeps to the next frame where the
+    // display does not pace it. While nobody can see the window it neither steps nor draws, and the music
+    // pauses until the window is back. False when the window was closed.
     bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
+    unsigned long long framesDrawn() const { return framesDrawn_; }
+    std::string rendererName() const;
 
     engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
     engine::MixerAudio* mixerAudio() { return mixerAudio_; }
@@ -84,10 +90,21 @@ private:
     PlatformOptions options_;
     std::string error_;
     double now_ = 0;
-    SDL_Window* window_ = nullptr;
+    void fitContentToWindow();
+    void reportFrames();
+    void windowVisibilityChanged();
+
+    std::unique_ptr<engine::SdlWindow> window_;
+    std::unique_ptr<engine::FramePacer> pacer_;
     SDL_Renderer* sdlRenderer_ = nullptr;
+    std::string rendererNote_;
     SDL_Surface* surface_ = nullptr;
     unsigned long long startTicks_ = 0;
+    unsigned long long hiddenSinceTicks_ = 0;
+    unsigned long long framesDrawn_ = 0;
+    unsigned long long lastReportTicks_ = 0;
+    bool windowVisible_ = true;
+    bool musicPausedByWindow_ = false;
     std::unique_ptr<engine::Console> relay_;
     std::unique_ptr<engine::FixedSystem> system_;
     std::unique_ptr<engine::Files> files_;

@@ -1,6 +1,7 @@
 #include "engine/sdl/mixer_audio.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,16 +17,24 @@ constexpr float kMakeUpGain = static_cast<float>(MIX_MAX_VOLUME) / kHeadroomVolu
 // The loudest the mix may get: -1 dB of full scale.
 constexpr float kCeiling = 0.891f;
 constexpr double kReleaseMs = 250;
+// The one line a machine without sound gets, with what to do about it.
+constexpr const char* kNoAudioHint =
+    "no audio device, so Wordlark plays without sound; to hear it, plug in speakers or headphones, or run a "
+    "sound server (sudo apt-get install pipewire-pulse) and start Wordlark again";
+
+// ALSA prints its own errors while SDL looks for a sound card; the one line above says it all.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
 MixerAudio::MixerAudio(std::string resourceDir, Console& console) : resourceDir_(std::move(resourceDir)), console_(console) {
+    snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        console_.line(std::string("no audio device: ") + SDL_GetError());
+        console_.line(std::string(kNoAudioHint) + " (" + SDL_GetError() + ")");
         return;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        console_.line(std::string("no audio device: ") + Mix_GetError());
+        console_.line(std::string(kNoAudioHint) + " (" + Mix_GetError() + ")");
         return;
     }
     Mix_AllocateChannels(kChannels);

@@ -114,6 +114,39 @@ Size SdlRenderer::pictureSize(const std::string& name) {
     return s;
 }
 
+namespace {
+// Marks textures without a single transparent pixel: they are drawn without blending where they are drawn
+// at full opacity, which a CPU rasteriser does several times faster.
+char opaqueMarker;
+
+bool fullyOpaque(SDL_Surface* rgba) {
+    if (SDL_MUSTLOCK(rgba) && SDL_LockSurface(rgba) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < rgba->h && opaque; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+        for (int x = 0; x < rgba->w; ++x)
+            if ((row[x] & rgba->format->Amask) != rgba->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+    return opaque;
+}
+}  // namespace
+
+SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, rgba);
+    if (t && fullyOpaque(rgba)) SDL_SetTextureUserData(t, &opaqueMarker);
+    SDL_FreeSurface(rgba);
+    return t;
+}
+
 const Texture* SdlRenderer::picture(const std::string& name) {
     auto it = pictures_.find(name);
     if (it != pictures_.end()) {
@@ -130,7 +163,7 @@ const Texture* SdlRenderer::picture(const std::string& name) {
         std::string path = resolve(name, suffix);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+        SDL_Texture* t = loadPictureTexture(path);
         if (!t) continue;
         auto owned = std::make_unique<OwnedTexture>();
         int w = 0, h = 0;
@@ -409,6 +442,9 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native) : nullptr;
+    if (t && blend == BlendMode::Normal && SDL_GetTextureUserData(t) == &opaqueMarker &&
+        std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.a >= 1.0f; }))
+        mode = SDL_BLENDMODE_NONE;
     if (t) SDL_SetTextureBlendMode(t, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, t, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
@@ -419,14 +455,23 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
 void SdlRenderer::beginFrame(Color clear) {
     ++frame_;
     drawCalls_ = 0;
+    // The content's colour everywhere, then black bars beside or above and below it: one pass over the
+    // pixels instead of two.
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque fills need no blending
+    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
     SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
                   static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
-    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // an opaque fill needs no blending
-    SDL_RenderFillRect(renderer_, &area);
+    const SDL_Rect bars[] = {{0, 0, area.x, outH},
+                             {area.x + area.w, 0, outW - area.x - area.w, outH},
+                             {area.x, 0, area.w, area.y},
+                             {area.x, area.y + area.h, area.w, outH - area.y - area.h}};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, &area);
 }
@@ -475,6 +520,25 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
     }
     if (surf) SDL_FreeSurface(surf);
     return ok;
+}
+
+void SdlRenderer::setContentArea(const ContentArea& content) {
+    bool rescaled = content.scale != content_.scale;
+    bool otherVariant = content.suffix != content_.suffix;
+    content_ = content;
+    scale_ = content.scale;
+    offX_ = content.offsetX;
+    offY_ = content.offsetY;
+    if (rescaled) {
+        for (auto& [k, t] : texts_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        texts_.clear();
+    }
+    if (otherVariant) {
+        for (auto& [k, t] : pictures_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        pictures_.clear();
+    }
 }
 
 void SdlRenderer::trimCaches() {

@@ -46,6 +46,9 @@ public:
     int loadedTextureCount() const override;
 
     SDL_Renderer* native() const { return renderer_; }
+    // A new mapping of content units to pixels (the window was resized or moved to another screen). Texts
+    // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
+    void setContentArea(const ContentArea& content);
     bool present = true;  // window renderers present at endFrame
 
 private:
@@ -73,6 +76,7 @@ private:
         bool rightToLeft = false;
     };
     std::string resolve(const std::string& name, const std::string& suffix) const;
+    SDL_Texture* loadPictureTexture(const std::string& path);
     // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
     const FaceFile& faceFile(const FontFace& face, bool fallback = false);
     TTF_Font* font(const FaceFile& face, int pixelSize);
