@@ -1,12 +1,10 @@
 // wordlark-rankd: the ranking service of the Wordlark app.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <thread>
 #include <variant>
 
 #include "country_names.h"
@@ -15,6 +13,7 @@
 #include "http_front.h"
 #include "options.h"
 #include "photo_store.h"
+#include "process_limits.h"
 #include "ranking_service.h"
 #include "seed_players.h"
 #include "signal_watcher.h"
@@ -24,14 +23,7 @@
 namespace {
 
 constexpr mode_t kPrivateFiles = 077;
-// A keep-alive connection holds its thread until it closes, so there are many more threads than cores.
-constexpr std::size_t kMinThreads = 64;
-constexpr std::size_t kThreadsPerCore = 4;
 constexpr int kExitUsage = 2;
-
-std::size_t defaultThreads() {
-    return std::max<std::size_t>(kMinThreads, kThreadsPerCore * std::thread::hardware_concurrency());
-}
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -58,13 +50,21 @@ int run(const rankd::Options& options) {
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);
+    const std::size_t descriptors = rankd::raiseDescriptorLimit();
+    const std::size_t cap = rankd::connectionCapFor(
+        descriptors, options.maxConnections != 0 ? options.maxConnections : rankd::kDefaultMaxConnections);
+    if (options.maxConnections > cap) {
+        std::cerr << "wordlark-rankd: " << descriptors << " file descriptors allow " << cap << " connections, not "
+                  << options.maxConnections << "\n";
+    }
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
-                                      options.threads != 0 ? options.threads : defaultThreads(),
-                                      web ? &*web : nullptr});
+                                      options.threads != 0 ? options.threads : rankd::usableCores(),
+                                      web ? &*web : nullptr, cap});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players, schema version "
-              << rankd::SqlitePlayerStore::schemaVersion() << ", base path " << options.basePath << "\n";
+              << rankd::SqlitePlayerStore::schemaVersion() << ", base path " << options.basePath << ", at most " << cap
+              << " connections\n";
 
     const rankd::SignalWatcher signals([&http] { http.stop(); });
     if (!http.serve()) {
@@ -78,6 +78,7 @@ int run(const rankd::Options& options) {
 
 int main(int argc, char** argv) {
     umask(kPrivateFiles);
+    rankd::blockStopSignals();  // before any thread starts, so that only the watcher takes them
     std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the process
 
     const auto parsed = rankd::parseOptions({argv, static_cast<std::size_t>(argc)});

@@ -51,11 +51,13 @@ bool isValidBasePath(std::string_view path) {
 
 std::string usage() {
     return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
+           "                      [--max-connections N]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
            "  --base-path   folder part of every address (default /)\n"
-           "  --threads     connections served at once (default: 4 per core, at least 64)\n"
+           "  --threads     event threads, and as many for storage work (default: one per core)\n"
+           "  --max-connections  open connections at most; more get 503 (default: from the descriptor limit)\n"
            "  --web         folder of the web page, served under the base path beside the protocol\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
@@ -86,6 +88,12 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             const auto number = parseDecimal(value, 1, kMaxThreads);
             if (!number) return OptionsError{"--threads wants a number from 1 to " + std::to_string(kMaxThreads)};
             options.threads = static_cast<std::size_t>(*number);
+        } else if (flag == "--max-connections") {
+            const auto number = parseDecimal(value, 1, kMaxConnectionsLimit);
+            if (!number) {
+                return OptionsError{"--max-connections wants a number from 1 to " + std::to_string(kMaxConnectionsLimit)};
+            }
+            options.maxConnections = static_cast<std::size_t>(*number);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
             if (!number) return OptionsError{"--seed-players wants a number from 1 to " + std::to_string(kMaxSeedPlayers)};

@@ -2,6 +2,7 @@
 // The command line.
 //
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
+//                  [--max-connections N]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +15,8 @@ namespace rankd {
 
 inline constexpr std::string_view kDefaultHost = "127.0.0.1";
 inline constexpr int kDefaultPort = 8080;
-inline constexpr std::size_t kMaxThreads = 1024;
+inline constexpr std::size_t kMaxThreads = 256;
+inline constexpr std::size_t kMaxConnectionsLimit = 1'000'000;
 inline constexpr std::size_t kMaxSeedPlayers = 100'000'000;
 
 struct Options {
@@ -22,7 +24,8 @@ struct Options {
     int port = kDefaultPort;
     std::filesystem::path dataDir;
     std::string basePath = "/";
-    std::size_t threads = 0;  // 0: chosen from the number of cores
+    std::size_t threads = 0;  // 0: one per core the process may run on
+    std::size_t maxConnections = 0;  // 0: chosen from the file-descriptor limit
     std::filesystem::path webDir;  // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;

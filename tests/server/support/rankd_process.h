@@ -20,6 +20,7 @@ public:
     RankdProcess& operator=(const RankdProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     // SIGKILL, then reap.
     void kill9();

@@ -39,7 +39,10 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
         const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
+        if (n <= 0) {
+            reply.closed = true;
+            break;
+        }
         received.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
@@ -47,7 +50,10 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
     const std::size_t end = received.find("\r\n\r\n");
     reply.head = received.substr(0, end);
     if (end != std::string::npos) reply.body = received.substr(end + 4);
-    if (received.starts_with("HTTP/1.1 ") && received.size() >= 12) reply.status = std::atoi(received.c_str() + 9);
+    if (received.starts_with("HTTP/1.") && received.size() >= 12) reply.status = std::atoi(received.c_str() + 9);
+    for (std::size_t at = 0; (at = received.find("HTTP/1.", at)) != std::string::npos; at += 7) {
+        if (at == 0 || received[at - 1] == '\n') ++reply.answers;
+    }
     return reply;
 }
 

@@ -10,9 +10,12 @@ struct RawReply {
     int status = 0;     // 0: the connection closed or timed out without a status line
     std::string head;   // status line and headers
     std::string body;   // everything after the blank line, as received
+    bool closed = false;  // the service closed the connection before the time-out
+    std::size_t answers = 0;  // status lines received ("HTTP/1.x NNN" at a line start)
 };
 
-// Connects, writes `request` and reads until the peer closes or `timeout` passes.
+// Connects, writes `request` and reads until the peer closes or `timeout` passes. The service may
+// refuse and close before the whole request is written; what it answered is still read.
 RawReply rawExchange(int port, const std::string& request,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
