@@ -48,6 +48,13 @@ std::optional<Refusal> checkHead(const RequestParser& parser) {
     }
     if (fields > kMaxHeaderFields) return Refusal{kStatusHeaderTooLarge, "too many header fields"};
     if (lengths > 1) return bad("Content-Length more than once");
+    // Beast takes a list of equal values ("3, 3"); a single run of digits is all we take.
+    if (lengths == 1) {
+        const std::string_view length = request[http::field::content_length];
+        if (length.empty() || length.find_first_not_of("0123456789") != std::string_view::npos) {
+            return bad("Content-Length");
+        }
+    }
     if (encodings > 1 || (encodings == 1 && !equalsLower(request[http::field::transfer_encoding], "chunked"))) {
         return bad("Transfer-Encoding other than chunked");
     }

@@ -6,7 +6,7 @@
 // The parser itself (Boost.Beast) refuses malformed request lines, header lines without a colon,
 // NUL, bare CR and other control bytes in a field, malformed or differing Content-Lengths, and
 // Transfer-Encoding together with Content-Length. checkHead() adds what it leaves open: too many
-// fields, Content-Length more than once, any Transfer-Encoding but "chunked", a body on a method
+// fields, Content-Length more than once or as a list, any Transfer-Encoding but "chunked", a body on a method
 // that takes none (GET, HEAD, OPTIONS), and an HTTP/1.1 request without exactly one Host.
 // Every refusal here ends the connection after its answer.
 #include <boost/beast/http/parser.hpp>

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -52,7 +53,9 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
     if (end != std::string::npos) reply.body = received.substr(end + 4);
     if (received.starts_with("HTTP/1.") && received.size() >= 12) reply.status = std::atoi(received.c_str() + 9);
     for (std::size_t at = 0; (at = received.find("HTTP/1.", at)) != std::string::npos; at += 7) {
-        if (at == 0 || received[at - 1] == '\n') ++reply.answers;
+        const bool statusLine = at + 12 <= received.size() && received[at + 8] == ' ' &&
+                                std::isdigit(static_cast<unsigned char>(received[at + 9])) != 0;
+        if (statusLine) ++reply.answers;
     }
     return reply;
 }

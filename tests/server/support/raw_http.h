@@ -11,7 +11,7 @@ struct RawReply {
     std::string head;   // status line and headers
     std::string body;   // everything after the blank line, as received
     bool closed = false;  // the service closed the connection before the time-out
-    std::size_t answers = 0;  // status lines received ("HTTP/1.x NNN" at a line start)
+    std::size_t answers = 0;  // status lines received ("HTTP/1.x N..." anywhere: bodies are short texts)
 };
 
 // Connects, writes `request` and reads until the peer closes or `timeout` passes. The service may
