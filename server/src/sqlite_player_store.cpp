@@ -75,6 +75,12 @@ SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& 
         if (!journal.step() || journal.text(0) != "wal") throw StorageError("cannot switch the journal to WAL");
     }
     db.execute("PRAGMA synchronous = FULL");
+    // The -wal and -shm files stay when the service stops, so that it starts again and serves reads
+    // on a disk that filled up meanwhile (creating and sizing them anew would fail there).
+    int persist = 1;
+    if (sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist) != SQLITE_OK) {
+        throw StorageError("cannot keep the WAL file");
+    }
     migrate(db);
     return db;
 }

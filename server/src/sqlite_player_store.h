@@ -1,6 +1,7 @@
 #pragma once
 // The players in one SQLite file: WAL journal, synchronous=FULL (a commit that returned survives a
-// crash of the process and of the machine), schema versioned by PRAGMA user_version.
+// crash of the process and of the machine), schema versioned by PRAGMA user_version. The WAL and its
+// index are kept across stops, so that a restart on a full disk still serves reads.
 #include <filesystem>
 #include <string_view>
 
