@@ -36,7 +36,7 @@ bool isResourceShortage(const error_code& error) {
 
 HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
     : settings_(std::move(settings)),
-      router_(endpoints, settings_.basePath, settings_.web),
+      router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
       io_(static_cast<int>(settings_.threads)),
       blocking_(settings_.threads),
       context_{router_, blocking_.get_executor()},

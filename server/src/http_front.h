@@ -28,6 +28,7 @@ struct HttpSettings {
     std::size_t threads = 2;  // event threads, and as many for storage work
     const WebFolder* web = nullptr;  // the web page under the base path, when there is one
     std::size_t maxConnections = kDefaultMaxConnections;
+    AbuseLimits limits;
 };
 
 class HttpFront {

@@ -28,6 +28,18 @@ constexpr std::string_view kDefaultCacheControl = "no-store";
 
 std::string_view pathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
+// IPv4 clients of a dual-stack socket show as IPv4, so that they are counted as such.
+std::string addressOf(const asio::ip::tcp::socket& socket) {
+    error_code error;
+    const auto endpoint = socket.remote_endpoint(error);
+    if (error) return "-";
+    const asio::ip::address address = endpoint.address();
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
 }  // namespace
 
 HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count)
@@ -36,6 +48,7 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& con
       count_(count),
       hold_(count),
       buffer_(kBufferLimit),
+      peer_(addressOf(stream_.socket())),
       started_(std::chrono::steady_clock::now()) {}
 
 HttpSession::~HttpSession() {
@@ -110,9 +123,9 @@ void HttpSession::dispatch() {
     answering_ = true;
     count_.beginAnswer();
     keepAlive_ = request_.keep_alive();
-    if (!context_.router.mayBlock(request_)) return send(context_.router.answer(request_), keepAlive_);
+    if (!context_.router.mayBlock(request_)) return send(context_.router.answer(request_, peer_), keepAlive_);
     asio::post(context_.blockingWork, [self = shared_from_this()] {
-        HttpAnswer answer = self->context_.router.answer(self->request_);
+        HttpAnswer answer = self->context_.router.answer(self->request_, self->peer_);
         asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
             self->send(std::move(answer), self->keepAlive_);
         });

@@ -60,7 +60,7 @@ private:
 };
 
 struct SessionContext {
-    const RequestRouter& router;
+    RequestRouter& router;
     boost::asio::any_io_executor blockingWork;  // where mayBlock() requests are answered
 };
 
@@ -103,6 +103,7 @@ private:
     bool keepAlive_ = false;
     bool lingerAfterSend_ = false;
     bool answering_ = false;  // counted in count_.answering()
+    std::string peer_;  // the address the connection comes from
     std::string logMethod_;
     std::string logPath_;
     std::chrono::steady_clock::time_point started_;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr mode_t kPrivateFiles = 077;
 constexpr int kExitUsage = 2;
+constexpr std::uint64_t kBytesPerMegabyte = 1024 * 1024;
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
@@ -39,7 +40,7 @@ int run(const rankd::Options& options) {
         return EXIT_SUCCESS;
     }
 
-    rankd::PhotoStore photos(dataDir.photoFolder());
+    rankd::PhotoStore photos(dataDir.photoFolder(), options.photoQuotaMegabytes * kBytesPerMegabyte);
     rankd::CountryNames countries;
     try {
         countries = rankd::CountryNames::load(std::string(rankd::kIsoCountryFile));
@@ -59,7 +60,8 @@ int run(const rankd::Options& options) {
     }
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
                                       options.threads != 0 ? options.threads : rankd::usableCores(),
-                                      web ? &*web : nullptr, cap});
+                                      web ? &*web : nullptr, cap,
+                                      {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy}});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players, schema version "

@@ -8,6 +8,8 @@
 #include <exception>
 #include <optional>
 
+#include "form_decoder.h"
+#include "photo_store.h"
 #include "player_key.h"
 #include "player_store.h"
 #include "request_log.h"
@@ -21,6 +23,7 @@ constexpr std::string_view kInsertPath = "player_insert.php";
 constexpr std::string_view kRankPath = "player_rank.php";
 constexpr std::string_view kRankingPath = "ranking_all.php";
 constexpr std::string_view kUploadPath = "playerimage.php";
+constexpr std::chrono::hours kLimitWindow{1};
 
 enum class Place { insert, rank, ranking, upload, photo, web, none };
 
@@ -86,6 +89,8 @@ template <class Call>
 HttpAnswer guarded(Call&& call) {
     try {
         return HttpAnswer::from(call());
+    } catch (const PhotoQuotaExceeded&) {
+        return text(kStatusInsufficientStorage, "photo quota reached");
     } catch (const StorageError& error) {
         writeLogLine(std::string("storage error: ") + error.what());
         return text(kStatusServerError, "storage error");
@@ -107,17 +112,44 @@ bool isFormContentType(std::string_view value) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web)
-    : endpoints_(endpoints), basePath_(std::move(basePath)), web_(web) {}
+RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits)
+    : endpoints_(endpoints),
+      basePath_(std::move(basePath)),
+      web_(web),
+      trustedProxy_(std::move(limits.trustedProxy)),
+      registrations_(limits.registrationsPerHour, kLimitWindow),
+      uploads_(limits.uploadsPerHour, kLimitWindow) {}
+
+std::string_view RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
+    if (trustedProxy_.empty() || peer != trustedProxy_) return peer;
+    const auto found = request.find("X-Forwarded-For");
+    if (found == request.end()) return peer;
+    const std::string_view forwarded = found->value();
+    std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);  // npos + 1 == 0: the whole
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    return last.empty() ? peer : last;
+}
+
+std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, std::string_view client,
+                                                   std::string_view what) {
+    const auto now = ClientRateLimit::Clock::now();
+    if (limit.allow(client, now)) return std::nullopt;
+    HttpAnswer refused = text(kStatusTooManyRequests, "too many " + std::string(what) + " from this address");
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(limit.retryAfter(client, now));
+    refused.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
+    return refused;
+}
 
 bool RequestRouter::mayBlock(const HttpRequest& request) const {
     const Target target = split(request.target());
     if (!target.path.starts_with(basePath_)) return false;
     const Place place = placeOf(target.path.substr(basePath_.size()), web_ != nullptr);
-    return place == Place::insert || place == Place::upload;
+    // A photo download checks the key in the store, behind any write in progress.
+    return place == Place::insert || place == Place::upload || place == Place::photo;
 }
 
-HttpAnswer RequestRouter::answer(const HttpRequest& request) const {
+HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view peer) {
     const Target target = split(request.target());
     if (!target.path.starts_with(basePath_)) return text(kStatusNotFound, "not found");
     const std::string_view name = target.path.substr(basePath_.size());
@@ -129,8 +161,14 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request) const {
         return refused;
     }
     switch (place) {
-    case Place::insert:
+    case Place::insert: {
+        const DecodedForm form = decodeForm(target.query);
+        const std::string* flag = form.find("flag");
+        if (flag != nullptr && *flag == "1") {
+            if (auto refused = overLimit(registrations_, clientOf(request, peer), "registrations")) return *refused;
+        }
         return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
+    }
     case Place::rank:
         return guarded([&] { return endpoints_.playerRank(target.query); });
     case Place::ranking:
@@ -143,6 +181,7 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request) const {
         if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
             return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
         }
+        if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
         return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
     }
     case Place::web:
