@@ -11,6 +11,7 @@
 #include "data_dir.h"
 #include "endpoints.h"
 #include "http_front.h"
+#include "in_process_leaderboard.h"
 #include "options.h"
 #include "photo_store.h"
 #include "process_limits.h"
@@ -47,7 +48,8 @@ int run(const rankd::Options& options) {
     } catch (const std::exception& error) {
         std::cerr << "wordlark-rankd: country names unavailable, rows go without them: " << error.what() << "\n";
     }
-    rankd::RankingService service(store, photos, countries);
+    rankd::InProcessLeaderboard board;
+    rankd::RankingService service(store, photos, board, countries);
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);

@@ -92,6 +92,20 @@ TEST_P(PlayerStoreTest, ListsTheBestFirstAndEarlierRegistrationFirstAmongEquals)
     EXPECT_EQ(scores[ids["d"]], 0);
 }
 
+TEST_P(PlayerStoreTest, RanksByTheNumberOfHigherScoresWithEqualScoresSharingARank) {
+    auto store = open();
+    const std::vector<Score> scores = {50, 70, 50, 0, 70, 1'000'000'000};
+    std::vector<PlayerId> ids;
+    std::uint64_t n = 0;
+    for (const Score score : scores) {
+        ids.push_back(store->registerPlayer(profile("p"), keyHash(++n)).id);
+        store->updateScore(ids.back(), score, 1);
+    }
+    const std::vector<std::uint64_t> ranks = {4, 2, 4, 6, 2, 1};
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(store->rankOf(ids[i]), ranks[i]) << "score " << scores[i];
+    EXPECT_FALSE(store->rankOf(ids.back() + 1));
+}
+
 TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
     {
         auto store = open();
