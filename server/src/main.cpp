@@ -8,48 +8,42 @@
 #include <variant>
 
 #include "country_names.h"
-#include "data_dir.h"
 #include "endpoints.h"
 #include "http_front.h"
-#include "in_process_leaderboard.h"
 #include "options.h"
-#include "photo_store.h"
 #include "process_limits.h"
 #include "ranking_service.h"
 #include "seed_players.h"
 #include "signal_watcher.h"
-#include "sqlite_player_store.h"
+#include "storage_choice.h"
 #include "web_folder.h"
 
 namespace {
 
 constexpr mode_t kPrivateFiles = 077;
 constexpr int kExitUsage = 2;
-constexpr std::uint64_t kBytesPerMegabyte = 1024 * 1024;
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 int run(const rankd::Options& options) {
-    rankd::DataDir dataDir(options.dataDir);
-    rankd::SqlitePlayerStore store(dataDir.databaseFile());
+    const std::size_t threads = options.threads != 0 ? options.threads : rankd::usableCores();
+    rankd::Storage storage = rankd::openStorage(options, threads);
     if (options.seedPlayers) {
-        rankd::seedPlayers(store, *options.seedPlayers, options.seed);
-        std::cerr << "wordlark-rankd: " << store.playerCount() << " players in " << dataDir.databaseFile().string()
+        rankd::seedPlayers(*storage.players, *options.seedPlayers, options.seed);
+        std::cerr << "wordlark-rankd: " << storage.players->playerCount() << " players in " << storage.description
                   << "\n";
         return EXIT_SUCCESS;
     }
 
-    rankd::PhotoStore photos(dataDir.photoFolder(), options.photoQuotaMegabytes * kBytesPerMegabyte);
     rankd::CountryNames countries;
     try {
         countries = rankd::CountryNames::load(std::string(rankd::kIsoCountryFile));
     } catch (const std::exception& error) {
         std::cerr << "wordlark-rankd: country names unavailable, rows go without them: " << error.what() << "\n";
     }
-    rankd::InProcessLeaderboard board;
-    rankd::RankingService service(store, photos, board, countries);
+    rankd::RankingService service(*storage.players, *storage.photos, *storage.board, countries);
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);
@@ -61,14 +55,12 @@ int run(const rankd::Options& options) {
                   << options.maxConnections << "\n";
     }
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
-                                      options.threads != 0 ? options.threads : rankd::usableCores(),
-                                      web ? &*web : nullptr, cap,
+                                      threads, web ? &*web : nullptr, cap,
                                       {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy}});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
-    std::cerr << "wordlark-rankd: " << service.playerCount() << " players, schema version "
-              << rankd::SqlitePlayerStore::schemaVersion() << ", base path " << options.basePath << ", at most " << cap
-              << " connections\n";
+    std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description
+              << ", base path " << options.basePath << ", at most " << cap << " connections\n";
 
     const rankd::SignalWatcher signals([&http] { http.stop(); });
     if (!http.serve()) {

@@ -53,9 +53,11 @@ std::string usage() {
     return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
            "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
            "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS]\n"
+           "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
+           "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or neither)\n"
            "  --base-path   folder part of every address (default /)\n"
            "  --threads     event threads, and as many for storage work (default: one per core)\n"
            "  --max-connections  open connections at most; more get 503 (default: from the descriptor limit)\n"
@@ -85,6 +87,16 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             }
         } else if (flag == "--data") {
             options.dataDir = std::string(value);
+        } else if (flag == "--storage") {
+            if (!value.starts_with("postgres://") && !value.starts_with("postgresql://")) {
+                return OptionsError{"--storage wants postgres://..., got " + std::string(value)};
+            }
+            options.storageUrl = std::string(value);
+        } else if (flag == "--ranking") {
+            if (!value.starts_with("redis://") && !value.starts_with("redis+unix://")) {
+                return OptionsError{"--ranking wants redis://HOST:PORT or redis+unix:///PATH, got " + std::string(value)};
+            }
+            options.rankingUrl = std::string(value);
         } else if (flag == "--web") {
             if (value.empty()) return OptionsError{"--web wants a folder"};
             options.webDir = std::string(value);
@@ -125,7 +137,13 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             return OptionsError{"unknown option " + std::string(flag)};
         }
     }
-    if (options.dataDir.empty()) return OptionsError{"--data DIR is required"};
+    if (options.storageUrl.empty() != options.rankingUrl.empty() && !(options.seedPlayers && !options.storageUrl.empty())) {
+        return OptionsError{"--storage and --ranking go together"};
+    }
+    if (options.storageUrl.empty() && options.dataDir.empty()) return OptionsError{"--data DIR is required"};
+    if (!options.storageUrl.empty() && !options.dataDir.empty()) {
+        return OptionsError{"--data is for the SQLite store; with --storage, photos live in PostgreSQL"};
+    }
     return options;
 }
 

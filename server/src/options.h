@@ -4,6 +4,7 @@
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
 //                  [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]
 //                  [--photo-quota-mb N] [--trusted-proxy ADDRESS]
+//   wordlark-rankd --storage postgres://... --ranking redis://... [the options above but --data]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
 #include <filesystem>
@@ -29,6 +30,8 @@ struct Options {
     std::string host{kDefaultHost};
     int port = kDefaultPort;
     std::filesystem::path dataDir;
+    std::string storageUrl;  // "postgres://...": players and photos in PostgreSQL (with rankingUrl)
+    std::string rankingUrl;  // "redis://...": the ranking in Redis
     std::string basePath = "/";
     std::size_t threads = 0;  // 0: one per core the process may run on
     std::size_t maxConnections = 0;  // 0: chosen from the file-descriptor limit

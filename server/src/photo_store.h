@@ -1,12 +1,8 @@
 #pragma once
-// Players' photos as files "<id>.jpg" in one folder. A new photo is written to a temporary file in
-// the same folder, flushed to disk and renamed over the old one, so a reader sees the old photo or the
-// new one, never a part. The folder has a quota: a photo that would take it past is refused.
-#include <atomic>
+// Where players' photos live: a folder of files for the single service, or the shared database when
+// several instances serve together. Both keep to a quota of bytes for all photos together.
 #include <cstdint>
-#include <filesystem>
 #include <limits>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,7 +14,7 @@ namespace rankd {
 
 inline constexpr std::uint64_t kNoPhotoQuota = std::numeric_limits<std::uint64_t>::max();
 
-// The photo would take the folder past its quota; nothing was written.
+// The photo would take the photos past their quota; nothing was written.
 class PhotoQuotaExceeded : public StorageError {
 public:
     using StorageError::StorageError;
@@ -26,26 +22,13 @@ public:
 
 class PhotoStore {
 public:
-    // Creates the folder when missing, removes temporary files left by an interrupted upload and
-    // counts the bytes of the photos there against `quotaBytes`.
-    explicit PhotoStore(std::filesystem::path folder, std::uint64_t quotaBytes = kNoPhotoQuota);
-
-    // Throws StorageError when the photo could not be stored (PhotoQuotaExceeded when it would take
-    // the folder past its quota); the previous photo is then unchanged.
-    void save(PlayerId id, std::string_view jpeg);
+    virtual ~PhotoStore() = default;
+    // Thread-safe. Throws StorageError when the photo could not be stored (PhotoQuotaExceeded when
+    // it would go past the quota); the previous photo is then unchanged. A reader sees the old photo
+    // or the new one, never a part.
+    virtual void save(PlayerId id, std::string_view jpeg) = 0;
     // Nothing when the player has no photo.
-    std::optional<std::string> load(PlayerId id) const;
-    std::filesystem::path pathFor(PlayerId id) const;
-    std::uint64_t usedBytes() const;
-
-private:
-    void write(const std::filesystem::path& target, PlayerId id, std::string_view jpeg);
-
-    std::filesystem::path folder_;
-    std::atomic<std::uint64_t> uploadCounter_{0};
-    std::uint64_t quota_;
-    mutable std::mutex usedMutex_;  // held through each save
-    std::uint64_t used_ = 0;       // bytes of the photos
+    virtual std::optional<std::string> load(PlayerId id) const = 0;
 };
 
 }  // namespace rankd

@@ -1,4 +1,4 @@
-#include "photo_store.h"
+#include "folder_photo_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +42,7 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-PhotoStore::PhotoStore(std::filesystem::path folder, std::uint64_t quotaBytes)
+FolderPhotoStore::FolderPhotoStore(std::filesystem::path folder, std::uint64_t quotaBytes)
     : folder_(std::move(folder)), quota_(quotaBytes) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
@@ -57,16 +57,16 @@ PhotoStore::PhotoStore(std::filesystem::path folder, std::uint64_t quotaBytes)
     }
 }
 
-std::filesystem::path PhotoStore::pathFor(PlayerId id) const {
+std::filesystem::path FolderPhotoStore::pathFor(PlayerId id) const {
     return folder_ / (std::to_string(id) + std::string(kPhotoSuffix));
 }
 
-std::uint64_t PhotoStore::usedBytes() const {
+std::uint64_t FolderPhotoStore::usedBytes() const {
     const std::lock_guard lock(usedMutex_);
     return used_;
 }
 
-void PhotoStore::save(PlayerId id, std::string_view jpeg) {
+void FolderPhotoStore::save(PlayerId id, std::string_view jpeg) {
     const std::filesystem::path target = pathFor(id);
     // One save at a time, so that the old photo's size and the count of used bytes stay in step.
     const std::lock_guard lock(usedMutex_);
@@ -80,7 +80,7 @@ void PhotoStore::save(PlayerId id, std::string_view jpeg) {
     used_ = others + jpeg.size();
 }
 
-void PhotoStore::write(const std::filesystem::path& target, PlayerId id, std::string_view jpeg) {
+void FolderPhotoStore::write(const std::filesystem::path& target, PlayerId id, std::string_view jpeg) {
     const std::filesystem::path temporary =
         folder_ / (std::string(kTemporaryPrefix) + std::to_string(id) + "-" + std::to_string(++uploadCounter_));
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPhotoMode));
@@ -97,7 +97,7 @@ void PhotoStore::write(const std::filesystem::path& target, PlayerId id, std::st
     syncFolder(folder_);
 }
 
-std::optional<std::string> PhotoStore::load(PlayerId id) const {
+std::optional<std::string> FolderPhotoStore::load(PlayerId id) const {
     std::ifstream in(pathFor(id), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
