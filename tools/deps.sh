@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libboost-dev
+  libpq-dev libhiredis-dev postgresql redis-server
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes xvfb xauth
 )

@@ -92,6 +92,8 @@ void HttpSession::onHeader(error_code error) {
     logMethod_ = std::string(head.method_string());
     logPath_ = std::string(pathOf(head.target()));
     if (const auto refusal = checkHead(*parser_)) return refuse(*refusal);
+    fieldsAtHead_ = fieldCount(*parser_);
+    startBody(*parser_);
     if (parser_->is_done()) return dispatch();
 
     const auto expect = head[http::field::expect];
@@ -115,6 +117,7 @@ void HttpSession::onBody(error_code error) {
         if (error == http::error::body_limit || !isDisconnect(error)) refuse(refusalFor(error));
         return;
     }
+    if (const auto refusal = checkTrailer(*parser_, fieldsAtHead_)) return refuse(*refusal);
     dispatch();
 }
 

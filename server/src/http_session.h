@@ -100,6 +100,7 @@ private:
     HttpRequest request_;
     std::optional<Response> response_;
     std::optional<Serializer> serializer_;
+    std::size_t fieldsAtHead_ = 0;
     bool keepAlive_ = false;
     bool lingerAfterSend_ = false;
     bool answering_ = false;  // counted in count_.answering()

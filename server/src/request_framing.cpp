@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "reply.h"
 
@@ -31,17 +32,18 @@ bool equalsLower(std::string_view text, std::string_view lower) {
 void configureParser(RequestParser& parser, std::size_t bodyLimit) {
     parser.header_limit(static_cast<std::uint32_t>(kMaxHeaderBytes));
     parser.body_limit(bodyLimit);
-    parser.eager(true);
+    parser.eager(false);
 }
+
+void startBody(RequestParser& parser) { parser.eager(true); }
 
 std::optional<Refusal> checkHead(const RequestParser& parser) {
     const auto& request = parser.get();
-    std::size_t fields = 0;
+    const std::size_t fields = fieldCount(parser);
     std::size_t lengths = 0;
     std::size_t encodings = 0;
     std::size_t hosts = 0;
     for (const auto& field : request) {
-        ++fields;
         if (field.name() == http::field::content_length) ++lengths;
         if (field.name() == http::field::transfer_encoding) ++encodings;
         if (field.name() == http::field::host) ++hosts;
@@ -64,6 +66,16 @@ std::optional<Refusal> checkHead(const RequestParser& parser) {
         return bad("body on " + std::string(request.method_string()));
     }
     if (request.version() >= kHttp11 && hosts != 1) return bad("Host");
+    return std::nullopt;
+}
+
+std::size_t fieldCount(const RequestParser& parser) {
+    const auto& request = parser.get();
+    return static_cast<std::size_t>(std::distance(request.begin(), request.end()));
+}
+
+std::optional<Refusal> checkTrailer(const RequestParser& parser, std::size_t fieldsAtHead) {
+    if (fieldCount(parser) != fieldsAtHead) return bad("trailer fields");
     return std::nullopt;
 }
 

@@ -23,6 +23,7 @@ struct Framing {
     const char* what;
     std::string request;
     int status = 400;
+    std::string reason = "";  // when set, the refusal names it
 };
 
 class RequestFramingTest : public ServiceTest, public testing::WithParamInterface<Framing> {};
@@ -34,6 +35,9 @@ TEST_P(RequestFramingTest, IsRefusedOnceAndTheConnectionClosed) {
     EXPECT_EQ(reply.status, c.status) << reply.head;
     EXPECT_EQ(reply.answers, 1u) << "nothing after the refusal is read as a request:\n" << reply.head << reply.body;
     EXPECT_TRUE(reply.closed);
+    if (!c.reason.empty()) {
+        EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.body;
+    }
     EXPECT_EQ(snapshot(), before);
     EXPECT_EQ(client_.rankingAll().status, 200) << "the service still answers";
 }
@@ -64,6 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
         Framing{"Transfer-Encoding other than chunked", kPost + "Transfer-Encoding: gzip\r\n\r\n" + kSmuggled},
         Framing{"Transfer-Encoding chunked twice",
                 kPost + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
+        Framing{"a key in a trailer after a chunked body",
+                kPost + "Transfer-Encoding: chunked\r\n\r\n3\r\na=1\r\n0\r\nX-Player-Key: " + testKey(1) +
+                    "\r\n\r\n" + kSmuggled,
+                400, "trailer fields"},
         Framing{"NUL in a header value",
                 "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Player-Key: " + testKey(1) + std::string(1, '\0') +
                     "junk\r\n\r\n" + kSmuggled},

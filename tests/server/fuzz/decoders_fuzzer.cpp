@@ -57,6 +57,7 @@ Framed frame(std::initializer_list<std::string_view> pieces) {
     Framed framed;
     std::string pending;
     bool checked = false;
+    std::size_t fieldsAtHead = 0;
     for (const std::string_view piece : pieces) {
         pending.append(piece);
         while (!pending.empty() && !parser.is_done()) {
@@ -75,11 +76,17 @@ Framed frame(std::initializer_list<std::string_view> pieces) {
                     framed.refused = true;
                     return framed;
                 }
+                fieldsAtHead = rankd::fieldCount(parser);
+                rankd::startBody(parser);
             }
             if (used == 0) break;
         }
     }
     if (!parser.is_done()) return framed;
+    if (rankd::checkTrailer(parser, fieldsAtHead)) {
+        framed.refused = true;
+        return framed;
+    }
     const auto& request = parser.get();
     framed.accepted = true;
     framed.method = std::string(request.method_string());

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the decoder fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
 # it for a bounded time.  Usage: tests/server/fuzz/run.sh [SECONDS] (default 20)
-# The build and its corpus go to $RANKD_FUZZ_DIR (default /tmp/rankd-fuzz). Exits non-zero on a finding.
+# The build and its corpus go to $RANKD_FUZZ_DIR (default build-fuzz/ in the checkout, so that checkouts
+# side by side do not share one). Exits non-zero on a finding.
 set -euo pipefail
 
 seconds="${1:-20}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-out="${RANKD_FUZZ_DIR:-/tmp/rankd-fuzz}"
+out="${RANKD_FUZZ_DIR:-$root/build-fuzz}"
 cxx="${CLANGXX:-clang++}"
 
 if ! command -v "$cxx" >/dev/null; then
