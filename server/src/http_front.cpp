@@ -1,9 +1,11 @@
 #include "http_front.h"
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +29,14 @@ constexpr std::size_t kBusyAnswersPerCap = 4;
 constexpr std::chrono::milliseconds kStopTick{10};
 constexpr std::size_t kStopTicks = 50;
 
+std::vector<std::unique_ptr<asio::io_context>> makeLoops(std::size_t threads) {
+    std::vector<std::unique_ptr<asio::io_context>> loops;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) {
+        loops.push_back(std::make_unique<asio::io_context>(1));  // each run by one thread
+    }
+    return loops;
+}
+
 bool isResourceShortage(const error_code& error) {
     return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
            error == asio::error::no_memory || error.value() == ENFILE;
@@ -37,18 +47,18 @@ bool isResourceShortage(const error_code& error) {
 HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
     : settings_(std::move(settings)),
       router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
-      io_(static_cast<int>(settings_.threads)),
+      loops_(makeLoops(settings_.threads)),
       blocking_(settings_.threads),
       context_{router_, blocking_.get_executor()},
-      acceptor_(io_),
-      acceptRetry_(io_),
-      stopTimer_(io_) {}
+      acceptor_(*loops_.front()),
+      acceptRetry_(*loops_.front()),
+      stopTimer_(*loops_.front()) {}
 
 HttpFront::~HttpFront() { blocking_.join(); }
 
 int HttpFront::bind() {
     try {
-        tcp::resolver resolver(io_);
+        tcp::resolver resolver(*loops_.front());
         const auto endpoints = resolver.resolve(settings_.host, std::to_string(settings_.port),
                                                 tcp::resolver::passive | tcp::resolver::numeric_service);
         const tcp::endpoint endpoint = endpoints.begin()->endpoint();
@@ -64,7 +74,9 @@ int HttpFront::bind() {
 }
 
 void HttpFront::accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](error_code error, tcp::socket socket) {
+    asio::io_context& loop = *loops_[nextLoop_];
+    nextLoop_ = (nextLoop_ + 1) % loops_.size();
+    acceptor_.async_accept(loop, [this](error_code error, tcp::socket socket) {
         if (stopping_ || !acceptor_.is_open()) return;
         if (error) {
             if (isResourceShortage(error)) {
@@ -89,11 +101,14 @@ void HttpFront::accept() {
 }
 
 bool HttpFront::serve() {
+    // The loops wait for stop() even while they have no connection.
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepRunning;
+    for (auto& loop : loops_) keepRunning.push_back(asio::make_work_guard(*loop));
     accept();
-    const auto run = [this] {
+    const auto run = [](asio::io_context& loop) {
         while (true) {
             try {
-                io_.run();
+                loop.run();
                 return;
             } catch (const std::exception& error) {
                 writeLogLine(std::string("internal error: ") + error.what());
@@ -101,15 +116,15 @@ bool HttpFront::serve() {
         }
     };
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < settings_.threads; ++i) threads.emplace_back(run);
-    run();
+    for (std::size_t i = 1; i < loops_.size(); ++i) threads.emplace_back(run, std::ref(*loops_[i]));
+    run(*loops_.front());
     for (auto& thread : threads) thread.join();
     blocking_.join();
     return true;
 }
 
 void HttpFront::stop() {
-    asio::post(io_, [this] {
+    asio::post(*loops_.front(), [this] {
         if (stopping_.exchange(true)) return;
         error_code ignored;
         acceptor_.close(ignored);
@@ -120,7 +135,7 @@ void HttpFront::stop() {
 
 void HttpFront::awaitQuiet(std::size_t ticksLeft) {
     if (count_.answering() == 0 || ticksLeft == 0) {
-        io_.stop();
+        for (auto& loop : loops_) loop->stop();
         return;
     }
     stopTimer_.expires_after(kStopTick);

@@ -1,8 +1,9 @@
 #pragma once
-// The HTTP side of the service: an event loop (Boost.Asio, HTTP by Boost.Beast) on a fixed number
-// of threads, accepting connections up to a cap and handing each to an HttpSession. Requests whose
-// answer may wait on storage run on a separate pool of the same size, so that the event threads
-// only ever wait for the network. Past the cap a connection gets 503 and is closed.
+// The HTTP side of the service: event loops (Boost.Asio, HTTP by Boost.Beast), one per thread, for a
+// fixed number of threads. Connections up to a cap are handed to the loops in turn, each to an
+// HttpSession that lives on its loop alone (no hand-over between threads on the way of a request).
+// Requests whose answer may wait on storage run on a separate pool of the same size, so that the
+// event threads only ever wait for the network. Past the cap a connection gets 503 and is closed.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,7 +11,9 @@
 
 #include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "endpoints.h"
 #include "http_session.h"
@@ -53,7 +56,8 @@ private:
     HttpSettings settings_;
     RequestRouter router_;
     ConnectionCount count_;
-    boost::asio::io_context io_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // loops_[0] also accepts
+    std::size_t nextLoop_ = 0;
     boost::asio::thread_pool blocking_;
     SessionContext context_;
     boost::asio::ip::tcp::acceptor acceptor_;

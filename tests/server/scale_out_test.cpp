@@ -3,6 +3,7 @@
 // back empty under load gives the right ranks again.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -52,6 +53,25 @@ protected:
     std::string url_;
     std::unique_ptr<RedisServer> redis_;
 };
+
+// Player id -> total score, as PostgreSQL holds them.
+std::map<std::int64_t, std::int64_t> storedScores(const std::string& url) {
+    std::map<std::int64_t, std::int64_t> scores;
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> db(PQconnectdb(url.c_str()), PQfinish);
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> rows(PQexec(db.get(), "SELECT id, total_score FROM players"),
+                                                              PQclear);
+    for (int row = 0; row < PQntuples(rows.get()); ++row) {
+        scores[std::stoll(PQgetvalue(rows.get(), row, 0))] = std::stoll(PQgetvalue(rows.get(), row, 1));
+    }
+    return scores;
+}
+
+// 1 + the players with a higher score than `score`.
+std::string rankIn(const std::map<std::int64_t, std::int64_t>& scores, std::int64_t score) {
+    std::uint64_t higher = 0;
+    for (const auto& [id, other] : scores) higher += other > score ? 1 : 0;
+    return std::to_string(higher + 1);
+}
 
 TestPlayer player(std::uint64_t n, std::string name) {
     TestPlayer p;
@@ -132,13 +152,14 @@ TEST_F(ScaleOutTest, KillMinusNineOfOneInstanceLosesNoAcknowledgedWrite) {
     doomed->kill9();
     for (auto& writer : writers) writer.join();
 
+    // The killed instance may have committed writes it never acknowledged: the ranks follow what is
+    // stored, and what is stored holds every acknowledged write.
     RankdClient client(survivor->port());
-    std::map<std::int64_t, std::int64_t> expected;
-    for (const auto& [id, entry] : acknowledged.scores) expected[id] = entry.second;
+    const auto stored = storedScores(url_);
     for (const auto& [id, entry] : acknowledged.scores) {
-        std::uint64_t higher = 0;
-        for (const auto& [otherId, score] : expected) higher += score > entry.second ? 1 : 0;
-        EXPECT_EQ(client.rank(id).body, std::to_string(higher + 1)) << "player " << id;
+        ASSERT_TRUE(stored.contains(id)) << "player " << id;
+        EXPECT_EQ(stored.at(id), entry.second) << "player " << id;
+        EXPECT_EQ(client.rank(id).body, rankIn(stored, entry.second)) << "player " << id;
         EXPECT_EQ(client.registerPlayer(entry.first).body, std::to_string(id));
     }
     for (const auto& [id, jpeg] : acknowledged.photos) {
@@ -194,11 +215,10 @@ TEST_F(ScaleOutTest, AnEmptiedRedisUnderLoadGivesTheRightRanksAgain) {
     for (auto& writer : writers) writer.join();
 
     ASSERT_TRUE(rankingReady(20s)) << "an instance rebuilt the ranking";
+    EXPECT_EQ(storedScores(url_), last) << "every write was acknowledged";
     for (const auto& [id, score] : last) {
-        std::uint64_t higher = 0;
-        for (const auto& [otherId, other] : last) higher += other > score ? 1 : 0;
         for (const int port : {a->port(), b->port()}) {
-            EXPECT_EQ(RankdClient(port).rank(id).body, std::to_string(higher + 1)) << "player " << id;
+            EXPECT_EQ(RankdClient(port).rank(id).body, rankIn(last, score)) << "player " << id;
         }
     }
 }
