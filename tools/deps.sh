@@ -10,7 +10,7 @@ packages=(
   iso-codes xvfb xauth
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(redis-server redis-tools nginx wrk love xvfb)
+  packages+=(redis-server redis-tools nginx wrk love xvfb python3 curl)
 fi
 missing=()
 for p in "${packages[@]}"; do
