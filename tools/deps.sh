@@ -4,11 +4,13 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev libboost-dev
-  libpq-dev libhiredis-dev postgresql redis-server
+  nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes xvfb xauth
 )
+# The ranking service: its HTTP front (Boost), its PostgreSQL and Redis clients, and the throwaway
+# PostgreSQL and Redis servers its tests start.
+packages+=(libboost-dev libpq-dev libhiredis-dev postgresql redis-server)
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools nginx wrk love xvfb python3 curl)
 fi
