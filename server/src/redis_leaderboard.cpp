@@ -1,6 +1,10 @@
 #include "redis_leaderboard.h"
 
+#include <openssl/sha.h>
+
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "request_log.h"
@@ -39,6 +43,15 @@ std::optional<long long> toNumber(std::string_view text) {
     return value;
 }
 
+// The digest Redis names a script by: SHA-1 of its text, in lower-case hex.
+std::string scriptDigest(const char* text) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+    char hex[2 * SHA_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
 }  // namespace
 
 std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
@@ -64,7 +77,11 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
 
 RedisLeaderboard::RedisLeaderboard(RedisAddress address, std::function<std::unique_ptr<PlayerStore>()> openStore,
                                    std::size_t connections)
-    : address_(std::move(address)), openStore_(std::move(openStore)), poolLimit_(connections) {}
+    : address_(std::move(address)),
+      rankDigest_(scriptDigest(kRankScript)),
+      finishDigest_(scriptDigest(kFinishScript)),
+      openStore_(std::move(openStore)),
+      poolLimit_(connections) {}
 
 RedisLeaderboard::~RedisLeaderboard() {
     {
@@ -85,7 +102,19 @@ RedisLeaderboard::Context RedisLeaderboard::connect() const {
     return context;
 }
 
-RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>& words) {
+RedisLeaderboard::Reply RedisLeaderboard::script(const char* text, const std::string& digest,
+                                                 std::vector<std::string> keysAndArgs) {
+    std::vector<std::string> words{"EVALSHA", digest};
+    words.insert(words.end(), keysAndArgs.begin(), keysAndArgs.end());
+    std::string error;
+    Reply reply = command(words, &error);
+    if (reply || !error.starts_with("NOSCRIPT")) return reply;
+    words[0] = "EVAL";
+    words[1] = text;
+    return command(words);
+}
+
+RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>& words, std::string* error) {
     Context context;
     {
         const std::lock_guard lock(poolMutex_);
@@ -109,7 +138,10 @@ RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>
         const std::lock_guard lock(poolMutex_);
         if (pool_.size() < poolLimit_) pool_.push_back(std::move(context));
     }
-    if (reply->type == REDIS_REPLY_ERROR) return nullptr;
+    if (reply->type == REDIS_REPLY_ERROR) {
+        if (error != nullptr) *error = std::string(reply->str, reply->len);
+        return nullptr;
+    }
     return reply;
 }
 
@@ -130,7 +162,7 @@ void RedisLeaderboard::setScore(PlayerId id, Score score) {
 }
 
 BoardRank RedisLeaderboard::rankOf(PlayerId id) {
-    const Reply reply = command({"EVAL", kRankScript, "2", kSet, kReady, std::to_string(id)});
+    const Reply reply = script(kRankScript, rankDigest_, {"2", kSet, kReady, std::to_string(id)});
     if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
         wake_.notify_all();
         return {BoardRank::State::unavailable, 0};
@@ -190,7 +222,7 @@ bool RedisLeaderboard::rebuild() {
         });
         flush();
         if (!complete) return false;
-        const Reply finished = command({"EVAL", kFinishScript, "2", kReady, kLock, token});
+        const Reply finished = script(kFinishScript, finishDigest_, {"2", kReady, kLock, token});
         const bool done = finished && finished->type == REDIS_REPLY_INTEGER && finished->integer == 1;
         if (done) writeLogLine("ranking: rebuilt from the store");
         return done;

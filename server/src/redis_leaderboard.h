@@ -61,13 +61,19 @@ private:
     };
     using Reply = std::unique_ptr<redisReply, ReplyFree>;
 
-    // A command on a pooled connection; nullptr when Redis could not be reached or answered an error.
-    Reply command(const std::vector<std::string>& words);
+    // A command on a pooled connection; nullptr when Redis could not be reached or answered an error
+    // (with `error` set to its text when given).
+    Reply command(const std::vector<std::string>& words, std::string* error = nullptr);
+    // Runs a Lua script by its digest, so that Redis does not read and hash the text each time; sends
+    // the text once when Redis does not know it (after a restart).
+    Reply script(const char* text, const std::string& digest, std::vector<std::string> keysAndArgs);
     Context connect() const;
     void watch();
     bool rebuild();
 
     RedisAddress address_;
+    std::string rankDigest_;
+    std::string finishDigest_;
     std::function<std::unique_ptr<PlayerStore>()> openStore_;
     std::mutex poolMutex_;
     std::vector<Context> pool_;
