@@ -54,7 +54,7 @@ start_instances() {
     local count="$1" upstream="" i
     instance_pids=()
     for ((i = 0; i < count; i++)); do
-        rankd_cpus="${instance_cpus[$i]}" start_rankd "$work/rankd-$i.out" "$work/rankd-$i.log" --threads 2 "${storage[@]}"
+        rankd_cpus="${instance_cpus[$i]}" start_rankd "$work/rankd-$i.out" "$work/rankd-$i.log" "${storage[@]}"
         instance_pids+=("$rankd_pid")
         upstream+="server ${rankd_url#http://};"
     done

@@ -22,13 +22,17 @@ namespace {
 
 constexpr mode_t kPrivateFiles = 077;
 constexpr int kExitUsage = 2;
+constexpr std::size_t kThreadsPerCoreWithRedis = 4;
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 int run(const rankd::Options& options) {
-    const std::size_t threads = options.threads != 0 ? options.threads : rankd::usableCores();
+    // With the ranking in Redis a rank waits on a round trip to it, so more threads than cores keep
+    // the cores busy meanwhile.
+    const std::size_t perCore = options.rankingUrl.empty() ? 1 : kThreadsPerCoreWithRedis;
+    const std::size_t threads = options.threads != 0 ? options.threads : perCore * rankd::usableCores();
     rankd::Storage storage = rankd::openStorage(options, threads);
     if (options.seedPlayers) {
         rankd::seedPlayers(*storage.players, *options.seedPlayers, options.seed);

@@ -59,7 +59,7 @@ std::string usage() {
            "  --data        folder for the database and the photos (created when missing)\n"
            "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or neither)\n"
            "  --base-path   folder part of every address (default /)\n"
-           "  --threads     event threads, and as many for storage work (default: one per core)\n"
+           "  --threads     event threads, and as many for storage work (default: one per core, four with --ranking)\n"
            "  --max-connections  open connections at most; more get 503 (default: from the descriptor limit)\n"
            "  --web         folder of the web page, served under the base path beside the protocol\n"
            "  --registrations-per-hour, --uploads-per-hour  per client address (default " +
