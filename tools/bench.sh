@@ -31,6 +31,18 @@ if [ -f "$here/bench/rankd/run.sh" ]; then
   bash "$here/bench/rankd/run.sh" "$here/$build" | tee "$out/rankd.txt"
   rankd_line=$(grep '^rankd:' "$out/rankd.txt" | tail -1)
 fi
+connections_line="rankd-connections: not measured"
+if [ -f "$here/bench/rankd/connections.sh" ]; then
+  echo "== ranking service beside idle, slow and hostile connections, versus nginx"
+  bash "$here/bench/rankd/connections.sh" "$here/$build" | tee "$out/rankd_connections.txt"
+  connections_line=$(grep '^rankd-connections:' "$out/rankd_connections.txt" | tail -1)
+fi
+scale_line="rankd-scale: not measured"
+if [ -f "$here/bench/rankd/scale_out.sh" ]; then
+  echo "== ranking service: three instances over PostgreSQL and Redis against one"
+  bash "$here/bench/rankd/scale_out.sh" "$here/$build" | tee "$out/rankd_scale.txt"
+  scale_line=$(grep '^rankd-scale:' "$out/rankd_scale.txt" | tail -1)
+fi
 
 startup=$(awk '/BM_StartupToFirstMenuFrame/ {print $2; exit}' "$out/engine.txt")
 assets_mb=$(du -sb "$here/assets" | awk '{printf "%.1f", $1 / 1048576}')
@@ -47,6 +59,11 @@ peak=$(awk 'NR > 1 && NF == 7 && $7 > m {m = $7} END {print m}' "$out/screens.tx
 printf "%-34s %-22s %s\n" "peak memory (any screen)" "${peak:-?} MB" "< 150 MB"
 printf "%-34s %-22s %s\n" "particles" "${particles_line#particles: }" ">= 4 x LOVE"
 printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
+printf "%-34s %s\n" "" "goals: rank >= 2 x redis, list >= 1.0 x nginx, rank p99 < 1 ms @1M"
+printf "%-34s %s\n" "ranking service connections" "${connections_line#rankd-connections: }"
+printf "%-34s %s\n" "" "goals: p99 < 5 ms beside 2,000 idle or 500 slow; header bomb < 100 MB and released"
+printf "%-34s %s\n" "ranking service scale-out" "${scale_line#rankd-scale: }"
+printf "%-34s %s\n" "" "goal: 3 instances >= 2.5 x one, on rank and on scores"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
 if [ -f "$out/window.txt" ]; then
   love_ms=$(awk '$1 == "window:" && $3 == "love" {print $6}' "$out/window.txt")

@@ -10,11 +10,16 @@ packages=(
   zenity  # the file chooser the desktop camera falls back on without a webcam
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji  # full faces for names in every script
 )
+# The ranking service: its HTTP front (Boost) and its PostgreSQL and Redis clients.
+packages+=(libboost-dev libpq-dev libhiredis-dev)
 for group in "$@"; do
   case "$group" in
+    # The throwaway PostgreSQL and Redis servers of the service's scale-out tests; a system font family the
+    # font table tests find by name.
     --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
-                       fonts-dejavu-core) ;;  # a system font family the font table tests find by name
-    --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev redis-server redis-tools nginx wrk love xvfb xauth xdotool) ;;
+                       postgresql redis-server fonts-dejavu-core) ;;
+    --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql redis-server redis-tools nginx wrk love xvfb xauth xdotool
+                      python3 curl) ;;
     # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'
     # parser, npm for the pinned packages, and a browser.
     # (npm comes with some builds of nodejs: Debian's own only where it is missing.)

@@ -1,8 +1,9 @@
-#include "photo_store.h"
+#include "folder_photo_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -41,7 +42,8 @@ void syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-PhotoStore::PhotoStore(std::filesystem::path folder) : folder_(std::move(folder)) {
+FolderPhotoStore::FolderPhotoStore(std::filesystem::path folder, std::uint64_t quotaBytes)
+    : folder_(std::move(folder)), quota_(quotaBytes) {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) throw StorageError("cannot create " + folder_.string() + ": " + error.message());
@@ -49,16 +51,36 @@ PhotoStore::PhotoStore(std::filesystem::path folder) : folder_(std::move(folder)
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         if (entry.path().filename().string().starts_with(kTemporaryPrefix)) {
             std::filesystem::remove(entry.path(), error);
+        } else if (entry.is_regular_file(error)) {
+            used_ += entry.file_size(error);
         }
     }
 }
 
-std::filesystem::path PhotoStore::pathFor(PlayerId id) const {
+std::filesystem::path FolderPhotoStore::pathFor(PlayerId id) const {
     return folder_ / (std::to_string(id) + std::string(kPhotoSuffix));
 }
 
-void PhotoStore::save(PlayerId id, std::string_view jpeg) {
+std::uint64_t FolderPhotoStore::usedBytes() const {
+    const std::lock_guard lock(usedMutex_);
+    return used_;
+}
+
+void FolderPhotoStore::save(PlayerId id, std::string_view jpeg) {
     const std::filesystem::path target = pathFor(id);
+    // One save at a time, so that the old photo's size and the count of used bytes stay in step.
+    const std::lock_guard lock(usedMutex_);
+    struct stat old {};
+    const std::uint64_t oldSize = ::stat(target.c_str(), &old) == 0 ? static_cast<std::uint64_t>(old.st_size) : 0;
+    const std::uint64_t others = used_ - std::min(used_, oldSize);
+    if (jpeg.size() > quota_ || others > quota_ - jpeg.size()) {
+        throw PhotoQuotaExceeded("the photo folder is at its quota");
+    }
+    write(target, id, jpeg);
+    used_ = others + jpeg.size();
+}
+
+void FolderPhotoStore::write(const std::filesystem::path& target, PlayerId id, std::string_view jpeg) {
     const std::filesystem::path temporary =
         folder_ / (std::string(kTemporaryPrefix) + std::to_string(id) + "-" + std::to_string(++uploadCounter_));
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPhotoMode));
@@ -75,7 +97,7 @@ void PhotoStore::save(PlayerId id, std::string_view jpeg) {
     syncFolder(folder_);
 }
 
-std::optional<std::string> PhotoStore::load(PlayerId id) const {
+std::optional<std::string> FolderPhotoStore::load(PlayerId id) const {
     std::ifstream in(pathFor(id), std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream bytes;
