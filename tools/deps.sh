@@ -7,10 +7,13 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes xvfb xauth
+  nodejs chromium
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools nginx wrk love xvfb)
 fi
+# The browser tests install puppeteer-core with npm; some Node.js packages bring npm along.
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
