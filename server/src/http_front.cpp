@@ -67,6 +67,21 @@ void apply(Reply reply, Response& response) {
     response.set_header("Content-Type", std::string(reply.contentType));
 }
 
+void apply(WebAnswer answer, Response& response) {
+    response.status = answer.status;
+    response.body = std::move(answer.body);
+    response.set_header("Content-Type", std::string(answer.contentType));
+    for (auto& [name, value] : answer.headers) {
+        response.headers.erase(name);  // replaces a default header of the same name
+        response.set_header(name, value);
+    }
+}
+
+std::optional<std::string_view> headerOf(const Request& request, const char* name) {
+    const auto found = request.headers.find(name);
+    return found == request.headers.end() ? std::nullopt : std::optional<std::string_view>(found->second);
+}
+
 void methodNotAllowed(std::string_view allowed, Response& response) {
     apply(Reply::text(kStatusMethodNotAllowed, "method not allowed"), response);
     response.set_header("Allow", std::string(allowed));
@@ -168,6 +183,14 @@ void HttpFront::route(const Request& request, Response& response) {
         const auto key = playerKeyOf(request);
         const std::string_view id = name.substr(0, name.size() - kPhotoSuffix.size());
         answer(response, [&] { return endpoints_.downloadPhoto(id, view(key)); });
+    } else if (settings_.web != nullptr) {
+        // The folder is looked up by the raw target, which WebFolder decodes and checks itself.
+        const std::string_view target = request.target;
+        const std::string_view rawPath = target.substr(0, target.find('?'));
+        if (!rawPath.starts_with(settings_.basePath)) return apply(Reply::text(kStatusNotFound, "not found"), response);
+        apply(settings_.web->answer({rawPath.substr(settings_.basePath.size()), headerOf(request, "If-None-Match"),
+                                     headerOf(request, "If-Modified-Since")}),
+              response);
     } else {
         apply(Reply::text(kStatusNotFound, "not found"), response);
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "endpoints.h"
+#include "web_folder.h"
 
 namespace rankd {
 
@@ -15,6 +16,7 @@ struct HttpSettings {
     int port = 0;              // 0: any free port
     std::string basePath = "/";
     std::size_t threads = 8;   // connections served at once
+    const WebFolder* web = nullptr;  // the web page under the base path, when there is one
 };
 
 // httplib's server with a listen queue long enough for bursts of new connections (the library's

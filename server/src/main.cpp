@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <thread>
 #include <variant>
 
@@ -18,6 +19,7 @@
 #include "seed_players.h"
 #include "signal_watcher.h"
 #include "sqlite_player_store.h"
+#include "web_folder.h"
 
 namespace {
 
@@ -54,8 +56,11 @@ int run(const rankd::Options& options) {
     }
     rankd::RankingService service(store, photos, countries);
     rankd::Endpoints endpoints(service);
+    std::optional<rankd::WebFolder> web;
+    if (!options.webDir.empty()) web.emplace(options.webDir);
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
-                                      options.threads != 0 ? options.threads : defaultThreads()});
+                                      options.threads != 0 ? options.threads : defaultThreads(),
+                                      web ? &*web : nullptr});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players, schema version "

@@ -50,12 +50,13 @@ bool isValidBasePath(std::string_view path) {
 }
 
 std::string usage() {
-    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N]\n"
+    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
            "  --base-path   folder part of every address (default /)\n"
            "  --threads     connections served at once (default: 4 per core, at least 64)\n"
+           "  --web         folder of the web page, served under the base path beside the protocol\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
 
@@ -75,6 +76,9 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             }
         } else if (flag == "--data") {
             options.dataDir = std::string(value);
+        } else if (flag == "--web") {
+            if (value.empty()) return OptionsError{"--web wants a folder"};
+            options.webDir = std::string(value);
         } else if (flag == "--base-path") {
             if (!isValidBasePath(value)) return OptionsError{"--base-path wants a path like /rank/, got " + std::string(value)};
             options.basePath = std::string(value);

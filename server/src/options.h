@@ -1,7 +1,7 @@
 #pragma once
 // The command line.
 //
-//   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N]
+//   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
 #include <filesystem>
@@ -23,6 +23,7 @@ struct Options {
     std::filesystem::path dataDir;
     std::string basePath = "/";
     std::size_t threads = 0;  // 0: chosen from the number of cores
+    std::filesystem::path webDir;  // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;
     bool help = false;

@@ -16,7 +16,7 @@ std::variant<Options, OptionsError> parse(std::vector<const char*> args) {
 
 TEST(OptionsTest, ReadsEveryOption) {
     const auto parsed = parse({"--listen", "127.0.0.1:0", "--data", "/tmp/d", "--base-path", "/rank/v1/",
-                               "--threads", "12"});
+                               "--threads", "12", "--web", "/srv/page"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionsError>(parsed).message;
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");
@@ -24,6 +24,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.dataDir, "/tmp/d");
     EXPECT_EQ(options.basePath, "/rank/v1/");
     EXPECT_EQ(options.threads, 12u);
+    EXPECT_EQ(options.webDir, "/srv/page");
 }
 
 TEST(OptionsTest, DefaultsToLoopback) {
@@ -38,7 +39,7 @@ TEST(OptionsTest, RefusesBadCommandLines) {
     for (const auto& args : std::vector<std::vector<const char*>>{
              {}, {"--listen", "127.0.0.1:1"}, {"--data"}, {"--data", "d", "--port", "1"},
              {"--data", "d", "--threads", "0"}, {"--data", "d", "--listen", "localhost"},
-             {"--data", "d", "--base-path", "rank/"}}) {
+             {"--data", "d", "--base-path", "rank/"}, {"--data", "d", "--web", ""}}) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse(args)));
     }
 }

@@ -1,0 +1,47 @@
+#pragma once
+// The web page beside the protocol (--web DIR): any regular file under DIR, "index.html" for a path
+// that ends in '/', with its content type, cache headers and validators.
+//
+// Paths are taken raw from the request target and percent-decoded once here; a path with a NUL, a
+// malformed escape, or an empty, "." or ".." segment (encoded or not) is refused, and a file whose real
+// path (symlinks resolved) lies outside DIR is not found. Entry points of the page (HTML, scripts, the
+// wasm, the manifest, the service worker) are sent with "no-cache", so a new version is picked up as a
+// whole and the .js and .wasm never come from different builds; everything else may be cached for an
+// hour. Every file carries an ETag and Last-Modified and answers a matching revalidation with 304.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rankd {
+
+struct WebRequest {
+    std::string_view path;  // after the base path, raw (still percent-encoded), without the query
+    std::optional<std::string_view> ifNoneMatch;
+    std::optional<std::string_view> ifModifiedSince;
+};
+
+struct WebAnswer {
+    int status = 0;
+    std::string body;  // the whole file (also for HEAD: the front sends its length only); empty for 304
+    std::string_view contentType;
+    std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type and Content-Length
+};
+
+class WebFolder {
+public:
+    // Throws std::runtime_error when `root` is not a readable folder.
+    explicit WebFolder(const std::filesystem::path& root);
+
+    WebAnswer answer(const WebRequest& request) const;
+
+private:
+    std::filesystem::path root_;  // canonical
+};
+
+// Percent-decodes a URL path and checks it as above; nothing when it is refused.
+std::optional<std::string> decodeWebPath(std::string_view rawPath);
+
+}  // namespace rankd

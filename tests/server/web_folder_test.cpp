@@ -1,0 +1,192 @@
+// The web page served beside the protocol with --web, checked on the real program over loopback.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/case_name.h"
+#include "support/raw_http.h"
+#include "support/rankd_client.h"
+#include "support/rankd_process.h"
+#include "support/temp_dir.h"
+
+namespace rankd::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kIndex = "<!doctype html><title>Wordlark</title>";
+const std::string kWasm = std::string("\0asm\1\0\0\0", 8) + "module";
+const std::string kSecret = "outside the web folder";
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class WebFolderTest : public testing::Test {
+protected:
+    WebFolderTest() {
+        writeFile(web() / "index.html", kIndex);
+        writeFile(web() / "wordlark.js", "var Module = {};");
+        writeFile(web() / "wordlark.wasm", kWasm);
+        writeFile(web() / "sw.js", "self.addEventListener('fetch', () => {});");
+        writeFile(web() / "manifest.webmanifest", "{\"name\": \"Wordlark\"}");
+        writeFile(web() / "assets" / "images" / "cat.png", "\x89PNG fake");
+        writeFile(web() / "assets" / "english" / "cat.mp3", "ID3 fake");
+        writeFile(web() / "assets" / "index.html", "assets index");
+        writeFile(web() / "notes.xyz", "unknown kind");
+        // Files named like protocol endpoints: the protocol answers them, never the folder.
+        writeFile(web() / "ranking_all.php", "decoy list");
+        writeFile(web() / "1.jpg", "decoy photo");
+        writeFile(dir_.path() / "secret.txt", kSecret);
+        fs::create_symlink(dir_.path() / "secret.txt", web() / "out.txt");
+        fs::create_symlink(dir_.path(), web() / "outside");
+        fs::create_symlink("index.html", web() / "inside.html");
+        server_ = std::make_unique<RankdProcess>(dir_.path() / "data",
+                                                 std::vector<std::string>{"--web", web().string()});
+        http_ = std::make_unique<httplib::Client>("127.0.0.1", server_->port());
+    }
+
+    fs::path web() const { return dir_.path() / "web"; }
+
+    TempDir dir_;
+    std::unique_ptr<RankdProcess> server_;
+    std::unique_ptr<httplib::Client> http_;
+};
+
+struct Served {
+    const char* what;
+    std::string path;
+    std::string contentType;
+    std::string cacheControl;
+};
+
+TEST_F(WebFolderTest, ServesEachKindOfFileWithItsTypeAndCachePolicy) {
+    const std::vector<Served> cases{
+        {"the page at the root", "/", "text/html; charset=utf-8", "no-cache"},
+        {"the page by name", "/index.html", "text/html; charset=utf-8", "no-cache"},
+        {"the script", "/wordlark.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"the wasm", "/wordlark.wasm", "application/wasm", "no-cache"},
+        {"the service worker", "/sw.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"the manifest", "/manifest.webmanifest", "application/manifest+json", "no-cache"},
+        {"a picture", "/assets/images/cat.png", "image/png", "public, max-age=3600"},
+        {"a sound", "/assets/english/cat.mp3", "audio/mpeg", "public, max-age=3600"},
+        {"a folder's index", "/assets/", "text/html; charset=utf-8", "no-cache"},
+        {"an unknown kind", "/notes.xyz", "application/octet-stream", "public, max-age=3600"},
+        {"a symlink that stays inside", "/inside.html", "text/html; charset=utf-8", "no-cache"},
+    };
+    for (const Served& c : cases) {
+        const auto reply = http_->Get(c.path);
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_EQ(reply->status, 200) << c.what;
+        EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << c.what;
+        EXPECT_EQ(reply->get_header_value("Cache-Control"), c.cacheControl) << c.what;
+        EXPECT_EQ(reply->get_header_value_count("Cache-Control"), 1u) << c.what;
+        EXPECT_FALSE(reply->get_header_value("ETag").empty()) << c.what;
+        EXPECT_FALSE(reply->get_header_value("Last-Modified").empty()) << c.what;
+    }
+    const auto wasm = http_->Get("/wordlark.wasm");
+    EXPECT_EQ(wasm->body, kWasm) << "binary bytes arrive whole";
+    EXPECT_EQ(http_->Get("/")->body, kIndex);
+}
+
+TEST_F(WebFolderTest, HeadSendsTheHeadersWithoutTheBody) {
+    const RawReply reply = rawExchange(server_->port(), rawGet("/wordlark.wasm", "", "HEAD"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_NE(reply.head.find("Content-Length: " + std::to_string(kWasm.size())), std::string::npos) << reply.head;
+    EXPECT_EQ(reply.body, "");
+}
+
+TEST_F(WebFolderTest, RevalidationAnswersNotModifiedUntilTheFileChanges) {
+    const auto first = http_->Get("/index.html");
+    const std::string tag = first->get_header_value("ETag");
+    const auto again = http_->Get("/index.html", {{"If-None-Match", tag}});
+    EXPECT_EQ(again->status, 304);
+    EXPECT_EQ(again->body, "");
+    EXPECT_EQ(http_->Get("/index.html", {{"If-None-Match", "\"other\", W/" + tag}})->status, 304);
+    EXPECT_EQ(http_->Get("/index.html", {{"If-Modified-Since", first->get_header_value("Last-Modified")}})->status, 304);
+
+    writeFile(web() / "index.html", kIndex + "<p>new version</p>");
+    const auto changed = http_->Get("/index.html", {{"If-None-Match", tag}});
+    EXPECT_EQ(changed->status, 200);
+    EXPECT_EQ(changed->body, kIndex + "<p>new version</p>");
+    EXPECT_NE(changed->get_header_value("ETag"), tag);
+}
+
+TEST_F(WebFolderTest, TheProtocolKeepsItsAddresses) {
+    RankdClient client(server_->port());
+    EXPECT_EQ(client.rankingAll().body, "[]");
+    EXPECT_EQ(client.get("1.jpg").status, 403) << "a photo address is the protocol's, key or not";
+    EXPECT_EQ(client.rank(1).status, 404);
+}
+
+struct Refused {
+    const char* what;
+    std::string target;
+};
+
+class WebFolderPathTest : public WebFolderTest, public testing::WithParamInterface<Refused> {};
+
+TEST_P(WebFolderPathTest, NothingOutsideTheFolderIsServed) {
+    const RawReply reply = rawExchange(server_->port(), rawGet(GetParam().target));
+    EXPECT_NE(reply.status, 0) << "an answer, not a dropped connection";
+    EXPECT_GE(reply.status, 400) << reply.head;
+    EXPECT_EQ(reply.body.find(kSecret), std::string::npos);
+    EXPECT_EQ(reply.body.find("Wordlark"), std::string::npos) << "no file reached by a detour";
+    EXPECT_EQ(http_->Get("/")->status, 200) << "still serving";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WebFolderPathTest,
+    testing::Values(Refused{"dot dot", "/../secret.txt"},
+                    Refused{"dot dot inside a path", "/assets/../../secret.txt"},
+                    Refused{"encoded dots", "/%2e%2e/secret.txt"},
+                    Refused{"encoded dots upper case", "/%2E%2E/secret.txt"},
+                    Refused{"encoded slash", "/assets%2f..%2f..%2fsecret.txt"},
+                    Refused{"dot dot back into the folder", "/assets/../index.html"},
+                    Refused{"single dot", "/./index.html"},
+                    Refused{"empty segment", "//index.html"},
+                    Refused{"absolute path", "/%2fetc%2fpasswd"},
+                    Refused{"encoded NUL", "/index.html%00.png"},
+                    Refused{"broken escape", "/index%2"},
+                    Refused{"escape with no hex", "/index%zz.html"},
+                    Refused{"symlink to a file outside", "/out.txt"},
+                    Refused{"symlink to a folder outside", "/outside/secret.txt"},
+                    Refused{"missing file", "/missing.html"},
+                    Refused{"a folder without its slash", "/assets"}),
+    kNameFromWhat);
+
+TEST_F(WebFolderTest, OnlyGetAndHeadReadTheFolder) {
+    for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
+        const RawReply reply =
+            rawExchange(server_->port(), rawGet("/index.html", "Content-Length: 0\r\n", method));
+        EXPECT_GE(reply.status, 400) << method;
+        EXPECT_EQ(reply.body.find("Wordlark"), std::string::npos) << method;
+    }
+}
+
+TEST(WebFolderOptionTest, ServesUnderTheBasePathOnly) {
+    TempDir dir;
+    writeFile(dir.path() / "web" / "index.html", kIndex);
+    RankdProcess server(dir.path() / "data", {"--web", (dir.path() / "web").string(), "--base-path", "/rank/"});
+    httplib::Client http("127.0.0.1", server.port());
+    EXPECT_EQ(http.Get("/rank/")->body, kIndex);
+    EXPECT_EQ(http.Get("/rank/ranking_all.php?")->body, "[]");
+    EXPECT_EQ(http.Get("/")->status, 404);
+    EXPECT_EQ(http.Get("/index.html")->status, 404);
+}
+
+TEST(WebFolderOptionTest, AMissingFolderStopsTheStartWithAClearLine) {
+    TempDir dir;
+    std::string output;
+    const int status = runRankd({"--listen", "127.0.0.1:0", "--data", (dir.path() / "data").string(), "--web",
+                                 (dir.path() / "nowhere").string()},
+                                output);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("is not a folder"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace rankd::test
