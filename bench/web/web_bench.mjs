@@ -46,17 +46,17 @@ async function firstMenuDownload(browser, url) {
     files += 1;
   });
   await page.goto(url, { waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(() => window.wordlark?.ready === true, { timeout: 60000, polling: 'raf' });
+  await page.waitForFunction(() => window.wordlark?.ready === true, { timeout: 60000, polling: 10 });
   ready = true;
   await page.close();
   return { bytes, files };
 }
 
 // The frame costs the page measured while `frames` frames ran on the current screen.
-async function measureScreen(app, frames) {
-  await app.page.evaluate(() => window.wordlark.takeFrameCosts());
+async function measureScreen(app, scene, frames) {
+  await app.page.evaluate(() => window.wordlark.clearTimings());
   await app.waitFrames(frames);
-  const costs = await app.page.evaluate(() => window.wordlark.takeFrameCosts());
+  const costs = await app.page.evaluate((s) => window.wordlark.timings.filter((t) => t.scene === s), scene);
   const update = costs.map((c) => c.update), draw = costs.map((c) => c.draw);
   return { frames: costs.length, up50: pct(update, 0.5), up99: pct(update, 0.99), dr50: pct(draw, 0.5), dr99: pct(draw, 0.99),
     total99: pct(costs.map((c) => c.update + c.draw), 0.99) };
@@ -92,7 +92,7 @@ try {
     if (scene === 'scr_vocabulary') await app.waitForSound('letter_sound/d.mp3'); // letters dropping
     if (scene === 'scr_match_photo') await app.waitFrames(300); // past the countdown
     if (skip) continue;
-    const r = await measureScreen(app, kFrames);
+    const r = await measureScreen(app, scene, kFrames);
     console.log(`web: frame ${scene} upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
       `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
   }
@@ -104,7 +104,7 @@ try {
   await app.waitForScene('scene_play', 60000);
   await app.tap(W - 60, H / 2 + 120);
   await app.waitForScene('scr_playerinfo');
-  const r = await measureScreen(app, kFrames);
+  const r = await measureScreen(app, 'scr_playerinfo', kFrames);
   console.log(`web: frame scr_playerinfo upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
     `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
 } finally {

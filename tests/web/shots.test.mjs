@@ -1,5 +1,5 @@
 // The same scripted moments shot by the native headless program and by the page in the browser, on the
-// same device size: the pictures must agree within the tolerance of lib/compare.mjs (text may be
+// same device size, both without adverts (the headless program's adverts are not drawn): the pictures must agree within the tolerance of lib/compare.mjs (text may be
 // rasterised differently; layout, pictures and colours may not differ). The pictures and their
 // differences are written to the output folder for a person to look at.
 import assert from 'node:assert/strict';
@@ -33,7 +33,7 @@ async function nativeShots(profile, rankingUrl) {
       env.wordlark,
       ['--headless', '--seed', String(kSeed), '--device', 'Web', `${width}x${height}`, '--documents', path.join(dir, 'documents'),
         '--resources', env.assets, '--ranking-url', rankingUrl, '--script', 'moments.script'],
-      { cwd: dir, timeout: kScriptLimitMs, env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy' } },
+      { cwd: dir, timeout: kScriptLimitMs, env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy', WORDLARK_ADS: 'off' } },
     );
     return Object.fromEntries(kMoments.map((m) => [m, decodePng(fs.readFileSync(path.join(dir, `${m}.png`)))]));
   } finally {
@@ -49,7 +49,7 @@ for (const profile of profiles) {
       rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
       browser = await launchChromium();
       native = await nativeShots(profile, `${rankd.origin}/`);
-      const url = `${rankd.origin}/?seed=${kSeed}&script=${encodeURIComponent(momentsScript(profile.content))}`;
+      const url = `${rankd.origin}/?seed=${kSeed}&ads=off&script=${encodeURIComponent(momentsScript(profile.content))}`;
       const page = await WordlarkPage.open(browser, profile, url);
       web = await page.scriptShots(kMoments, kScriptLimitMs);
       fs.mkdirSync(env.outDir, { recursive: true });
@@ -67,6 +67,10 @@ for (const profile of profiles) {
         const result = comparePictures(a, b, profile.content, kDefaultTolerance);
         const stem = path.join(env.outDir, `${profile.name}_${moment}`);
         if (result.diff) fs.writeFileSync(`${stem}.png`, encodePng(sideBySide([a, b, result.diff])));
+        if (!result.agree) {
+          fs.writeFileSync(`${stem}_native.png`, encodePng(a));
+          fs.writeFileSync(`${stem}_browser.png`, encodePng(b));
+        }
         assert.ok(
           result.agree,
           result.reason ??

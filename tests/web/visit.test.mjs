@@ -91,8 +91,7 @@ for (const profile of profiles) {
 
     step('boots to the main menu on the logical screen of this device, with the music started', async () => {
       assert.equal(await app.scene(), 'scene_play');
-      const size = await app.page.evaluate(() => window.wordlark.content);
-      if (size) assert.deepEqual({ width: size.width, height: size.height }, profile.content);
+      assert.deepEqual(await app.content(), profile.content);
       assert.equal(count(await app.sounds(), kMusic), 1);
     });
 
@@ -169,7 +168,8 @@ for (const profile of profiles) {
       await tap(at.menuPlayer);
       await app.waitForScene('scr_playerinfo');
       await tap(at.nameField);
-      await app.page.waitForFunction(() => document.activeElement?.tagName === 'INPUT', { timeout: 5000 });
+      // The phone's own keyboard comes up for a focused text input.
+      await app.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: 5000, polling: 50 });
       for (let i = 0; i < 24; ++i) await app.page.keyboard.press('Backspace');
       await app.page.keyboard.type('Chlo');
       const cdp = await app.page.createCDPSession();
@@ -198,6 +198,7 @@ for (const profile of profiles) {
 
     let key;
     step('a reload finds the record and the player key kept', async () => {
+      await app.saved();
       const before = await app.storedFiles();
       const record = JSON.parse(storedFile(before, 'playerinfo.json').toString('utf8'));
       assert.equal(record[0].playername, kName);

@@ -44,6 +44,14 @@ export async function launchChromium() {
   if (!executablePath) throw new Error('no Chromium found: install chromium or set WORDLARK_CHROMIUM');
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'wordlark-chromium-'));
   const browser = await puppeteer.launch({ executablePath, headless: true, userDataDir, args: chromiumFlags() });
-  browser.once('disconnected', () => fs.rmSync(userDataDir, { recursive: true, force: true }));
+  // The profile folder goes once the browser's process has ended (close() waits for that).
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      fs.rmSync(userDataDir, { recursive: true, force: true });
+    }
+  };
   return browser;
 }

@@ -4,9 +4,13 @@
 //   frames         frames drawn so far
 //   scene          name of the scene on screen; transitioning: true while a screen transition runs
 //   content        the logical screen { width, height } the content size table chose
-//   sounds         every sound the page played, oldest first
+//   sounds         every sound the page played, oldest first: { file, channel, ... }
+//   timings        the latest frames' { scene, update, draw } in ms; clearTimings()
 //   screenshot()   the canvas as a PNG data URL
+//   saved()        a promise that resolves once every change of the documents is in IndexedDB
 //   shots, scriptDone  with a driving script: its shots by file name, and true once it has run
+// Taps are placed by this file's own reading of the letterbox (the canvas's box and the logical screen
+// the device must get), not by the page's, so a wrong letterbox on the page shows as missed taps.
 // This file is the only place that knows those names.
 import { decodePng } from './png.mjs';
 
@@ -46,6 +50,19 @@ export class WordlarkPage {
 
   async waitForReady() {
     await this.page.waitForFunction(() => window.wordlark?.ready === true, { timeout: kBootLimitMs, polling: 50 });
+  }
+
+  // The logical screen the page chose: { width, height }.
+  content() {
+    return this.page.evaluate(() => {
+      const c = window.wordlark.content;
+      return { width: c.width, height: c.height };
+    });
+  }
+
+  // Waits until the documents folder's changes are in IndexedDB.
+  saved() {
+    return this.page.evaluate(() => window.wordlark.saved());
   }
 
   scene() {
@@ -92,7 +109,8 @@ export class WordlarkPage {
 
   async waitFrames(n) {
     const start = await this.frames();
-    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: 10000, polling: 'raf' }, start, n);
+    // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
+    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(10000, n * 100), polling: 20 }, start, n);
   }
 
   // CSS pixel of a content point: the content area is letterboxed and centred in the canvas.
