@@ -4,7 +4,7 @@ BUILD      ?= build
 TEST_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: run test bench tour deps build assets clean
+.PHONY: run test bench tour deps build assets clean web web-build
 
 deps:
 	@bash tools/deps.sh
@@ -16,7 +16,8 @@ build: deps
 run: build
 	@bash tools/run.sh $(BUILD)
 
-test: deps
+# The browser tests play the page: it is built first (build-web/).
+test: deps web-build
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@bash tools/test.sh $(TEST_BUILD)
@@ -27,6 +28,14 @@ bench: deps
 	@cmake --build build-release -j $(JOBS)
 	@bash tools/bench.sh build-release
 
+# The web page in build-web/, served on loopback by the ranking service, which prints the address.
+web: build web-build
+	@bash tools/web/serve.sh $(BUILD) build-web
+
+web-build:
+	@bash tools/deps.sh --web
+	@JOBS=$(JOBS) bash tools/web/build.sh build-web
+
 tour: build
 	@bash tools/tour.sh $(BUILD)
 
@@ -34,4 +43,4 @@ assets:
 	@bash tools/assets/build.sh
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-release
+	rm -rf $(BUILD) $(TEST_BUILD) build-release build-web build-web-obj

@@ -3,17 +3,24 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   iso-codes xvfb xauth
-  nodejs chromium
+  zenity  # the file chooser the desktop camera falls back on without a webcam
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(redis-server redis-tools nginx wrk love xvfb)
-fi
-# The browser tests install puppeteer-core with npm; some Node.js packages bring npm along.
-command -v npm >/dev/null || packages+=(npm)
+for group in "$@"; do
+  case "$group" in
+    --bench) packages+=(redis-server redis-tools nginx wrk love xvfb) ;;
+    # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'
+    # parser, npm for the pinned packages, and a browser.
+    # (npm comes with some builds of nodejs: Debian's own only where it is missing.)
+    --web)
+      packages+=(emscripten node-acorn nodejs python3 chromium)
+      command -v npm >/dev/null 2>&1 || packages+=(npm)
+      ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

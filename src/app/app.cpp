@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/content_size.h"
+#include "app/font_table.h"
 #include "app/language.h"
 #include "gesture/lib_gesture.h"
 #include "net/ranking_client.h"
@@ -13,6 +14,7 @@ namespace wordlark {
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
       ranking_(std::make_unique<RankingClient>(*this)) {
+    engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
 }
 

@@ -15,6 +15,8 @@
 #include "engine/headless/recording_audio.h"
 #include "engine/sdl/camera_capture.h"
 #include "engine/sdl/curl_http.h"
+#include "engine/sdl/desktop_system.h"
+#include "engine/sdl/disk_files.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
 
@@ -92,8 +94,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
     std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
-    system_ = std::make_unique<engine::FixedSystem>(info);
-    files_ = std::make_unique<engine::Files>(resources, documents, temporary);
+    system_ = std::make_unique<engine::DesktopSystem>(info);
+    files_ = std::make_unique<engine::DiskFiles>(resources, documents, temporary);
 
     auto clock = [this] { return now_; };
     if (options_.headless) {
@@ -270,7 +272,6 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
         if (textInputOn_) SDL_StartTextInput();
         else SDL_StopTextInput();
     }
-    if (auto* desktopCamera = dynamic_cast<engine::CameraCapture*>(camera_.get())) desktopCamera->poll();
     now_ = static_cast<double>(SDL_GetTicks64() - startTicks_);
     engine_->step(now_, touches);
     touches.clear();

@@ -55,7 +55,7 @@ std::string excerpt(std::string_view body) {
 
 // The player key for a registration: the stored one, or a new one saved first. Nothing (and a console
 // line) when neither can be had.
-std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Console& console) {
+std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::System& system, engine::Console& console) {
     PlayerKeyFile::Loaded loaded = file.load();
     if (loaded.status == PlayerKeyFile::Status::Ok) return std::move(loaded.key);
     if (loaded.status == PlayerKeyFile::Status::Unreadable) {
@@ -64,7 +64,7 @@ std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Co
     }
     if (loaded.status == PlayerKeyFile::Status::Malformed)
         console.line(std::string(kPlayerKeyFile) + " is malformed; a new player key replaces it");
-    std::optional<std::string> key = newPlayerKey();
+    std::optional<std::string> key = newPlayerKey(system);
     if (!key) {
         console.line("registration not sent: no random source for the player key");
         return std::nullopt;
@@ -96,7 +96,7 @@ std::optional<long long> RankingClient::currentPlayerId() {
 }
 
 void RankingClient::addPlayerKey(engine::HttpRequest& request) {
-    const PlayerKeyFile file(app_.util.files().path(kPlayerKeyFile, engine::Folder::Documents));
+    const PlayerKeyFile file(app_.util.files(), kPlayerKeyFile);
     PlayerKeyFile::Loaded loaded = file.load();
     if (loaded.tightened) app_.console().line(std::string(kPlayerKeyFile) + " was readable by others; now private");
     switch (loaded.status) {
@@ -130,8 +130,8 @@ void RankingClient::register_player(std::function<void(bool)> done) {
 }
 
 void RankingClient::register_player(const PlayerValues& values, std::function<void(bool)> done) {
-    const PlayerKeyFile file(app_.util.files().path(kPlayerKeyFile, engine::Folder::Documents));
-    std::optional<std::string> key = registrationKey(file, app_.console());
+    const PlayerKeyFile file(app_.util.files(), kPlayerKeyFile);
+    std::optional<std::string> key = registrationKey(file, app_.engine().system, app_.console());
     if (!key) {
         if (done) done(false);
         return;

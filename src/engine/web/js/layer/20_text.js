@@ -1,0 +1,90 @@
+// Texts: the browser's canvas text in the faces of the app's font table, registered as web fonts, with the
+// system's fonts after them in the family list for characters our files lack. The regular, bold and
+// Chinese faces load at once; further faces (other scripts) the first time a text has characters beyond
+// Latin and Chinese. Every face that arrives bumps `generation`, and the renderer then draws its texts
+// again.
+WL.text = {
+  generation: 0,
+  eagerLoading: 0,
+  faces: {},      // file or family -> {css, face, lazy, loading}
+  count: 0,
+
+  // CSS family for a face; a face of ours becomes a web font named wl-face-N.
+  face: function (key, system, eager) {
+    if (system) return '"' + key.replace(/["\\]/g, '') + '"';
+    var known = WL.text.faces[key];
+    if (known) {
+      if (eager && known.lazy) { known.lazy = false; WL.text.load(known, true); }
+      return known.css;
+    }
+    var css = 'wl-face-' + (++WL.text.count);
+    var source;
+    if (key.charAt(0) === '/') {
+      var bytes = WL.readFile(key);
+      if (!bytes) return '';
+      source = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
+    } else {
+      if (!WL.manifest[key]) return '';
+      source = 'url(' + WL.assetUrl(key) + ')';
+    }
+    var entry = { css: css, face: new FontFace(css, source), lazy: !eager, loading: null };
+    document.fonts.add(entry.face);
+    WL.text.faces[key] = entry;
+    if (eager) WL.text.load(entry, true);
+    return css;
+  },
+  load: function (entry, eager) {
+    if (entry.loading) return entry.loading;
+    if (eager) WL.text.eagerLoading++;
+    entry.loading = WL.track(entry.face.load().then(function () {
+      WL.text.generation++;
+    }, function (e) {
+      WL.page.console('cannot load font ' + entry.css + ': ' + e);
+    }).finally(function () {
+      if (eager) WL.text.eagerLoading--;
+    }));
+    return entry.loading;
+  },
+  // Characters beyond Latin and the Chinese ranges bring in the further faces.
+  BEYOND: /[\u0370-\u2DFF\uA640-\uABFF\uFB1D-\uFDFF\uFE70-\uFEFF]/,
+  needFaces: function (s) {
+    if (!WL.text.BEYOND.test(s)) return;
+    Object.keys(WL.text.faces).forEach(function (k) {
+      var f = WL.text.faces[k];
+      if (f.lazy && !f.loading) WL.text.load(f, false);
+    });
+  },
+
+  ctx: function () {
+    if (!WL.text.context) WL.text.context = document.createElement('canvas').getContext('2d');
+    return WL.text.context;
+  },
+  metrics: function (family, px, s) {
+    var ctx = WL.text.ctx();
+    ctx.font = px + 'px ' + family;
+    var m = ctx.measureText(s);
+    var ascent = m.fontBoundingBoxAscent !== undefined ? m.fontBoundingBoxAscent : px * 0.95;
+    var descent = m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : px * 0.25;
+    return { width: m.width, ascent: ascent, height: ascent + descent };
+  },
+  measure: function (family, px, s) {
+    WL.text.needFaces(s);
+    var m = WL.text.metrics(family, px, s);
+    return [m.width, m.height];
+  },
+  open: function (family, px, s) {
+    if (!s) return null;
+    WL.text.needFaces(s);
+    var m = WL.text.metrics(family, px, s);
+    var w = Math.max(1, Math.ceil(m.width)), h = Math.max(1, Math.ceil(m.height));
+    var canvas = document.createElement('canvas');
+    canvas.width = w;
+    canvas.height = h;
+    var ctx = canvas.getContext('2d');
+    ctx.font = px + 'px ' + family;
+    ctx.fillStyle = '#fff';
+    ctx.textBaseline = 'alphabetic';
+    ctx.fillText(s, 0, Math.round(m.ascent));
+    return { texture: WL.gl.newTexture(canvas), width: w, height: h };
+  },
+};

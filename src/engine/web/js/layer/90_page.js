@@ -1,0 +1,101 @@
+// The page: console lines, scene events, frame timings, and the test hooks in `window.wordlark`, the one
+// object a test reads and drives:
+//
+//   ready          true once the first scene (the main menu) has shown, a frame was drawn after it and
+//                  nothing is loading
+//   frames         frames drawn so far
+//   scene          the scene shown last ("show did"); transitioning: true while a screen transition runs
+//   scenes         every scene event, [scene, event]
+//   content        the logical screen and its letterbox on the canvas:
+//                  {width, height, scale, offsetX, offsetY} (scale and offsets in canvas pixels)
+//   toPage(x, y)   content units to page (CSS) coordinates, for taps
+//   sounds         every sound played, oldest first: {t, file, channel, loops, fadeInMs} (t: performance.now())
+//   console        every console line
+//   pending()      pictures, sounds and fonts still loading
+//   timings        the latest frames' {scene, update, draw} in ms (at most TIMINGS_KEPT); clearTimings()
+//   screenshot()   draws a frame now and returns the canvas as a PNG data URL
+//   saved()        a promise that resolves (with `saves`) once every change of the documents folder is
+//                  in IndexedDB; saves: write-throughs done so far
+//   paused         true while the page is hidden (frame loop and sound held)
+//   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
+//                  language on a virtual clock that holds while anything loads): each `shot NAME.png` as a
+//                  PNG data URL under "NAME.png", and true once the script has run to its end
+WL.page = {
+  TIMINGS_KEPT: 2000,
+  hooks: null,
+  menuShown: false,
+
+  init: function () {
+    var h = {
+      ready: false, frames: 0, scene: '', transitioning: false, scenes: [], sounds: WL.audio.played, console: [],
+      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false,
+      content: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
+      pending: function () { return WL.loading; },
+      clearTimings: function () { h.timings.length = 0; },
+      toPage: function (x, y) { return WL.page.toPage(x, y); },
+      screenshot: function () {
+        _wl_on_draw();
+        return WL.gl.canvas.toDataURL('image/png');
+      },
+      saved: function () { return WL.files.settled().then(function () { return WL.files.saves; }); },
+    };
+    WL.page.hooks = h;
+    window.wordlark = h;
+  },
+
+  console: function (line) {
+    if (WL.page.hooks) WL.page.hooks.console.push(line);
+    console.log(line);
+  },
+  scene: function (scene, ev) {
+    var h = WL.page.hooks;
+    h.scenes.push([scene, ev]);
+    if (ev === 'show did') {
+      h.scene = scene;
+      WL.page.menuShown = true;
+    }
+  },
+  frame: function (updateMs, drawMs) {
+    var h = WL.page.hooks;
+    h.frames++;
+    h.content = WL.page.content();
+    h.saves = WL.files.saves;
+    if (h.timings.length >= WL.page.TIMINGS_KEPT) h.timings.splice(0, WL.page.TIMINGS_KEPT / 2);
+    h.timings.push({ scene: h.scene, update: updateMs, draw: drawMs });
+    if (!h.ready && WL.page.menuShown && WL.loading === 0) {
+      h.ready = true;
+      var splash = document.getElementById('wordlark-loading');
+      if (splash) splash.hidden = true;
+    }
+  },
+
+  // Mirrors the program's letterbox (the same rule as its content area).
+  content: function () {
+    var c = WL.gl.canvas, size = WL.page.contentSize;
+    var scale = Math.min(c.width / size[0], c.height / size[1]);
+    return { width: size[0], height: size[1], scale: scale, offsetX: (c.width - size[0] * scale) / 2,
+             offsetY: (c.height - size[1] * scale) / 2 };
+  },
+  toPage: function (x, y) {
+    var c = WL.gl.canvas, r = c.getBoundingClientRect(), a = WL.page.content();
+    return { x: r.left + (a.offsetX + x * a.scale) * r.width / c.width,
+             y: r.top + (a.offsetY + y * a.scale) * r.height / c.height };
+  },
+  contentSize: [320, 512],
+  setContentSize: function (w, h) {
+    WL.page.contentSize = [w, h];
+    WL.page.hooks.content = WL.page.content();
+  },
+
+  visibility: function () {
+    var visible = document.visibilityState !== 'hidden';
+    if (WL.page.hooks) WL.page.hooks.paused = !visible;
+    _wl_on_visibility(visible ? 1 : 0);
+  },
+
+  fatal: function (what) {
+    var el = document.getElementById('wordlark-loading');
+    if (el) el.textContent = 'Wordlark cannot start: ' + what;
+    WL.page.console('cannot start: ' + what);
+  },
+};

@@ -1,0 +1,108 @@
+#include "engine/web/web_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/web/js_bridge.h"
+
+namespace engine {
+
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + path;
+        return false;
+    };
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+    const std::string temporary = path + ".tmp-web";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return fail("cannot create temporary file");
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return fail("write failed");
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return fail("rename failed");
+    }
+    wl_files_flush();
+    return true;
+}
+
+WebFiles::WebFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
+    : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
+    std::error_code ec;
+    std::filesystem::create_directories(documents_, ec);
+    std::filesystem::create_directories(temporary_, ec);
+}
+
+const std::string& WebFiles::dir(Folder folder) const {
+    switch (folder) {
+        case Folder::Resource: return resource_;
+        case Folder::Documents: return documents_;
+        case Folder::Temporary: return temporary_;
+    }
+    return resource_;
+}
+
+std::optional<std::string> WebFiles::read(const std::string& name, Folder folder) const {
+    std::error_code ec;
+    const std::string p = path(name, folder);
+    if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+    return readWholeFile(p);
+}
+
+bool WebFiles::exists(const std::string& name, Folder folder) const {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path(name, folder), ec);
+}
+
+bool WebFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error, Access) {
+    return writeFileAtomic(path(name, folder), content, error);
+}
+
+PrivateRead WebFiles::readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) {
+    PrivateRead out;
+    std::error_code ec;
+    const std::string p = path(name, folder);
+    if (!std::filesystem::exists(p, ec)) return out;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(p, ec))) {
+        out.status = PrivateRead::Status::Unreadable;
+        return out;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (!in) {
+        out.status = PrivateRead::Status::Unreadable;
+        return out;
+    }
+    out.content.resize(maxBytes);
+    in.read(out.content.data(), static_cast<std::streamsize>(maxBytes));
+    out.content.resize(static_cast<std::size_t>(in.gcount()));
+    out.status = in.bad() ? PrivateRead::Status::Unreadable : PrivateRead::Status::Ok;
+    if (in.bad()) out.content.clear();
+    return out;
+}
+
+std::string WebFiles::setAside(const std::string& name, Folder folder, const std::string& suffix) {
+    const std::string from = path(name, folder);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string to = from + suffix + (i ? "." + std::to_string(i) : "");
+        std::error_code ec;
+        if (std::filesystem::exists(to, ec)) continue;
+        if (std::rename(from.c_str(), to.c_str()) != 0) return {};
+        wl_files_flush();
+        return to;
+    }
+    return {};
+}
+
+void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
+
+}  // namespace engine

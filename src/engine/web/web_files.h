@@ -1,0 +1,35 @@
+#pragma once
+// The files port in the browser: the resource folder is filled from the server before start, the
+// documents folder lives in IndexedDB (the toolchain's IDBFS, mounted by the page), the temporary folder in
+// memory. A save is atomic in the file system (a temporary file renamed over the old one) and is written
+// through to IndexedDB at once, in one transaction: a reload, or a tab killed mid-save, finds the old
+// record or the new one, never a broken one.
+#include <string>
+
+#include "engine/ports/files.h"
+
+namespace engine {
+
+class WebFiles : public Files {
+public:
+    WebFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
+
+    const std::string& dir(Folder folder) const override;
+    std::optional<std::string> read(const std::string& name, Folder folder) const override;
+    bool exists(const std::string& name, Folder folder) const override;
+    bool writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error = nullptr,
+                     Access access = Access::Shared) override;
+    // A browser has one user: a file only its owner may read is any file of the documents folder.
+    PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
+    std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
+    void persist(const std::string& name, Folder folder) override;
+
+private:
+    std::string resource_, documents_, temporary_;
+};
+
+// Atomic write by path in the browser's file system; a change under the documents folder is written
+// through to IndexedDB.
+bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
+
+}  // namespace engine

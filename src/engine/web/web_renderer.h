@@ -1,0 +1,75 @@
+#pragma once
+// The renderer on WebGL: the same textured triangles as the desktop, drawn by the JavaScript layer into the
+// page's canvas, letterboxed and centred. Pictures come from the resource folder on the server (the best
+// "@2x"/"@4x" variant for the pixel factor) or from the file system; they decode in the background, and a
+// picture still on its way draws nothing for those frames. Texts are rasterised with the browser's canvas
+// text in our own font files (web fonts), with the system's fonts for characters they lack.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/console.h"
+#include "engine/content_area.h"
+#include "engine/ports/renderer.h"
+
+namespace engine {
+
+class WebRenderer : public Renderer {
+public:
+    WebRenderer(const ContentArea& content, Console& console);
+    ~WebRenderer() override;
+    WebRenderer(const WebRenderer&) = delete;
+    WebRenderer& operator=(const WebRenderer&) = delete;
+
+    bool ok() const { return ok_; }
+    // The canvas changed size: same content units, new letterbox.
+    void resize(const ContentArea& content);
+
+    const Texture* picture(const std::string& name) override;
+    Size pictureSize(const std::string& name) override;
+    bool pictureExists(const std::string& name) override;
+    void forget(const std::string& name) override;
+    // Registers the table's faces with the page as web fonts: the regular, bold and Chinese faces load
+    // at once (start-up waits for them), the further faces when a text first needs them.
+    void setFonts(const FontTable& fonts) override;
+    const Texture* text(const TextStyle& style, const std::string& utf8) override;
+    Size measureText(const TextStyle& style, const std::string& utf8) override;
+    void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
+                       BlendMode blend) override;
+    void beginFrame(Color clear) override;
+    void endFrame() override {}
+    bool savePng(const std::string& path) override;
+    int drawCallsThisFrame() const override { return drawCalls_; }
+    void trimCaches() override;
+    bool renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw,
+                      int quality) override;
+    int loadedTextureCount() const override;
+
+private:
+    struct OwnedTexture {
+        Texture tex;
+        int id = 0;
+        unsigned lastUsed = 0;
+    };
+    // The CSS font-family list of a text style: its face, its Chinese face, the further faces of the
+    // table, then the system's.
+    std::string families(const TextStyle& style) const;
+    std::string family(const FontFace& face, bool eager);
+    void dropTexts();
+
+    ContentArea content_;
+    Console& console_;
+    bool ok_ = false;
+    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
+    std::unordered_map<std::string, Size> sizes_;
+    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
+    int fontsGeneration_ = 0;
+    FontTable fonts_;
+    std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
+    std::string fallbackFamilies_;
+    unsigned frame_ = 0;
+    int drawCalls_ = 0;
+    float scale_, offX_, offY_;
+};
+
+}  // namespace engine

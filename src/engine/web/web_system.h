@@ -1,0 +1,19 @@
+#pragma once
+// What the browser tells about the device: platform and model from the user agent ("iPhone", "iPad",
+// the Android model name), the canvas's size in device pixels (portrait), the language preference, and a
+// device name and country as the desktop gives them.
+#include "engine/ports/system.h"
+
+namespace engine {
+
+// Reads the browser's answers once; `fallback` fills what the browser does not tell.
+SystemInfo browserSystemInfo(const SystemInfo& fallback = {});
+
+// The system port in the browser: the answers above, and the browser's cryptographic random source.
+class WebSystem : public FixedSystem {
+public:
+    using FixedSystem::FixedSystem;
+    bool randomBytes(unsigned char* out, std::size_t size) override;
+};
+
+}  // namespace engine

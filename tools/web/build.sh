@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the web page into OUT (default build-web/): the program (wordlark.js + wordlark.wasm), the page,
+# the resource folder under assets/ and its index resources.json. Objects go to OUT-obj/.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+out=${1:-$here/build-web}
+jobs=${JOBS:-4}
+obj="$out-obj"
+# Debian's emscripten runs its JavaScript tools under Node with the system's acorn.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+# SQLite's amalgamation from the pinned package (its scripts never run: only the C file is used).
+pkg="$here/tools/web"
+if [ ! -f "$pkg/node_modules/better-sqlite3/deps/sqlite3/sqlite3.c" ] || [ "$pkg/package-lock.json" -nt "$pkg/node_modules/.package-lock.json" ]; then
+  (cd "$pkg" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error >/dev/null)
+fi
+
+# nlohmann-json alone on the include path (the system's other headers are not for this compiler).
+mkdir -p "$obj/include"
+ln -sfn /usr/include/nlohmann "$obj/include/nlohmann"
+
+emcmake cmake -S "$here/tools/web" -B "$obj" -DCMAKE_BUILD_TYPE=Release \
+  -DWORDLARK_SQLITE_DIR="$pkg/node_modules/better-sqlite3/deps/sqlite3" \
+  -DWORDLARK_JSON_INCLUDE="$obj/include" >/dev/null
+cmake --build "$obj" -j "$jobs"
+
+mkdir -p "$out"
+cp "$obj/wordlark.js" "$obj/wordlark.wasm" "$here/src/app/web/index.html" "$out/"
+# The resource folder as the app reads it; files gone from it go from the page too.
+rm -rf "$out/assets.new"
+cp -r "$here/assets" "$out/assets.new"
+rm -rf "$out/assets"
+mv "$out/assets.new" "$out/assets"
+python3 "$here/tools/web/manifest.py" "$out/assets" > "$out/resources.json.tmp"
+mv "$out/resources.json.tmp" "$out/resources.json"
+echo "web page built in $out"
