@@ -262,6 +262,9 @@ int main() {
     // otherwise.
     std::string ranking = pageParam("ranking_url");
     settings.rankingUrl = withTrailingSlash(ranking.empty() ? takeString(wl_page_origin()) : ranking);
+    // `?ads=off` as WORDLARK_ADS=off on the desktop: no adverts, for pictures compared with the headless
+    // program's, which draws none.
+    if (pageParam("ads") == "off") settings.adsEnabled = false;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
     if (!program->ok()) return 1;
