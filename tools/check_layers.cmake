@@ -1,8 +1,8 @@
-# Fails the build when code above the backends includes what only a backend may: SDL, curl, or the
-# operating system's own headers. Run as: cmake -DROOT=<src> -DDIRS=<a,b> -DEXCLUDE=<x,y> -P check_layers.cmake
+# Fails the build when code above the backends includes what only a backend may: SDL, curl, the
+# operating system's own headers, or a backend's headers. Run as: cmake -DROOT=<src> -DDIRS=<a,b> -DEXCLUDE=<x,y> -P check_layers.cmake
 string(REPLACE "," ";" DIRS "${DIRS}")
 string(REPLACE "," ";" EXCLUDE "${EXCLUDE}")
-set(forbidden "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|curl/[^>\"]*|unistd\\.h|fcntl\\.h|spawn\\.h|signal\\.h|dirent\\.h|pwd\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|termios\\.h|strings\\.h|sys/[^>\"]*|netinet/[^>\"]*|arpa/[^>\"]*|fontconfig/[^>\"]*)[>\"]")
+set(forbidden "^[ \t]*#[ \t]*include[ \t]*[<\"](SDL[^>\"]*|curl/[^>\"]*|unistd\\.h|fcntl\\.h|spawn\\.h|signal\\.h|dirent\\.h|pwd\\.h|poll\\.h|pthread\\.h|dlfcn\\.h|termios\\.h|strings\\.h|sys/[^>\"]*|netinet/[^>\"]*|arpa/[^>\"]*|fontconfig/[^>\"]*|engine/(sdl|headless|web)/[^>\"]*)[>\"]")
 set(failures "")
 foreach(dir IN LISTS DIRS)
   file(GLOB_RECURSE files "${ROOT}/${dir}/*.h" "${ROOT}/${dir}/*.cpp")
@@ -26,5 +26,5 @@ foreach(dir IN LISTS DIRS)
 endforeach()
 if(failures)
   message(FATAL_ERROR "only the backends (src/engine/sdl/, src/engine/headless/, src/engine/web/) and the "
-                      "platform may include these; use a port instead:\n${failures}")
+                      "programs that wire them may include these; use a port instead:\n${failures}")
 endif()

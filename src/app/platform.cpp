@@ -13,6 +13,7 @@
 #include "app/trace.h"
 #include "engine/headless/fakes.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/headless/recording_files.h"
 #include "engine/sdl/camera_capture.h"
 #include "engine/sdl/curl_http.h"
 #include "engine/sdl/desktop_system.h"
@@ -95,7 +96,13 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
     std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
     system_ = std::make_unique<engine::DesktopSystem>(info);
-    files_ = std::make_unique<engine::DiskFiles>(resources, documents, temporary);
+    if (options_.headless) {
+        auto recording = std::make_unique<engine::RecordingFiles>(resources, documents, temporary);
+        recordingFiles_ = recording.get();
+        files_ = std::move(recording);
+    } else {
+        files_ = std::make_unique<engine::DiskFiles>(resources, documents, temporary);
+    }
 
     auto clock = [this] { return now_; };
     if (options_.headless) {
@@ -144,8 +151,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     engine::Camera* camera = fakeCamera_.get();
     if (!camera) {
         // The desktop camera: a webcam frame, else a picture file the user picks.
-        engine::CameraCapture::Options cameraOptions;
-        cameraOptions.temporaryDir = temporary;
+        engine::CameraCapture::Options cameraOptions = options_.desktopCamera.value_or(engine::CameraCapture::Options{});
+        if (cameraOptions.temporaryDir.empty()) cameraOptions.temporaryDir = temporary;
         camera_ = std::make_unique<engine::CameraCapture>(*relay_, std::move(cameraOptions));
         camera = camera_.get();
     }

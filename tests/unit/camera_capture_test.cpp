@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "engine/sdl/camera_capture.h"
 #include "support/harness.h"
+#include "support/real_time.h"
 
 namespace wordlark::testing {
 namespace {
@@ -110,11 +110,7 @@ std::optional<std::string> pollPerFrame(engine::Camera& camera, bool& answered) 
         answered = true;
         picture = std::move(p);
     });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!answered && std::chrono::steady_clock::now() < deadline) {
-        camera.poll();
-        std::this_thread::yield();
-    }
+    repeatUntil([&] { return answered; }, [&] { camera.poll(); });
     return picture;
 }
 

@@ -49,10 +49,6 @@ engine::ContentArea contentFor(const engine::SystemInfo& info, int pixelWidth, i
     return engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height), pixelWidth, pixelHeight);
 }
 
-struct KeyIn {
-    engine::KeyEvent event;
-};
-
 class WebProgram {
 public:
     WebProgram(engine::SystemInfo info, Settings settings)
@@ -103,15 +99,30 @@ public:
         double t1 = emscripten_get_now();
         engine_.draw();
         double t2 = emscripten_get_now();
-        if (engine_.input.wantsText != textInputOn_) {
-            textInputOn_ = engine_.input.wantsText;
-            wl_text_input(textInputOn_ ? 1 : 0);
-        }
+        syncTextInput();
         wl_files_flush();
         wl_page_frame(t1 - t0, t2 - t1);
     }
 
     void draw() { engine_.draw(); }
+
+    // The finger has just lifted: its touches go through an engine step now, inside the browser's event,
+    // because a phone brings up its keyboard only for a text input focused while it handles the user's
+    // touch. The next frame goes on as usual.
+    void inputNow() {
+        if (script_ || startPending_ || touches_.empty()) return;
+        for (const auto& k : keys_) engine_.input.dispatchKey(k);
+        keys_.clear();
+        engine_.step(now(), touches_);
+        touches_.clear();
+        syncTextInput();
+    }
+
+    void syncTextInput() {
+        if (engine_.input.wantsText == textInputOn_) return;
+        textInputOn_ = engine_.input.wantsText;
+        wl_text_input(textInputOn_ ? 1 : 0);
+    }
 
     // The script's part of a frame; false while the clock holds for loads (the frame is only drawn).
     bool scriptFrame() {
@@ -235,6 +246,10 @@ EMSCRIPTEN_KEEPALIVE void wl_on_key(int kind, const char* key, const char* text)
     program->key(std::move(e));
 }
 
+EMSCRIPTEN_KEEPALIVE void wl_on_input_now() {
+    if (program) program->inputNow();
+}
+
 EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph) {
     if (program) program->resize(pw, ph);
 }
@@ -267,7 +282,10 @@ int main() {
     if (pageParam("ads") == "off") settings.adsEnabled = false;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
-    if (!program->ok()) return 1;
+    if (!program->ok()) {
+        wl_page_fatal("this browser cannot draw with WebGL");
+        return 1;
+    }
     if (std::string seed = pageParam("seed"); !seed.empty()) program->app().fixedSeed = std::strtoull(seed.c_str(), nullptr, 10);
     if (std::string text = pageParam("script"); !text.empty()) {
         std::string err;

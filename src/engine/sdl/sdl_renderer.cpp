@@ -160,7 +160,7 @@ const SdlRenderer::FaceFile& SdlRenderer::faceFile(const FontFace& face, bool fa
     file.script = face.script;
     file.rightToLeft = face.rightToLeft;
     if (face.isSystem()) {
-        if (auto found = findSystemFont(face.family)) {
+        if (auto found = systemFonts_->find(face.family)) {
             file.path = found->path;
             file.index = found->index;
         } else {

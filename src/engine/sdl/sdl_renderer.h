@@ -17,6 +17,7 @@
 #include "engine/console.h"
 #include "engine/content_area.h"
 #include "engine/ports/renderer.h"
+#include "engine/sdl/system_fonts.h"
 
 namespace engine {
 
@@ -80,7 +81,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
     std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>> fonts_;  // file, face, size
     FontTable fontTable_;
-    std::deque<std::pair<FontFace, FaceFile>> faceFiles_;  // stays put as it grows
+    std::deque<std::pair<FontFace, FaceFile>> faceFiles_;
+    std::unique_ptr<SystemFonts> systemFonts_ = std::make_unique<SystemFonts>();  // stays put as it grows
     unsigned frame_ = 0;
     int drawCalls_ = 0;
     bool warnedFont_ = false;

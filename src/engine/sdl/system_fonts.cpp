@@ -16,15 +16,21 @@ using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
 }  // namespace
 
-std::optional<SystemFontFile> findSystemFont(const std::string& family) {
-    if (family.empty() || !FcInit()) return std::nullopt;
+SystemFonts::~SystemFonts() {
+    if (config_) FcConfigDestroy(config_);
+}
+
+std::optional<SystemFontFile> SystemFonts::find(const std::string& family) {
+    if (family.empty()) return std::nullopt;
+    if (!config_) config_ = FcInitLoadConfigAndFonts();
+    if (!config_) return std::nullopt;
     Pattern wanted(FcPatternCreate());
     if (!wanted) return std::nullopt;
     FcPatternAddString(wanted.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcConfigSubstitute(nullptr, wanted.get(), FcMatchPattern);
+    FcConfigSubstitute(config_, wanted.get(), FcMatchPattern);
     FcDefaultSubstitute(wanted.get());
     FcResult result = FcResultNoMatch;
-    Pattern match(FcFontMatch(nullptr, wanted.get(), &result));
+    Pattern match(FcFontMatch(config_, wanted.get(), &result));
     if (!match || result != FcResultMatch) return std::nullopt;
     // The match is the nearest face fontconfig has; it counts only when one of its families is the one asked for.
     bool same = false;

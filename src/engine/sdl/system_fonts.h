@@ -1,7 +1,10 @@
 #pragma once
-// Finds a face installed on the system by its family name, through fontconfig.
+// Finds faces installed on the system by their family names, through fontconfig. The configuration is
+// loaded on the first search and released with the object.
 #include <optional>
 #include <string>
+
+struct _FcConfig;
 
 namespace engine {
 
@@ -10,8 +13,19 @@ struct SystemFontFile {
     int index = 0;  // face within a collection file
 };
 
-// The installed face whose family is `family` (compared without regard to case); nothing when the
-// system has no face of that family (fontconfig's nearest substitute is not taken for it).
-std::optional<SystemFontFile> findSystemFont(const std::string& family);
+class SystemFonts {
+public:
+    SystemFonts() = default;
+    ~SystemFonts();
+    SystemFonts(const SystemFonts&) = delete;
+    SystemFonts& operator=(const SystemFonts&) = delete;
+
+    // The installed face whose family is `family` (compared without regard to case); nothing when the
+    // system has no face of that family (fontconfig's nearest substitute is not taken for it).
+    std::optional<SystemFontFile> find(const std::string& family);
+
+private:
+    _FcConfig* config_ = nullptr;
+};
 
 }  // namespace engine

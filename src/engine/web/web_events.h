@@ -6,6 +6,8 @@
 extern "C" {
 void wl_on_touch(int phase, float pixelX, float pixelY);
 void wl_on_key(int kind, const char* key, const char* text);
+// Delivers the queued touches now, inside the browser's event (see WebProgram::inputNow).
+void wl_on_input_now();
 void wl_on_resize(int pixelWidth, int pixelHeight);
 void wl_on_visibility(int visible);
 void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength, const char* error);

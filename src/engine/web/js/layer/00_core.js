@@ -17,8 +17,8 @@ var WL = {
     WL.loading++;
     return promise.finally(function () { WL.loading--; });
   },
-  fetchBytes: function (url) {
-    return fetch(url).then(function (r) {
+  fetchBytes: function (url, init) {
+    return fetch(url, init).then(function (r) {
       if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
       return r.arrayBuffer();
     }).then(function (b) { return new Uint8Array(b); });

@@ -7,6 +7,7 @@ WL.input = {
   KEY_DOWN: 0, KEY_TEXT: 1, KEY_COMPOSITION: 2,
   pointer: null,
   field: null,
+  onRelease: [],   // what only the user's own touch may do (open a file chooser), at the next release
   typing: false,
 
   init: function () {
@@ -22,7 +23,8 @@ WL.input = {
     c.addEventListener('pointerdown', function (e) {
       e.preventDefault();
       WL.audio.unlock();
-      if (WL.input.pointer !== null) return;
+      // One finger at a time, and of a mouse only its main button.
+      if (WL.input.pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
       WL.input.pointer = e.pointerId;
       try { c.setPointerCapture(e.pointerId); } catch (err) { /* synthetic */ }
       send(WL.input.BEGAN, e);
@@ -38,9 +40,12 @@ WL.input = {
         e.preventDefault();
         WL.input.pointer = null;
         send(phase, e);
-        // A text field that became active with this touch gets the keyboard while the browser still
-        // counts the touch as the user's.
-        if (WL.input.typing) WL.input.focusField();
+        // The touch goes through the program now, while the browser counts this event as the user's: a
+        // text field it activates gets the phone's keyboard, a file chooser it asked for may open.
+        _wl_on_input_now();
+        var waiting = WL.input.onRelease;
+        WL.input.onRelease = [];
+        waiting.forEach(function (fn) { fn(); });
       };
     };
     c.addEventListener('pointerup', end(WL.input.ENDED), { passive: false });
@@ -116,6 +121,12 @@ WL.input = {
     if (!f || document.activeElement === f) return;
     f.value = '';
     f.focus({ preventScroll: true });
+  },
+  // Runs `fn` now when the browser counts this moment as the user's, else when the finger next lifts.
+  whenUserActive: function (fn) {
+    var ua = navigator.userActivation;
+    if (!ua || ua.isActive) fn();
+    else WL.input.onRelease.push(fn);
   },
   textInput: function (on) {
     WL.input.typing = on;

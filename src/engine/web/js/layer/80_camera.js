@@ -40,7 +40,8 @@ WL.camera = {
       });
     });
     input.addEventListener('cancel', function () { finish(null); });
-    input.click();
+    // The camera button acts when pressed down; the browser opens a chooser only for the user's own touch.
+    WL.input.whenUserActive(function () { input.click(); });
   },
 
   // Writes a picture (bitmap, video frame or canvas) scaled down, and keeps it decoded for the renderer.

@@ -17,6 +17,7 @@
 //   saved()        a promise that resolves (with `saves`) once every change of the documents folder is
 //                  in IndexedDB; saves: write-throughs done so far
 //   paused         true while the page is hidden (frame loop and sound held)
+//   build          the build's content hash (resources.json: the page, the program and the resource folder)
 //   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
 //                  language on a virtual clock that holds while anything loads): each `shot NAME.png` as a
 //                  PNG data URL under "NAME.png", and true once the script has run to its end

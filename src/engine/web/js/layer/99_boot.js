@@ -8,15 +8,18 @@ WL.boot = function () {
   WL.page.init();
   WL.gl.fitCanvas();
   WL.audio.init();
-  return fetch('resources.json').then(function (r) {
+  // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a
+  // new build never starts with an older build's index.
+  return fetch('resources.json', { cache: 'no-cache' }).then(function (r) {
     if (!r.ok) throw new Error('resources.json: HTTP ' + r.status);
     return r.json();
   }).then(function (index) {
     WL.manifest = index.files || {};
+    WL.page.hooks.build = index.build || '';
     var data = Object.keys(WL.manifest).filter(WL.isDataFile);
     return Promise.all([
       Promise.all(data.map(function (path) {
-        return WL.fetchBytes(WL.assetUrl(path)).then(function (bytes) {
+        return WL.fetchBytes(WL.assetUrl(path), { cache: 'no-cache' }).then(function (bytes) {
           WL.mkdirs('/resources/' + path);
           FS.writeFile('/resources/' + path, bytes);
         });
