@@ -75,6 +75,11 @@ for (const profile of profiles) {
         }
       });
     const tap = ([x, y]) => app.tap(x, y);
+    // A menu button, and the full-screen advert it may bring closed as a child closes it.
+    const menuTap = async (spot) => {
+      await tap(spot);
+      await app.closeInterstitial();
+    };
     const newSounds = async (mark) => (await app.sounds()).slice(mark);
 
     before(async () => {
@@ -93,10 +98,13 @@ for (const profile of profiles) {
       assert.equal(await app.scene(), 'scene_play');
       assert.deepEqual(await app.content(), profile.content);
       assert.equal(count(await app.sounds(), kMusic), 1);
+      const music = await app.page.evaluate((f) => window.wordlark.sounds.find((s) => s.file === f), kMusic);
+      assert.equal(music.channel, 1, 'the music has channel 1 to itself');
+      assert.equal(music.fadeInMs, 5000);
     });
 
     step('a tap on the animals button opens the grid, a tap on the dog its card: the cry, the letters, the word', async () => {
-      await tap(at.menuAnimals);
+      await menuTap(at.menuAnimals);
       await app.waitForScene('scr_animals_list');
       const mark = (await app.sounds()).length;
       await tap(at.gridDog);
@@ -135,7 +143,7 @@ for (const profile of profiles) {
 
     let players;
     step('the hub registers the new player and shows the board the service sent', async () => {
-      await tap(at.menuHub);
+      await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
       players = kOthers.length + 1;
       await app.waitForConsole(`total player:${players}`, 20000);
@@ -165,7 +173,7 @@ for (const profile of profiles) {
     });
 
     step('the profile: an accented name on the phone keyboard, the girl, an age, Save', async () => {
-      await tap(at.menuPlayer);
+      await menuTap(at.menuPlayer);
       await app.waitForScene('scr_playerinfo');
       await tap(at.nameField);
       // The phone's own keyboard comes up for a focused text input.
@@ -216,7 +224,7 @@ for (const profile of profiles) {
     });
 
     step('after the reload the hub knows the player: no second registration', async () => {
-      await tap(at.menuHub);
+      await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
       await app.waitForConsole(`total player:${players}`, 20000);
       const list = await rankd.rankingList();

@@ -8,6 +8,7 @@
 //   timings        the latest frames' { scene, update, draw } in ms; clearTimings()
 //   screenshot()   the canvas as a PNG data URL
 //   saved()        a promise that resolves once every change of the documents is in IndexedDB
+//   adverts        every advert event, [phase, kind]
 //   shots, scriptDone  with a driving script: its shots by file name, and true once it has run
 // Taps are placed by this file's own reading of the letterbox (the canvas's box and the logical screen
 // the device must get), not by the page's, so a wrong letterbox on the page shows as missed taps.
@@ -111,6 +112,29 @@ export class WordlarkPage {
     const start = await this.frames();
     // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
     await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(10000, n * 100), polling: 20 }, start, n);
+  }
+
+  // True while a full-screen advert covers the page.
+  interstitialShowing() {
+    return this.page.evaluate(() => {
+      const count = (phase) => window.wordlark.adverts.filter(([p, k]) => p === phase && k === 'interstitial').length;
+      return count('shown') > count('closed');
+    });
+  }
+
+  // A menu button may bring up the full-screen advert (about one press in three): a child closes it with its
+  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in).
+  async closeInterstitial() {
+    await this.waitFrames(3);
+    if (!(await this.interstitialShowing())) return false;
+    const { width: W, height: H } = this.profile.content;
+    await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
+    await this.page.waitForFunction(
+      () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
+        window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
+      { timeout: 5000, polling: 50 },
+    );
+    return true;
   }
 
   // CSS pixel of a content point: the content area is letterboxed and centred in the canvas.
