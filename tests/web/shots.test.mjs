@@ -21,8 +21,8 @@ import { kMoments, kSeed, momentsScript } from './moments.mjs';
 
 const run = promisify(execFile);
 const kScriptLimitMs = 240000;
-// The native program draws with SDL's software renderer, which leaves out a rotated picture drawn larger
-// than about 600 pixels (the swaying card picture at 650 pixels on the tablet). Natively the device is
+// The native program draws with SDL's software renderer, which left out the swaying (rotated) card
+// picture on the tablet at 5 pixels a unit, 650 pixels wide, and drew it at 4. Natively the device is
 // shot at most at 4 pixels a unit, the same shape and the same "@4x" pictures; the comparison works in
 // content units, so the sizes need not match.
 const kNativeMaxFactor = 4;
