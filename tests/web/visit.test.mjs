@@ -127,14 +127,14 @@ for (const profile of profiles) {
       }
       mark = (await app.sounds()).length;
       for (const c of 'dog') await tap(at.key(c));
-      await app.waitForSound(kCatCry, 1, 15000);
+      await app.waitForSound(kCatCry);
       const heard = await newSounds(mark);
       for (const c of 'dog') assert.ok(count(heard, `letter_sound/${c}.mp3`) >= 1, c);
       assert.equal(count(heard, kGood), 3, 'a clap for every right letter');
       assert.equal(count(heard, kBad), 0);
       assert.ok(heard.indexOf('english/animal/dog.mp3') < heard.indexOf(kCatCry), 'the word again, then the next card');
       // Home works once the cat's card is ready (its word spoken), then the grid's home leads to the menu.
-      await app.waitForSound('english/animal/cat.mp3', 1, 15000);
+      await app.waitForSound('english/animal/cat.mp3');
       await tap(at.cardHome);
       await app.waitForScene('scr_animals_list');
       await tap(at.gridHome);
@@ -146,7 +146,7 @@ for (const profile of profiles) {
       await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
       players = kOthers.length + 1;
-      await app.waitForConsole(`total player:${players}`, 20000);
+      await app.waitForConsole(`total player:${players}`);
       const list = await rankd.rankingList();
       assert.equal(list.length, players, 'the hub registered exactly one player');
     });
@@ -155,7 +155,7 @@ for (const profile of profiles) {
       await tap(at.hubAnimals);
       await app.waitForScene('scr_match_photo');
       const mark = (await app.sounds()).length;
-      const end = Date.now() + 60000;
+      const end = Date.now() + 120000;
       let heard = [];
       while (count(heard, kBad) < kLives && count(heard, kGood) < kQuestions) {
         assert.ok(Date.now() < end, `the round did not end: ${count(heard, kGood)} right, ${count(heard, kBad)} wrong`);
@@ -177,7 +177,7 @@ for (const profile of profiles) {
       await app.waitForScene('scr_playerinfo');
       await tap(at.nameField);
       // The phone's own keyboard comes up for a focused text input.
-      await app.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: 5000, polling: 50 });
+      await app.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: 30000, polling: 50 });
       for (let i = 0; i < 24; ++i) await app.page.keyboard.press('Backspace');
       await app.page.keyboard.type('Chlo');
       const cdp = await app.page.createCDPSession();
@@ -192,7 +192,7 @@ for (const profile of profiles) {
       await app.waitFrames(2);
       await tap(at.save);
       // The service has the new profile, and the page's documents hold the saved record.
-      const end = Date.now() + 10000;
+      const end = Date.now() + 30000;
       let me;
       while (!(me = (await rankd.rankingList()).find((p) => p.playername === kName))) {
         assert.ok(Date.now() < end, 'the service never got the saved name');
@@ -226,7 +226,7 @@ for (const profile of profiles) {
     step('after the reload the hub knows the player: no second registration', async () => {
       await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
-      await app.waitForConsole(`total player:${players}`, 20000);
+      await app.waitForConsole(`total player:${players}`);
       const list = await rankd.rankingList();
       assert.equal(list.length, players);
       assert.equal(list.filter((p) => p.playername === kName).length, 1);

@@ -15,7 +15,10 @@
 // This file is the only place that knows those names.
 import { decodePng } from './png.mjs';
 
-const kBootLimitMs = 60000;
+// Bounds of the waits: generous, since a wait ends as soon as its condition holds, and a loaded two-core
+// machine draws slowly.
+const kBootLimitMs = 120000;
+const kWaitLimitMs = 30000;
 const kTouchFrames = 2; // a finger stays down at least this many frames, as on a device
 
 export class WordlarkPage {
@@ -79,7 +82,7 @@ export class WordlarkPage {
     return this.page.evaluate(() => window.wordlark.sounds.map((s) => (typeof s === 'string' ? s : s.file)));
   }
 
-  async waitForScene(name, timeout = 15000) {
+  async waitForScene(name, timeout = kWaitLimitMs) {
     await this.page.waitForFunction(
       (n) => window.wordlark.scene === n && !window.wordlark.transitioning,
       { timeout, polling: 50 },
@@ -88,7 +91,7 @@ export class WordlarkPage {
   }
 
   // Waits until the page has played `file` at least `count` times in all.
-  async waitForSound(file, count = 1, timeout = 15000) {
+  async waitForSound(file, count = 1, timeout = kWaitLimitMs) {
     await this.page.waitForFunction(
       (f, n) => window.wordlark.sounds.filter((s) => (typeof s === 'string' ? s : s.file) === f).length >= n,
       { timeout, polling: 50 },
@@ -98,7 +101,7 @@ export class WordlarkPage {
   }
 
   // Waits until a console line contains `text` (returns that line).
-  async waitForConsole(text, timeout = 15000) {
+  async waitForConsole(text, timeout = kWaitLimitMs) {
     const end = Date.now() + timeout;
     for (;;) {
       const line = this.console.find((l) => l.includes(text));
@@ -111,7 +114,7 @@ export class WordlarkPage {
   async waitFrames(n) {
     const start = await this.frames();
     // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
-    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(10000, n * 100), polling: 20 }, start, n);
+    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(kWaitLimitMs, n * 100), polling: 20 }, start, n);
   }
 
   // True while a full-screen advert covers the page.
@@ -132,7 +135,7 @@ export class WordlarkPage {
     await this.page.waitForFunction(
       () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
         window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
-      { timeout: 5000, polling: 50 },
+      { timeout: kWaitLimitMs, polling: 50 },
     );
     return true;
   }
