@@ -44,6 +44,13 @@ if [ -f "$here/bench/rankd/scale_out.sh" ]; then
   scale_line=$(grep '^rankd-scale:' "$out/rankd_scale.txt" | tail -1)
 fi
 
+web_file="$out/web.txt"
+: >"$web_file"
+if [ -f "$here/bench/web/run.sh" ]; then
+  echo "== web build in Chromium (phone profile)"
+  bash "$here/bench/web/run.sh" "$here/$build" | tee "$web_file"
+fi
+
 startup=$(awk '/BM_StartupToFirstMenuFrame/ {print $2; exit}' "$out/engine.txt")
 assets_mb=$(du -sb "$here/assets" | awk '{printf "%.1f", $1 / 1048576}')
 echo
@@ -76,5 +83,15 @@ if [ -f "$out/window.txt" ]; then
       printf "%-34s %-22s %s%s\n", "window " $2 " " $3, $4 " fps " $6 " ms", goal, ok }
     $1 == "window:" && $3 == "love" { printf "%-34s %-22s %s\n", "window menu LOVE 11.4", $4 " fps " $6 " ms", "anchor" }
     $1 == "window-hidden:" { printf "%-34s %-22s %s%s\n", "hidden window", $2 " % of a core", "< 1 %", ($2 < 1) ? " ok" : " OVER" }' "$out/window.txt"
+fi
+if grep -q '^web: code_gzip_bytes' "$web_file"; then
+  awk '/^web: code_gzip_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: wasm+JS gzip", sprintf("%.2f MB %s", mb, (mb < 2) ? "ok" : "OVER"), "< 2 MB"}
+       /^web: first_menu_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: download to first menu frame", sprintf("%.2f MB %s", mb, (mb < 6) ? "ok" : "OVER"), "< 6 MB"}' "$web_file"
+  # Each screen's browser frame beside the native software renderer's at 2x (the phone is at 2.6).
+  awk 'FNR == NR { if (NF == 7 && $2 == "2x") native[$1] = $4 + $6; next }
+       /^web: frame/ { t = $13; printf "%-34s upd+draw p99 %.2f ms %-4s (upd %.2f, draw %.2f; native 2x %s ms)\n", "web " $3, t,
+                        (t < 8) ? "ok" : "OVER", $7, $11, ($3 in native) ? sprintf("%.2f", native[$3]) : "?" }' "$out/screens.txt" "$web_file"
+else
+  printf "%-34s %s\n" "web build" "not measured (no page in build-web/)"
 fi
 echo "$particles_line"
