@@ -49,7 +49,7 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
       router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
       loops_(makeLoops(settings_.threads)),
       blocking_(settings_.threads),
-      context_{router_, blocking_.get_executor()},
+      context_{router_, blocking_.get_executor(), settings_.idleTimeout},
       acceptor_(*loops_.front()),
       acceptRetry_(*loops_.front()),
       stopTimer_(*loops_.front()) {}

@@ -32,6 +32,7 @@ struct HttpSettings {
     const WebFolder* web = nullptr;  // the web page under the base path, when there is one
     std::size_t maxConnections = kDefaultMaxConnections;
     AbuseLimits limits;
+    std::chrono::seconds idleTimeout = kIdleTimeout;  // a kept-alive connection's wait for its next request
 };
 
 class HttpFront {

@@ -67,7 +67,7 @@ void HttpSession::awaitRequest() {
     logMethod_.clear();
     logPath_.clear();
     if (buffer_.size() > 0) return readHeader();  // the next request came with the last one
-    stream_.expires_after(kIdleTimeout);
+    stream_.expires_after(context_.idleTimeout);
     stream_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
         if (error) return;  // gone, or idle too long
         self->buffer_.commit(n);

@@ -3,8 +3,8 @@
 // them answered by the router, writes the answers, and closes when the client, a deadline or a
 // refusal says so. Every step is a callback on the connection's strand; nothing here waits.
 //
-// Deadlines: kIdleTimeout for the first byte of a request (on a new connection and between
-// kept-alive requests), kHeaderTimeout from that byte to the end of the header block, kBodyTimeout
+// Deadlines: the idle timeout (kIdleTimeout unless set) for the first byte of a request (on a new
+// connection and between kept-alive requests), kHeaderTimeout from that byte to the end of the header block, kBodyTimeout
 // for the body, kWriteTimeout for each answer. A client past one is dropped without an answer.
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -62,6 +62,7 @@ private:
 struct SessionContext {
     RequestRouter& router;
     boost::asio::any_io_executor blockingWork;  // where mayBlock() requests are answered
+    std::chrono::seconds idleTimeout = kIdleTimeout;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {

@@ -60,7 +60,8 @@ int run(const rankd::Options& options) {
     }
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
                                       threads, web ? &*web : nullptr, cap,
-                                      {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy}});
+                                      {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy},
+                                      std::chrono::seconds(options.idleSeconds)});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description

@@ -52,7 +52,7 @@ bool isValidBasePath(std::string_view path) {
 std::string usage() {
     return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
            "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
-           "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS]\n"
+           "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
            "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
@@ -68,6 +68,8 @@ std::string usage() {
            "  --photo-quota-mb  room for all photos together (default " + std::to_string(kDefaultPhotoQuotaMegabytes) +
            ")\n"
            "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
+           "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
+           std::to_string(kDefaultIdleSeconds) + ")\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
 
@@ -118,6 +120,10 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             if (!number) return OptionsError{std::string(flag) + " wants a number from 0 to " + std::to_string(kMaxPerHour)};
             (flag == "--uploads-per-hour" ? options.uploadsPerHour : options.registrationsPerHour) =
                 static_cast<std::size_t>(*number);
+        } else if (flag == "--idle-seconds") {
+            const auto number = parseDecimal(value, 1, kMaxIdleSeconds);
+            if (!number) return OptionsError{"--idle-seconds wants a number from 1 to " + std::to_string(kMaxIdleSeconds)};
+            options.idleSeconds = static_cast<std::size_t>(*number);
         } else if (flag == "--photo-quota-mb") {
             const auto number = parseDecimal(value, 1, static_cast<std::int64_t>(kMaxPhotoQuotaMegabytes));
             if (!number) return OptionsError{"--photo-quota-mb wants a number of megabytes"};

@@ -3,7 +3,7 @@
 //
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
 //                  [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]
-//                  [--photo-quota-mb N] [--trusted-proxy ADDRESS]
+//                  [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]
 //   wordlark-rankd --storage postgres://... --ranking redis://... [the options above but --data]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
@@ -25,6 +25,8 @@ inline constexpr std::size_t kMaxPerHour = 1'000'000;
 inline constexpr std::uint64_t kMaxPhotoQuotaMegabytes = 1ull << 30;
 inline constexpr std::uint64_t kDefaultPhotoQuotaMegabytes = 4096;
 inline constexpr std::size_t kMaxSeedPlayers = 100'000'000;
+inline constexpr std::size_t kDefaultIdleSeconds = 5;
+inline constexpr std::size_t kMaxIdleSeconds = 3600;
 
 struct Options {
     std::string host{kDefaultHost};
@@ -39,6 +41,7 @@ struct Options {
     std::size_t uploadsPerHour = kDefaultUploadsPerHour;
     std::uint64_t photoQuotaMegabytes = kDefaultPhotoQuotaMegabytes;
     std::string trustedProxy;
+    std::size_t idleSeconds = kDefaultIdleSeconds;  // a kept-alive connection's wait for its next request
     std::filesystem::path webDir;  // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;

@@ -52,17 +52,17 @@ using ConnectionLoadTest = ServiceTest;
 
 TEST_F(ConnectionLoadTest, IdleKeptAliveConnectionsHoldUpNobody) {
     needDescriptors(kIdleConnections);
+    // The connections must stay open while the rest are made, however slowly a busy machine makes them.
+    server_ = std::make_unique<RankdProcess>(dataDir() / "idle", std::vector<std::string>{"--idle-seconds", "120"});
     std::vector<RawConnection> idle;
     idle.reserve(kIdleConnections);
     std::size_t answered = 0;
-    const auto start = Clock::now();
     for (std::size_t i = 0; i < kIdleConnections; ++i) {
         idle.emplace_back(server_->port());
         ASSERT_TRUE(idle.back().send(kRankingRequest));
         answered += idle.back().receive(2s).starts_with("HTTP/1.1 200") ? 1 : 0;
     }
     EXPECT_EQ(answered, kIdleConnections) << "every connection had its request answered and is now idle";
-    ASSERT_LT(Clock::now() - start, 4s) << "the first ones are still within their keep-alive time";
     expectNormalRequestAnswered(server_->port());
 }
 

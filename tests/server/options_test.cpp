@@ -18,7 +18,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     const auto parsed = parse({"--listen", "127.0.0.1:0", "--data", "/tmp/d", "--base-path", "/rank/v1/",
                                "--threads", "12", "--web", "/srv/page", "--max-connections", "500",
                                "--registrations-per-hour", "0", "--uploads-per-hour", "7", "--photo-quota-mb", "9",
-                               "--trusted-proxy", "10.0.0.1"});
+                               "--trusted-proxy", "10.0.0.1", "--idle-seconds", "60"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionsError>(parsed).message;
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");
@@ -32,6 +32,7 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(options.uploadsPerHour, 7u);
     EXPECT_EQ(options.photoQuotaMegabytes, 9u);
     EXPECT_EQ(options.trustedProxy, "10.0.0.1");
+    EXPECT_EQ(options.idleSeconds, 60u);
 }
 
 TEST(OptionsTest, DefaultsToLoopback) {
@@ -48,7 +49,7 @@ TEST(OptionsTest, RefusesBadCommandLines) {
              {"--data", "d", "--threads", "0"}, {"--data", "d", "--listen", "localhost"},
              {"--data", "d", "--base-path", "rank/"}, {"--data", "d", "--web", ""},
              {"--data", "d", "--max-connections", "0"}, {"--data", "d", "--photo-quota-mb", "0"},
-             {"--data", "d", "--uploads-per-hour", "-1"}}) {
+             {"--data", "d", "--uploads-per-hour", "-1"}, {"--data", "d", "--idle-seconds", "0"}}) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse(args)));
     }
 }
