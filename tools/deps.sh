@@ -3,10 +3,12 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core  # a system font family the font table tests find by name
   iso-codes xvfb xauth
+  zenity  # the file chooser the desktop camera falls back on without a webcam
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools nginx wrk love xvfb)

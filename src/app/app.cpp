@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/content_size.h"
+#include "app/font_table.h"
 #include "app/language.h"
 #include "app/player_session.h"
 #include "gesture/lib_gesture.h"
@@ -13,8 +14,10 @@ namespace wordlark {
 
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
-      ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, settings_.rankingUrl)),
+      ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, engine.system,
+                                                settings_.rankingUrl)),
       session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
+    engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
 }
 

@@ -1,6 +1,4 @@
 // The program `wordlark`: the app in a window, or headless with a virtual clock, drivable by a script.
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>

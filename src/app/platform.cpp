@@ -13,8 +13,11 @@
 #include "app/trace.h"
 #include "engine/headless/fakes.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/headless/recording_files.h"
 #include "engine/sdl/camera_capture.h"
 #include "engine/sdl/curl_http.h"
+#include "engine/sdl/desktop_system.h"
+#include "engine/sdl/disk_files.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
 
@@ -92,8 +95,14 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
     std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
-    system_ = std::make_unique<engine::FixedSystem>(info);
-    files_ = std::make_unique<engine::Files>(resources, documents, temporary);
+    system_ = std::make_unique<engine::DesktopSystem>(info);
+    if (options_.headless) {
+        auto recording = std::make_unique<engine::RecordingFiles>(resources, documents, temporary);
+        recordingFiles_ = recording.get();
+        files_ = std::move(recording);
+    } else {
+        files_ = std::make_unique<engine::DiskFiles>(resources, documents, temporary);
+    }
 
     auto clock = [this] { return now_; };
     if (options_.headless) {
@@ -142,8 +151,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     engine::Camera* camera = fakeCamera_.get();
     if (!camera) {
         // The desktop camera: a webcam frame, else a picture file the user picks.
-        engine::CameraCapture::Options cameraOptions;
-        cameraOptions.temporaryDir = temporary;
+        engine::CameraCapture::Options cameraOptions = options_.desktopCamera.value_or(engine::CameraCapture::Options{});
+        if (cameraOptions.temporaryDir.empty()) cameraOptions.temporaryDir = temporary;
         camera_ = std::make_unique<engine::CameraCapture>(*relay_, std::move(cameraOptions));
         camera = camera_.get();
     }
@@ -270,7 +279,6 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
         if (textInputOn_) SDL_StartTextInput();
         else SDL_StopTextInput();
     }
-    if (auto* desktopCamera = dynamic_cast<engine::CameraCapture*>(camera_.get())) desktopCamera->poll();
     now_ = static_cast<double>(SDL_GetTicks64() - startTicks_);
     engine_->step(now_, touches);
     touches.clear();

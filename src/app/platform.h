@@ -10,6 +10,7 @@
 #include "app/settings.h"
 #include "engine/engine.h"
 #include "engine/ports/system.h"
+#include "engine/sdl/camera_capture.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -20,6 +21,7 @@ class RecordingAudio;
 class FakeHttp;
 class FakeAds;
 class FakeCamera;
+class RecordingFiles;
 class SdlRenderer;
 }  // namespace engine
 
@@ -33,7 +35,9 @@ struct PlatformOptions {
     Settings settings;
     bool fakeHttp = false;   // headless only: requests wait for the test to answer them
     bool fakeAds = true;     // the recording advert provider instead of the house adverts
-    bool fakeCamera = true;  // a camera that returns `cameraPicture`
+    bool fakeCamera = true;  // a camera that returns the picture it is given
+    // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
+    std::optional<engine::CameraCapture::Options> desktopCamera;
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output
@@ -69,6 +73,7 @@ public:
     engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
     engine::FixedSystem& system() { return *system_; }
     engine::Files& files() { return *files_; }
+    engine::RecordingFiles* recordingFiles() { return recordingFiles_; }  // headless only
     TraceWriter* trace() { return trace_.get(); }
     const PlatformOptions& options() const { return options_; }
 
@@ -83,6 +88,7 @@ private:
     std::unique_ptr<engine::Console> relay_;
     std::unique_ptr<engine::FixedSystem> system_;
     std::unique_ptr<engine::Files> files_;
+    engine::RecordingFiles* recordingFiles_ = nullptr;
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::RecordingAudio> recordingAudio_;

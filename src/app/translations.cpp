@@ -52,7 +52,7 @@ constexpr std::array<std::string_view, kTable.size()> keysOf() {
 constexpr std::array<std::string_view, kTable.size()> kKeys = keysOf();
 
 const Entry* findEntry(std::string_view key) {
-    const auto it = std::ranges::find(kTable, key, &Entry::key);
+    const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.key == key; });
     return it == kTable.end() ? nullptr : &*it;
 }
 
@@ -61,7 +61,7 @@ const Entry* findEntry(std::string_view key) {
 std::string_view translate(std::string_view key, std::string_view lang) {
     const Entry* entry = findEntry(key);
     if (entry == nullptr) return {};
-    const auto column = std::ranges::find(kLanguageColumns, lang);
+    const auto column = std::find(kLanguageColumns.begin(), kLanguageColumns.end(), lang);
     if (column == kLanguageColumns.end()) return {};
     return entry->text[static_cast<std::size_t>(column - kLanguageColumns.begin())];
 }

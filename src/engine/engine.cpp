@@ -32,6 +32,7 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     clock.runFrameTasks(dt);
     if (stage.particles->updating()) stage.particles->update(dt);
     http.poll();
+    camera.poll();
     ads.poll();
 }
 

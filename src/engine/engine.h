@@ -1,7 +1,7 @@
 #pragma once
 // The engine: ports, clock, tweens, input, scenes, particles and the stage, and the frame loop that steps
-// them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network
-// answers, draw. Everything happens inside one of these steps, on one thread.
+// them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network,
+// camera and advert answers, draw. Everything happens inside one of these steps, on one thread.
 #include <memory>
 #include <string>
 #include <vector>

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "engine/ports/files.h"
+#include "engine/ports/system.h"
+
 namespace wordlark {
 
 inline constexpr const char* kPlayerKeyFile = "player.key";
@@ -19,10 +22,10 @@ inline constexpr std::size_t kPlayerKeyLength = 2 * kPlayerKeyBytes;  // lower-c
 bool isWellFormedPlayerKey(std::string_view key);
 
 // A new key from the system's random source; nothing when the source cannot be read.
-std::optional<std::string> newPlayerKey();
+std::optional<std::string> newPlayerKey(engine::System& system);
 
-// The key file at one path. Reads accept one trailing newline; writes are atomic (a temporary file in the
-// same folder, flushed, renamed over the old one) and leave the file with mode 0600.
+// The key file: a name in the documents folder (or an absolute path). Reads accept one trailing newline
+// and refuse anything but a plain file; writes are atomic and readable by the owner only.
 class PlayerKeyFile {
 public:
     enum class Status { Ok, Missing, Malformed, Unreadable };
@@ -33,15 +36,16 @@ public:
         bool tightened = false;  // the file was readable by others and has been made private
     };
 
-    explicit PlayerKeyFile(std::string path) : path_(std::move(path)) {}
+    PlayerKeyFile(engine::Files& files, std::string name) : files_(files), name_(std::move(name)) {}
 
     Loaded load() const;
     // False on any failure, with the reason (never the key) in `error`; an old file is then untouched.
     bool save(std::string_view key, std::string* error = nullptr) const;
-    const std::string& path() const { return path_; }
+    std::string path() const { return files_.path(name_, engine::Folder::Documents); }
 
 private:
-    std::string path_;
+    engine::Files& files_;
+    std::string name_;
 };
 
 }  // namespace wordlark

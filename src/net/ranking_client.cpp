@@ -53,7 +53,7 @@ std::string excerpt(std::string_view body) {
 
 // The player key for a registration: the stored one, or a new one saved first. Nothing (and a console
 // line) when neither can be had.
-std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Console& console) {
+std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::System& system, engine::Console& console) {
     PlayerKeyFile::Loaded loaded = file.load();
     if (loaded.status == PlayerKeyFile::Status::Ok) return std::move(loaded.key);
     if (loaded.status == PlayerKeyFile::Status::Unreadable) {
@@ -62,7 +62,7 @@ std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Co
     }
     if (loaded.status == PlayerKeyFile::Status::Malformed)
         console.line(std::string(kPlayerKeyFile) + " is malformed; a new player key replaces it");
-    std::optional<std::string> key = newPlayerKey();
+    std::optional<std::string> key = newPlayerKey(system);
     if (!key) {
         console.line("registration not sent: no random source for the player key");
         return std::nullopt;
@@ -89,13 +89,12 @@ std::string refusalLine(const char* what, const WriteResult& r) {
 
 }  // namespace
 
-RankingClient::RankingClient(engine::Http& http, engine::Console& console, engine::Files& files, std::string baseUrl)
-    : http_(http), console_(console), files_(files), baseUrl_(std::move(baseUrl)) {}
-
-std::string RankingClient::keyPath() const { return files_.path(kPlayerKeyFile, engine::Folder::Documents); }
+RankingClient::RankingClient(engine::Http& http, engine::Console& console, engine::Files& files,
+                             engine::System& system, std::string baseUrl)
+    : http_(http), console_(console), files_(files), system_(system), baseUrl_(std::move(baseUrl)) {}
 
 void RankingClient::addPlayerKey(engine::HttpRequest& request) {
-    const PlayerKeyFile file(keyPath());
+    const PlayerKeyFile file(files_, kPlayerKeyFile);
     PlayerKeyFile::Loaded loaded = file.load();
     if (loaded.tightened) console_.line(std::string(kPlayerKeyFile) + " was readable by others; now private");
     switch (loaded.status) {
@@ -123,8 +122,8 @@ void RankingClient::get(const std::string& address, bool namesPlayer, Handler on
 }
 
 void RankingClient::register_player(const PlayerValues& values, std::function<void(const Registration&)> done) {
-    const PlayerKeyFile file(keyPath());
-    std::optional<std::string> key = registrationKey(file, console_);
+    const PlayerKeyFile file(files_, kPlayerKeyFile);
+    std::optional<std::string> key = registrationKey(file, system_, console_);
     if (!key) {
         if (done) done(Registration{});
         return;

@@ -12,6 +12,7 @@
 #include "engine/console.h"
 #include "engine/ports/files.h"
 #include "engine/ports/http.h"
+#include "engine/ports/system.h"
 #include "net/player_record.h"
 
 namespace wordlark {
@@ -57,7 +58,8 @@ struct ListAnswer {
 
 class RankingClient {
 public:
-    RankingClient(engine::Http& http, engine::Console& console, engine::Files& files, std::string baseUrl);
+    RankingClient(engine::Http& http, engine::Console& console, engine::Files& files, engine::System& system,
+                  std::string baseUrl);
 
     // Registers a player with `values` (name, country, age, gender). The first registration makes the
     // player key (see player_key.h); without one nothing is sent and `done` gets NotSent at once.
@@ -84,11 +86,11 @@ private:
     // Adds the player key header; without a usable key file a console line says why.
     void addPlayerKey(engine::HttpRequest& request);
     void get(const std::string& address, bool namesPlayer, Handler onAnswer);
-    std::string keyPath() const;
 
     engine::Http& http_;
     engine::Console& console_;
     engine::Files& files_;
+    engine::System& system_;
     std::string baseUrl_;
 };
 

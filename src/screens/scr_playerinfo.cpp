@@ -292,6 +292,7 @@ private:
             eng.console.line("cannot save the photo as " + path);
             return;
         }
+        eng.files.persist(file, engine::Folder::Documents);
         auto& ranking = app.ranking();
         std::weak_ptr<int> alive = alive_;
         engine::Console& console = eng.console;

@@ -11,6 +11,7 @@
 #include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
+#include "support/real_time.h"
 
 namespace wordlark::testing {
 namespace {
@@ -267,6 +268,57 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     p.camera();
     EXPECT_NE(readBytes(p.photoPath(31)), bytes);
     EXPECT_EQ(h.findPictures(p.photoPath(31)).size(), 1u);
+}
+
+TEST(ProfileTest, TheStoredPhotoIsPersistedAsADocumentOnlyWhenItWasWritten) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    using Persisted = std::vector<std::pair<std::string, engine::Folder>>;
+    // The renderer writes the photo, not the files port, so the port is told to keep it.
+    h.camera().nextPicture = cameraPicture();
+    p.camera();
+    EXPECT_EQ(h.files().persisted, (Persisted{{"31.jpg", engine::Folder::Documents}}));
+    h.camera().nextPicture = std::nullopt;
+    p.camera();
+    h.camera().nextPicture = "/nonexistent/picture.png";
+    p.camera();
+    EXPECT_EQ(h.files().persisted.size(), 1u) << "no photo, nothing to persist";
+}
+
+// The desktop camera as the app meets it: the press starts a real helper program, and the frame loop's
+// poll brings its picture to the screen, which stores it as the player's photo.
+TEST(ProfileTest, TheDesktopCamerasPictureComesThroughTheFrameLoop) {
+    const std::string jpeg = Harness::sourceDir() + "/assets/images/bg_star.jpg";
+    auto sh = [](const std::string& script) { return std::vector<std::string>{"sh", "-c", script}; };
+    struct Case {
+        const char* what;
+        std::vector<std::string> grabber;  // called as: grabber... DEVICE -frames:v 1 OUT
+        std::vector<std::string> chooser;
+        bool photo;
+    } cases[] = {
+        {"a webcam frame", sh("cp '" + jpeg + "' \"$3\""), sh("exit 1"), true},
+        {"no frame: a picked file", sh("exit 1"), sh("echo '" + cameraPicture() + "'"), true},
+        {"no frame, chooser cancelled", sh("exit 1"), sh("exit 1"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir helpers;
+        HarnessOptions options;
+        options.desktopCamera.emplace();
+        options.desktopCamera->videoDevices = {helpers.path() + "/video0"};
+        options.desktopCamera->grabber = c.grabber;
+        options.desktopCamera->choosers = {c.chooser};
+        Profile p(nlohmann::json::array({connectedRecord(31)}), options);
+        ASSERT_TRUE(p.opened);
+        p.camera();
+        // The helpers run in real time; the app sees them only through its frames.
+        repeatUntil([&] { return p.h().consoleHas("No Image Selected") || p.h().findPicture(p.photoPath(31)); },
+                    [&] { p.h().frames(1); });
+        EXPECT_EQ(p.h().findPicture(p.photoPath(31)) != nullptr, c.photo);
+        EXPECT_EQ(std::filesystem::exists(p.photoPath(31)), c.photo);
+        EXPECT_EQ(p.h().consoleHas("No Image Selected"), !c.photo);
+        EXPECT_EQ(sentTo(p.h(), "playerimage.php").size(), c.photo ? 1u : 0u);
+    }
 }
 
 TEST(ProfileTest, ACancelledOrUnreadablePictureChangesNothing) {

@@ -49,7 +49,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.resourceDir = resources();
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
-    po.fakeCamera = true;
+    po.fakeCamera = !options_.desktopCamera;
+    po.desktopCamera = options_.desktopCamera;
     po.seed = options_.seed;
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);

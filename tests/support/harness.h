@@ -10,6 +10,7 @@
 #include "app/platform.h"
 #include "engine/headless/fakes.h"
 #include "engine/headless/recording_audio.h"
+#include "engine/headless/recording_files.h"
 
 namespace wordlark::testing {
 
@@ -27,6 +28,8 @@ struct HarnessOptions {
     bool start = true;         // run the start-up at once
     bool echoConsole = false;
     bool audioMixSupported = false;
+    // The desktop camera with these helper programs instead of the fake one.
+    std::optional<engine::CameraCapture::Options> desktopCamera;
 };
 
 class Harness {
@@ -82,6 +85,7 @@ public:
     engine::FakeHttp& http() { return *platform_->fakeHttp(); }
     engine::FakeAds& ads() { return *platform_->fakeAds(); }
     engine::FakeCamera& camera() { return *platform_->fakeCamera(); }
+    engine::RecordingFiles& files() { return *platform_->recordingFiles(); }
 
     std::string scene() { return eng().scenes.currentName(); }
     // Waits (advancing time) until the current scene is `name` and no transition runs.

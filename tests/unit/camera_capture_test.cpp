@@ -7,6 +7,7 @@
 
 #include "engine/sdl/camera_capture.h"
 #include "support/harness.h"
+#include "support/real_time.h"
 
 namespace wordlark::testing {
 namespace {
@@ -97,6 +98,58 @@ TEST(CameraCaptureTest, TakesTheWebcamFrameElseAPickedFileElseNothing) {
         }
         if (c.line) {
             EXPECT_TRUE(console.contains(c.line));
+        }
+    }
+}
+
+// The way the app meets the camera: one capture, then one poll per frame through the port until the
+// answer comes, while the real helper program runs and ends on its own.
+std::optional<std::string> pollPerFrame(engine::Camera& camera, bool& answered) {
+    std::optional<std::string> picture;
+    camera.capture([&](std::optional<std::string> p) {
+        answered = true;
+        picture = std::move(p);
+    });
+    repeatUntil([&] { return answered; }, [&] { camera.poll(); });
+    return picture;
+}
+
+TEST(CameraCaptureTest, ThePerFramePollGivesTheHelpersPicture) {
+    TempDir dir;
+    const std::string picked = dir.path() + "/picked.png";
+    std::ofstream(picked) << "picture";
+    struct Case {
+        const char* what;
+        std::vector<std::string> devices, grabber;
+        std::vector<std::string> chooser;
+        enum { Frame, Picked, Nothing } expect;
+    };
+    const Case cases[] = {
+        {"a webcam frame", {dir.path() + "/video0"}, sh("printf frame > \"$3\""), sh("exit 1"), Case::Frame},
+        {"a picked file", {dir.path() + "/video0"}, sh("exit 1"), sh("echo '" + picked + "'"), Case::Picked},
+        {"a cancelled chooser", {dir.path() + "/video0"}, sh("exit 1"), sh("exit 1"), Case::Nothing},
+        {"a chooser that fails after naming a file", {dir.path() + "/video0"}, sh("exit 1"),
+         sh("echo '" + picked + "'; exit 5"), Case::Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Console console;
+        CameraCapture::Options o;
+        o.temporaryDir = dir.path() + "/tmp";
+        o.videoDevices = c.devices;
+        o.grabber = c.grabber;
+        o.choosers = {c.chooser};
+        CameraCapture camera(console, o);
+        bool answered = false;
+        const auto picture = pollPerFrame(camera, answered);
+        ASSERT_TRUE(answered);
+        switch (c.expect) {
+            case Case::Frame:
+                ASSERT_TRUE(picture);
+                EXPECT_EQ(picture->rfind(o.temporaryDir + "/camera-", 0), 0u);
+                break;
+            case Case::Picked: EXPECT_EQ(picture, picked); break;
+            case Case::Nothing: EXPECT_FALSE(picture); break;
         }
     }
 }

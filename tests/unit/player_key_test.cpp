@@ -8,7 +8,8 @@
 #include <fstream>
 #include <set>
 
-#include "engine/ports/files.h"
+#include "engine/sdl/desktop_system.h"
+#include "engine/sdl/disk_files.h"
 #include "support/harness.h"
 
 namespace wordlark {
@@ -18,6 +19,12 @@ namespace fs = std::filesystem;
 using testing::TempDir;
 
 constexpr const char* kSampleKey = "0123456789abcdef0123456789abcdef";
+
+// The key file at an absolute path, through the desktop's files port.
+PlayerKeyFile keyFileAt(const std::string& path) {
+    static engine::DiskFiles files("/", fs::temp_directory_path().string(), fs::temp_directory_path().string());
+    return PlayerKeyFile(files, path);
+}
 
 mode_t modeOf(const std::string& path) {
     struct stat info {};
@@ -31,9 +38,10 @@ void writeText(const std::string& path, const std::string& text, mode_t mode = 0
 }
 
 TEST(PlayerKey, NewKeysAreLowerCaseHexAndDiffer) {
+    engine::DesktopSystem system(engine::SystemInfo{});
     std::set<std::string> seen;
     for (int i = 0; i < 64; ++i) {
-        const auto key = newPlayerKey();
+        const auto key = newPlayerKey(system);
         ASSERT_TRUE(key.has_value());
         EXPECT_TRUE(isWellFormedPlayerKey(*key)) << *key;
         seen.insert(*key);
@@ -60,7 +68,7 @@ TEST(PlayerKey, WellFormedMeansExactly32LowerCaseHexDigits) {
 
 TEST(PlayerKeyFile, SavesPrivatelyAndReadsBack) {
     TempDir dir;
-    const PlayerKeyFile file(dir.path() + "/player.key");
+    const PlayerKeyFile file = keyFileAt(dir.path() + "/player.key");
     ASSERT_TRUE(file.save(kSampleKey));
     EXPECT_EQ(modeOf(file.path()), 0600u);
     EXPECT_EQ(engine::readWholeFile(file.path()), kSampleKey);
@@ -77,14 +85,14 @@ TEST(PlayerKeyFile, SavesPrivatelyAndReadsBack) {
 
 TEST(PlayerKeyFile, RefusedSaveKeepsTheOldFile) {
     TempDir dir;
-    const PlayerKeyFile file(dir.path() + "/player.key");
+    const PlayerKeyFile file = keyFileAt(dir.path() + "/player.key");
     ASSERT_TRUE(file.save(kSampleKey));
     std::string error;
     EXPECT_FALSE(file.save("not a key", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(file.load().key, kSampleKey);
 
-    const PlayerKeyFile nowhere(dir.path() + "/missing-folder/player.key");
+    const PlayerKeyFile nowhere = keyFileAt(dir.path() + "/missing-folder/player.key");
     EXPECT_FALSE(nowhere.save(kSampleKey, &error));
     EXPECT_EQ(error.find(kSampleKey), std::string::npos);
 }
@@ -112,7 +120,7 @@ TEST(PlayerKeyFile, LoadTellsWhatIsWrong) {
         TempDir dir;
         const std::string path = dir.path() + "/player.key";
         if (c.content) writeText(path, *c.content);
-        const auto loaded = PlayerKeyFile(path).load();
+        const auto loaded = keyFileAt(path).load();
         EXPECT_EQ(loaded.status, c.status) << c.label;
         EXPECT_EQ(loaded.key, c.status == Status::Ok ? key : "") << c.label;
     }
@@ -124,15 +132,15 @@ TEST(PlayerKeyFile, FolderOrLinkInPlaceIsUnreadable) {
     writeText(target, kSampleKey);
     fs::create_symlink(target, dir.path() + "/link.key");
     fs::create_directory(dir.path() + "/folder.key");
-    EXPECT_EQ(PlayerKeyFile(dir.path() + "/link.key").load().status, PlayerKeyFile::Status::Unreadable);
-    EXPECT_EQ(PlayerKeyFile(dir.path() + "/folder.key").load().status, PlayerKeyFile::Status::Unreadable);
+    EXPECT_EQ(keyFileAt(dir.path() + "/link.key").load().status, PlayerKeyFile::Status::Unreadable);
+    EXPECT_EQ(keyFileAt(dir.path() + "/folder.key").load().status, PlayerKeyFile::Status::Unreadable);
 }
 
 TEST(PlayerKeyFile, FileReadableByOthersIsMadePrivate) {
     TempDir dir;
     const std::string path = dir.path() + "/player.key";
     writeText(path, kSampleKey, 0644);
-    const auto loaded = PlayerKeyFile(path).load();
+    const auto loaded = keyFileAt(path).load();
     EXPECT_EQ(loaded.status, PlayerKeyFile::Status::Ok);
     EXPECT_TRUE(loaded.tightened);
     EXPECT_EQ(modeOf(path), 0600u);

@@ -297,7 +297,7 @@ TEST_F(PlayerSessionTest, ARefusedKeyLeadsToOneNewRegistrationThatKeepsTheChild)
     EXPECT_EQ(record.at("playername"), "Mia");
     EXPECT_EQ(record.at("age"), 8);
     EXPECT_EQ(record.at("gender"), "F");
-    EXPECT_EQ(PlayerKeyFile(documents() + "/" + kPlayerKeyFile).load().status, PlayerKeyFile::Status::Ok);
+    EXPECT_EQ(PlayerKeyFile(app->h().eng().files, documents() + "/" + kPlayerKeyFile).load().status, PlayerKeyFile::Status::Ok);
     int mias = 0;
     const std::optional<json> row = rowNamed("Mia", &mias);
     EXPECT_EQ(mias, 2) << "the old entry stays on the service";

@@ -70,7 +70,7 @@ struct Rig {
     RankingClient& client() { return h.app().ranking(); }
     PlayerSession& session() { return h.app().session(); }
     std::string keyPath() const { return h.documents() + "/" + kPlayerKeyFile; }
-    void writeKey(const std::string& key) { ASSERT_TRUE(PlayerKeyFile(keyPath()).save(key)); }
+    void writeKey(const std::string& key) { ASSERT_TRUE(PlayerKeyFile(h.eng().files, keyPath()).save(key)); }
 
     // Runs frames until `done` holds, for at most kAnswerLimit of real time.
     bool pumpUntil(const std::function<bool()>& done) {
@@ -221,7 +221,7 @@ TEST(RankingClientRegistration, AnswerConnectsAndSavesTheRecord) {
     EXPECT_EQ(json::parse(*rig.h.eng().files.read("playerinfo.json", engine::Folder::Documents)), info);
 
     // The key went out with it, and is kept private and out of the console.
-    const PlayerKeyFile::Loaded key = PlayerKeyFile(rig.keyPath()).load();
+    const PlayerKeyFile::Loaded key = PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load();
     ASSERT_EQ(key.status, PlayerKeyFile::Status::Ok);
     EXPECT_EQ(sent.header(kKeyHeader), key.key);
     struct stat st {};
@@ -245,7 +245,7 @@ TEST(RankingClientRegistration, WithValuesStoresThemAndReusesTheKey) {
     EXPECT_EQ(stub.requests().at(0).target, std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery +
                                                 "&country=Tk8%3D&age=8&gender=F");
     EXPECT_EQ(stub.requests().at(0).header(kKeyHeader), kKey);
-    EXPECT_EQ(PlayerKeyFile(rig.keyPath()).load().key, kKey);
+    EXPECT_EQ(PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load().key, kKey);
     const json& record = rig.app().myapp.playerinfo[0];
     EXPECT_EQ(record.at("mysql_player_id"), 9223372036854775807LL);
     EXPECT_EQ(record.at("playername"), kAwkwardName);
@@ -488,7 +488,7 @@ TEST(RankingClientPlayer, MalformedKeyIsReplacedAtRegistration) {
     ASSERT_TRUE(rig.h.eng().files.writeAtomic(kPlayerKeyFile, engine::Folder::Documents, "garbage"));
     rig.client().register_player(valuesOf("Lily", "TW", 7, "F"), {});
     ASSERT_TRUE(rig.settle());
-    const PlayerKeyFile::Loaded key = PlayerKeyFile(rig.keyPath()).load();
+    const PlayerKeyFile::Loaded key = PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load();
     ASSERT_EQ(key.status, PlayerKeyFile::Status::Ok);
     ASSERT_EQ(stub.count(), 1u);
     EXPECT_EQ(stub.requests()[0].header(kKeyHeader), key.key);
@@ -592,7 +592,7 @@ TEST_F(RankingClientService, RegistersSubmitsAndRanks) {
     EXPECT_EQ(list[0].at("gender"), "M");
     EXPECT_EQ(list[0].at("age"), 0);
     EXPECT_EQ(list[0].at("total_score"), 300);
-    const auto key = PlayerKeyFile(rig.keyPath()).load();
+    const auto key = PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load();
     ASSERT_EQ(key.status, PlayerKeyFile::Status::Ok);
     EXPECT_TRUE(rig.noLineHolds(key.key));
 }
@@ -679,7 +679,7 @@ TEST_F(RankingClientService, PhotoTravelsOnlyWithTheKey) {
     EXPECT_EQ(download(), first);
 
     // Without the key the service refuses the upload and keeps the first photo.
-    const std::string key = PlayerKeyFile(rig.keyPath()).load().key;
+    const std::string key = PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load().key;
     ASSERT_TRUE(fs::remove(rig.keyPath()));
     ASSERT_NE(photo(8), first);
     const engine::HttpAnswer refused = upload();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ports/files.h"
+#include "engine/sdl/disk_files.h"
 
 namespace engine {
 
@@ -47,6 +47,18 @@ void FakeHttp::poll() {
 }
 
 size_t FakeHttp::inFlight() const { return pending_.size() + ready_.size(); }
+
+void FakeCamera::capture(Handler onDone) {
+    ++captures;
+    ready_.emplace_back(std::move(onDone), nextPicture);
+}
+
+void FakeCamera::poll() {
+    auto ready = std::move(ready_);
+    ready_.clear();
+    for (auto& [h, picture] : ready)
+        if (h) h(std::move(picture));
+}
 
 void FakeAds::init(const std::string& id, bool test, Handler handler) {
     appId = id;

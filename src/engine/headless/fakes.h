@@ -44,14 +44,17 @@ private:
     std::vector<std::pair<Handler, HttpAnswer>> ready_;
 };
 
+// Answers every capture with `nextPicture` at the next poll.
 class FakeCamera : public Camera {
 public:
-    void capture(std::function<void(std::optional<std::string>)> onDone) override {
-        ++captures;
-        if (onDone) onDone(nextPicture);
-    }
+    void capture(Handler onDone) override;
+    void poll() override;
+
     std::optional<std::string> nextPicture;  // nothing: the user cancelled
     int captures = 0;
+
+private:
+    std::vector<std::pair<Handler, std::optional<std::string>>> ready_;
 };
 
 class FakeAds : public Ads {

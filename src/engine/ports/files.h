@@ -1,7 +1,8 @@
 #pragma once
-// The three folders the app knows and whole-file reads and writes. Writes are atomic: the new content goes
-// to a temporary file in the same folder, is flushed, and is renamed over the old file, so a crash or a full
-// disk never leaves a half-written file.
+// The files port: the three folders the app knows and whole-file reads and writes in them. Saves are
+// atomic on every backend: a crash, a full disk or a closed browser tab finds the old content or the new,
+// never a mixture. Backends differ in where documents live (a folder on the desktop, the browser's
+// storage on the web); nothing above the engine needs to know which.
 #include <optional>
 #include <string>
 
@@ -9,26 +10,43 @@ namespace engine {
 
 enum class Folder { Resource, Documents, Temporary };
 
-class Files {
-public:
-    Files(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
+// Who may read a saved file: everyone who may read the folder, or its owner only (secrets).
+enum class Access { Shared, OwnerOnly };
 
-    std::string path(const std::string& name, Folder folder) const;
-    const std::string& dir(Folder folder) const;
-    std::optional<std::string> read(const std::string& name, Folder folder) const;
-    bool exists(const std::string& name, Folder folder) const;
-    // Atomic replace; false (and the old file untouched) on any failure, with the reason in `error`.
-    bool writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error = nullptr) const;
-    // Moves a file aside under a new name in the same folder; the new name, or empty on failure.
-    std::string setAside(const std::string& name, Folder folder, const std::string& suffix) const;
-
-private:
-    std::string resource_, documents_, temporary_;
+// What reading a file only its owner may read found.
+struct PrivateRead {
+    enum class Status { Ok, Missing, Unreadable };
+    Status status = Status::Missing;
+    std::string content;     // set when Ok (at most the bytes asked for)
+    bool tightened = false;  // others could read the file; it has been made private
 };
 
-// Reads a whole file by absolute path.
+class Files {
+public:
+    virtual ~Files() = default;
+
+    virtual const std::string& dir(Folder folder) const = 0;
+    // The full name of `name` in `folder`; an absolute name is returned as it is.
+    std::string path(const std::string& name, Folder folder) const;
+
+    virtual std::optional<std::string> read(const std::string& name, Folder folder) const = 0;
+    virtual bool exists(const std::string& name, Folder folder) const = 0;
+    // Atomic replace; false (and the old file untouched) on any failure, with the reason in `error`.
+    // The saved file is persisted: no `persist` call is needed after it.
+    virtual bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
+                             std::string* error = nullptr, Access access = Access::Shared) = 0;
+    // Reads at most `maxBytes` of a file that must be a plain file (not a link or a folder) readable by
+    // its owner only; a file that others can read is made private first.
+    virtual PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) = 0;
+    // Moves a file aside under a new name in the same folder; the new name, or empty on failure.
+    virtual std::string setAside(const std::string& name, Folder folder, const std::string& suffix) = 0;
+    // A document was changed by other means than `writeAtomic` (the database, a picture the renderer
+    // wrote, a download): keep it. Nothing to do where every write is already durable (the desktop);
+    // the web writes its document store through.
+    virtual void persist(const std::string& /*name*/, Folder /*folder*/) {}
+};
+
+// Reads a whole file by absolute path (the settings file, scripts); nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
-// Atomic write by absolute path (temporary file, fsync, rename, fsync of the folder).
-bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error = nullptr);
 
 }  // namespace engine

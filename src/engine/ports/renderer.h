@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/geometry.h"
+#include "engine/text/font_table.h"
 
 namespace engine {
 
@@ -26,8 +27,8 @@ struct Texture {
 };
 
 // Font of a TrueType text. `font` is a font name the app uses ("HelveticaNeue", "Droid Sans Bold",
-// "system", ...); the backend maps names onto font files and chooses a CJK face by `cjk` ("zh-Hant" or
-// "zh-Hans") for characters the Latin face lacks.
+// "system", ...) and `cjk` the Chinese form ("zh-Hant" or "zh-Hans"); the font table the app hands to the
+// renderer says which faces those are.
 struct TextStyle {
     std::string font = "system";
     float size = 14;
@@ -48,6 +49,8 @@ public:
     // Drops the cached picture and size of `name`, so the next use reads the file again (a file that was
     // replaced on disk, such as a new photo under the same name).
     virtual void forget(const std::string& /*name*/) {}
+    // The faces texts are drawn with (see FontTable); a renderer that draws no TrueType text ignores it.
+    virtual void setFonts(const FontTable& /*fonts*/) {}
     // White text (tint it through vertex colours); nullptr for an empty text.
     virtual const Texture* text(const TextStyle& style, const std::string& utf8) = 0;
     virtual Size measureText(const TextStyle& style, const std::string& utf8) = 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -24,8 +25,11 @@ public:
     // "lowProfile" or "immersiveSticky"; no effect off Android.
     virtual void setSystemBarMode(const std::string&) {}
     virtual void setAmbientAudio() {}
+    // Fills `out` with bytes from the platform's cryptographic random source; false when it has none.
+    virtual bool randomBytes(unsigned char* out, std::size_t size) = 0;
 };
 
+// The system port with fixed answers; the source of random bytes is the backend's.
 class FixedSystem : public System {
 public:
     explicit FixedSystem(SystemInfo info) : info_(std::move(info)) {}

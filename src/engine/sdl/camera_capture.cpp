@@ -91,9 +91,10 @@ bool HelperProcess::poll() {
     int status = 0;
     const pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_ || (r < 0 && errno != EINTR)) {
+        // The status belongs to this program only while its id is still known.
+        exitCode_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         pid_ = -1;
         ended_ = true;
-        exitCode_ = r == pid_ && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         // What the program wrote before it ended is all in the pipe by now.
         drain();
     }
@@ -141,7 +142,7 @@ std::vector<std::string> CameraCapture::devices() const {
     return found;
 }
 
-void CameraCapture::capture(std::function<void(std::optional<std::string>)> onDone) {
+void CameraCapture::capture(Handler onDone) {
     if (busy()) {
         console_.line("the camera is still busy with the last picture");
         if (onDone) onDone(std::nullopt);

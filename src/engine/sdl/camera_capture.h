@@ -64,9 +64,8 @@ public:
     CameraCapture(Console& console, Options options);
     ~CameraCapture() override = default;
 
-    void capture(std::function<void(std::optional<std::string>)> onDone) override;
-    // Frame step.
-    void poll();
+    void capture(Handler onDone) override;
+    void poll() override;
     bool busy() const { return stage_ != Stage::Idle; }
     // Blocks until the running helper program has ended (tests); the next `poll` then answers.
     void waitForHelper();
@@ -85,7 +84,7 @@ private:
     std::string frameFile_;
     unsigned counter_ = 0;
     std::chrono::steady_clock::time_point grabStarted_;
-    std::function<void(std::optional<std::string>)> onDone_;
+    Handler onDone_;
     std::optional<std::string> answer_;
 };
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/ports/files.h"
+#include "engine/sdl/disk_files.h"
 
 namespace engine {
 

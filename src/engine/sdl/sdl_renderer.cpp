@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/sdl/system_fonts.h"
+
 namespace engine {
 
 namespace {
@@ -52,12 +54,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std
     int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     IMG_Init(flags);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    // Faces of further scripts, looked up once: empty where the resource folder has none.
-    for (const char* extra : {"/fonts/thai.ttf", "/fonts/arabic.ttf"}) {
-        std::string file = resourceDir_ + extra;
-        std::error_code ec;
-        scriptFaces_.push_back(std::filesystem::is_regular_file(file, ec) ? file : std::string());
-    }
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -146,25 +142,51 @@ const Texture* SdlRenderer::picture(const std::string& name) {
     return nullptr;
 }
 
-std::string SdlRenderer::fontFile(const std::string& name) const {
-    bool bold = name.find("Bold") != std::string::npos || name.find("bold") != std::string::npos ||
-                name == "HelveticaNeue" || name == "FONT_BOLD";
-    return resourceDir_ + (bold ? "/fonts/bold.ttf" : "/fonts/regular.ttf");
+void SdlRenderer::setFonts(const FontTable& fonts) {
+    fontTable_ = fonts;
+    faceFiles_.clear();
+    for (auto& [key, t] : texts_)
+        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+    texts_.clear();
+    // Faces of the chain are looked up once, here: a system face means a fontconfig search.
+    for (const FontFace& face : fontTable_.fallbacks) faceFile(face, true);
 }
 
-std::string SdlRenderer::cjkFile(const std::string& cjk) const {
-    return resourceDir_ + (cjk == "zh-Hans" ? "/fonts/cjk_sc.otf" : "/fonts/cjk_tc.otf");
+const SdlRenderer::FaceFile& SdlRenderer::faceFile(const FontFace& face, bool fallback) {
+    for (const auto& [known, file] : faceFiles_)
+        if (known == face) return file;
+    FaceFile file;
+    file.index = face.index;
+    file.script = face.script;
+    file.rightToLeft = face.rightToLeft;
+    if (face.isSystem()) {
+        if (auto found = systemFonts_->find(face.family)) {
+            file.path = found->path;
+            file.index = found->index;
+        } else {
+            console_.line("no system font of the family " + face.family + "; texts go without it");
+        }
+    } else if (!face.empty()) {
+        file.path = face.file[0] == '/' ? face.file : resourceDir_ + "/" + face.file;
+        std::error_code ec;
+        if (fallback && !std::filesystem::is_regular_file(file.path, ec)) file.path.clear();
+    }
+    faceFiles_.emplace_back(face, std::move(file));
+    return faceFiles_.back().second;
 }
 
-TTF_Font* SdlRenderer::font(const std::string& file, int pixelSize) {
-    auto key = std::make_pair(file, pixelSize);
+TTF_Font* SdlRenderer::font(const FaceFile& face, int pixelSize) {
+    if (face.path.empty()) return nullptr;
+    auto key = std::make_tuple(face.path, face.index, pixelSize);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second.get();
-    TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
+    TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
     if (!f && !warnedFont_) {
         warnedFont_ = true;
-        console_.line("cannot open font " + file);
+        console_.line("cannot open font " + face.path);
     }
+    if (f && !face.script.empty()) TTF_SetFontScriptName(f, face.script.c_str());
+    if (f && face.rightToLeft) TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
     fonts_[key].reset(f);
     return f;
 }
@@ -198,13 +220,10 @@ std::vector<Run> splitRuns(const std::vector<TTF_Font*>& faces, const std::strin
 }  // namespace
 
 std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
-    // Latin face, then the Chinese face of the interface language, then the faces of further scripts.
-    std::vector<TTF_Font*> out{font(fontFile(style.font), px), font(cjkFile(style.cjk), px)};
-    for (const std::string& file : scriptFaces_) out.push_back(file.empty() ? nullptr : font(file, px));
-    if (TTF_Font* arabic = out[3]) {
-        TTF_SetFontDirection(arabic, TTF_DIRECTION_RTL);
-        TTF_SetFontScriptName(arabic, "Arab");
-    }
+    // The text's own face, then the Chinese face of its form, then the chain of further faces.
+    std::vector<TTF_Font*> out{font(faceFile(fontTable_.faceFor(style.font)), px),
+                               font(faceFile(fontTable_.cjkFor(style.cjk)), px)};
+    for (const FontFace& face : fontTable_.fallbacks) out.push_back(font(faceFile(face, true), px));
     return out;
 }
 

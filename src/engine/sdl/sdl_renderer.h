@@ -1,24 +1,29 @@
 #pragma once
 // The renderer over an SDL_Renderer: a window's GPU or software renderer, or a software renderer on an
 // offscreen surface for headless runs. Pictures come through SDL_image (with "@2x"/"@4x" variants), texts
-// through SDL_ttf with a CJK fallback face.
+// through SDL_ttf in the faces of the app's font table.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/console.h"
 #include "engine/content_area.h"
 #include "engine/ports/renderer.h"
+#include "engine/sdl/system_fonts.h"
 
 namespace engine {
 
 class SdlRenderer : public Renderer {
 public:
-    // `renderer` is borrowed; fonts are looked up under `resourceDir` + "/fonts/".
+    // `renderer` is borrowed; pictures and bundled faces are looked up under `resourceDir`.
     SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir, Console& console);
     ~SdlRenderer() override;
 
@@ -26,6 +31,7 @@ public:
     Size pictureSize(const std::string& name) override;
     bool pictureExists(const std::string& name) override;
     void forget(const std::string& name) override;
+    void setFonts(const FontTable& fonts) override;
     const Texture* text(const TextStyle& style, const std::string& utf8) override;
     Size measureText(const TextStyle& style, const std::string& utf8) override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
@@ -51,10 +57,17 @@ private:
     struct TtfDeleter {
         void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); }
     };
+    // A face of the font table as a file to open: empty when it cannot be had.
+    struct FaceFile {
+        std::string path;
+        int index = 0;
+        std::string script;
+        bool rightToLeft = false;
+    };
     std::string resolve(const std::string& name, const std::string& suffix) const;
-    TTF_Font* font(const std::string& file, int pixelSize);
-    std::string fontFile(const std::string& name) const;
-    std::string cjkFile(const std::string& cjk) const;
+    // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
+    const FaceFile& faceFile(const FontFace& face, bool fallback = false);
+    TTF_Font* font(const FaceFile& face, int pixelSize);
     std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
     SDL_Surface* renderRuns(const TextStyle& style, const std::string& utf8);
     Size measureRuns(const TextStyle& style, const std::string& utf8);
@@ -66,11 +79,13 @@ private:
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
     std::unordered_map<std::string, Size> sizes_;
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
-    std::map<std::pair<std::string, int>, std::unique_ptr<TTF_Font, TtfDeleter>> fonts_;
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>> fonts_;  // file, face, size
+    FontTable fontTable_;
+    std::deque<std::pair<FontFace, FaceFile>> faceFiles_;
+    std::unique_ptr<SystemFonts> systemFonts_ = std::make_unique<SystemFonts>();  // stays put as it grows
     unsigned frame_ = 0;
     int drawCalls_ = 0;
     bool warnedFont_ = false;
-    std::vector<std::string> scriptFaces_;  // Thai, Arabic (empty when absent)
     std::vector<SDL_Vertex> scratch_;
     // Mapping from content units to pixels (changed while rendering offscreen).
     float scale_, offX_, offY_;

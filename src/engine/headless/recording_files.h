@@ -1,0 +1,20 @@
+#pragma once
+// The files port of headless runs: the desktop's folders on disk, and a record of the documents the app
+// asked to persist (the web backend writes those through to the browser's storage).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/sdl/disk_files.h"
+
+namespace engine {
+
+class RecordingFiles : public DiskFiles {
+public:
+    using DiskFiles::DiskFiles;
+    void persist(const std::string& name, Folder folder) override { persisted.emplace_back(name, folder); }
+
+    std::vector<std::pair<std::string, Folder>> persisted;  // in the order asked
+};
+
+}  // namespace engine
