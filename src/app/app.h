@@ -71,7 +71,7 @@ private:
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;
-    engine::TaskId gestureListener_ = 0;
+    engine::ListenerId gestureListener_;
 };
 
 // Base of every screen: a scene that knows its app.

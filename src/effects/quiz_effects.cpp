@@ -135,7 +135,7 @@ void QuizEffects::launch_rocket() {
         kFlightMs,
         [this] {
             eng_.clock.cancel(rocketTask_);
-            rocketTask_ = rocketStop_ = 0;
+            rocketTask_ = rocketStop_ = {};
             eng_.particles().stop(kRocketEmitter);
         },
         owner_);
@@ -184,7 +184,7 @@ void QuizEffects::cancelPending() {
     auto& clock = eng_.clock;
     clock.cancel(rocketTask_);
     clock.cancel(rocketStop_);
-    rocketTask_ = rocketStop_ = 0;
+    rocketTask_ = rocketStop_ = {};
 }
 
 }  // namespace wordlark

@@ -61,7 +61,7 @@ private:
     engine::Group& rocketLayer_;
     engine::Owner owner_;
     std::shared_ptr<engine::Image> fuse_, bomb_, rocket_;
-    engine::TaskId rocketTask_ = 0, rocketStop_ = 0;
+    engine::TimerId rocketTask_, rocketStop_;
 };
 
 }  // namespace wordlark

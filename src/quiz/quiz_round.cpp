@@ -51,7 +51,7 @@ void QuizRound::countdown_step() {
     }
     screen_.hide_lights();
     clock_.cancel(countdown_);
-    countdown_ = 0;
+    countdown_ = {};
     state_.round_in = true;
     ticker_ = clock_.every(kStepMs, 0, [this] { clock_tick(); }, owner_);
     screen_.light_fuse();
@@ -103,7 +103,7 @@ void QuizRound::on_answer(const std::string& word) {
         screen_.show_face(false);
     }
     screen_.show_score(state_.score);
-    std::erase_if(pending_, [this](engine::TaskId id) { return !clock_.alive(id); });
+    std::erase_if(pending_, [this](engine::TimerId id) { return !clock_.alive(id); });
     pending_.push_back(clock_.after(kAnswerPauseMs, [this] { after_answer(); }, owner_));
 }
 
@@ -148,14 +148,14 @@ void QuizRound::end_by_answer() {
 
 void QuizRound::stop_clock() {
     clock_.cancel(ticker_);
-    ticker_ = 0;
+    ticker_ = {};
 }
 
 void QuizRound::cancel_pending() {
     clock_.cancel(countdown_);
-    countdown_ = 0;
+    countdown_ = {};
     stop_clock();
-    for (engine::TaskId id : pending_) clock_.cancel(id);
+    for (engine::TimerId id : pending_) clock_.cancel(id);
     pending_.clear();
 }
 

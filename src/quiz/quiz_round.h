@@ -54,8 +54,8 @@ private:
     engine::Owner owner_;
     RoundState state_;
     bool questionsReady_ = false;
-    engine::TaskId countdown_ = 0, ticker_ = 0;
-    std::vector<engine::TaskId> pending_;
+    engine::TimerId countdown_, ticker_;
+    std::vector<engine::TimerId> pending_;
 };
 
 }  // namespace wordlark::quiz

@@ -252,7 +252,7 @@ private:
     bool soundOn_ = true;
     std::array<std::shared_ptr<engine::ImageButton>, kButtons.size()> buttons_;
     std::shared_ptr<Toggle> soundToggle_;
-    engine::TaskId pulse_ = 0;
+    engine::TimerId pulse_;
 };
 
 }  // namespace

@@ -85,7 +85,7 @@ private:
         water_.stop();
         if (particleTask_) eng.clock.cancel(particleTask_);
         if (fishTask_) eng.clock.cancel(fishTask_);
-        particleTask_ = fishTask_ = 0;
+        particleTask_ = fishTask_ = {};
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
         session.onRankAnswered = nullptr;
@@ -122,7 +122,7 @@ private:
     WaterEffect water_;
     PlayerStatus status_;
     engine::GroupPtr rows_, fish_;
-    engine::TaskId particleTask_ = 0, fishTask_ = 0;
+    engine::TimerId particleTask_, fishTask_;
     // Answers of the ranking service may arrive after the hub is gone; they check this first.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

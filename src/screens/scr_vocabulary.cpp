@@ -236,7 +236,7 @@ private:
         cardLayer_->removeSelf();
         exercise_.stop();
         if (swipeListener_) eng.input.removeUnconsumedListener(swipeListener_);
-        swipeListener_ = 0;
+        swipeListener_ = {};
         backgroundDown_.reset();
     }
 
@@ -295,7 +295,7 @@ private:
     std::unique_ptr<Card> card_;
     engine::GroupPtr cardLayer_;
     SpellingExercise exercise_;
-    engine::TaskId swipeListener_ = 0;
+    engine::ListenerId swipeListener_;
     std::optional<engine::Vec2> backgroundDown_;
 };
 

@@ -19,23 +19,23 @@ DisplayObject* Input::focus(int touchId) const {
     return nullptr;
 }
 
-TaskId Input::addUnconsumedListener(Listener fn) {
-    TaskId id = nextId_++;
+ListenerId Input::addUnconsumedListener(Listener fn) {
+    ListenerId id = ids_.next();
     listeners_.emplace_back(id, std::move(fn));
     return id;
 }
 
-void Input::removeUnconsumedListener(TaskId id) {
+void Input::removeUnconsumedListener(ListenerId id) {
     listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == id; }), listeners_.end());
 }
 
-TaskId Input::addKeyListener(KeyListener fn) {
-    TaskId id = nextId_++;
+ListenerId Input::addKeyListener(KeyListener fn) {
+    ListenerId id = ids_.next();
     keyListeners_.emplace_back(id, std::move(fn));
     return id;
 }
 
-void Input::removeKeyListener(TaskId id) {
+void Input::removeKeyListener(ListenerId id) {
     keyListeners_.erase(std::remove_if(keyListeners_.begin(), keyListeners_.end(), [&](const auto& l) { return l.first == id; }),
                         keyListeners_.end());
 }

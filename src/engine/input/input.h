@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "engine/display/group.h"
-#include "engine/time/scheduler.h"
+#include "engine/typed_id.h"
 
 namespace engine {
+
+// An unconsumed-touch or key listener.
+using ListenerId = TypedId<struct ListenerTag>;
 
 class Input {
 public:
@@ -19,8 +22,8 @@ public:
     void setFocus(DisplayObject* obj, int touchId = 0);
     DisplayObject* focus(int touchId = 0) const;
 
-    TaskId addUnconsumedListener(Listener fn);
-    void removeUnconsumedListener(TaskId id);
+    ListenerId addUnconsumedListener(Listener fn);
+    void removeUnconsumedListener(ListenerId id);
     size_t unconsumedListenerCount() const { return listeners_.size(); }
 
     // Returns true when some object consumed the touch.
@@ -30,8 +33,8 @@ public:
 
     // Keyboard: the most recently added listener that returns true takes the key.
     using KeyListener = std::function<bool(const KeyEvent&)>;
-    TaskId addKeyListener(KeyListener fn);
-    void removeKeyListener(TaskId id);
+    ListenerId addKeyListener(KeyListener fn);
+    void removeKeyListener(ListenerId id);
     bool dispatchKey(const KeyEvent& e);
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
@@ -46,9 +49,9 @@ private:
     };
     Group* root_ = nullptr;
     std::vector<Focus> focus_;
-    std::vector<std::pair<TaskId, Listener>> listeners_;
-    std::vector<std::pair<TaskId, KeyListener>> keyListeners_;
-    TaskId nextId_ = 1;
+    std::vector<std::pair<ListenerId, Listener>> listeners_;
+    std::vector<std::pair<ListenerId, KeyListener>> keyListeners_;
+    IdCounter<ListenerId> ids_;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/display/image.h"
 #include "engine/display/text.h"
 #include "engine/time/scheduler.h"
+#include "engine/tween/tweens.h"
 #include "engine/widgets/image_button.h"
 
 namespace wordlark {
@@ -33,7 +34,7 @@ struct LetterSlot {
     float x = 0, y = 0;
     std::shared_ptr<engine::Image> circle;
     std::shared_ptr<engine::Text> text;
-    engine::TaskId blink = 0;
+    engine::TweenId blink;
     bool completed = false;
 };
 

@@ -112,7 +112,7 @@ void SpellingExercise::startCompletionCheck() {
 
 void SpellingExercise::stop() {
     if (keyListener_) eng_.input.removeKeyListener(keyListener_);
-    keyListener_ = 0;
+    keyListener_ = {};
 }
 
 // ---- what the viewer calls ----
@@ -214,16 +214,12 @@ void SpellingExercise::showFace(const std::shared_ptr<engine::Image>& face) {
     auto& tweens = eng_.tweens;
     const float H = app_.H();
     const engine::Owner owner = host_.screenOwner();
-    std::weak_ptr<engine::Image> weak = face;
     tweens.cancelObject(face.get());
-    tweens.to(face, TweenTarget{.x = app_.W() / 2, .y = H - kFaceAboveBottom, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
-              kFaceOutMs, Easing::InOutQuad,
-              [&tweens, weak, H, owner] {
-                  if (auto f = weak.lock())
-                      tweens.to(f, TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs, Easing::InOutQuad, {},
-                                owner);
-              },
-              owner);
+    tweens.sequence(face,
+                    {{TweenTarget{.x = app_.W() / 2, .y = H - kFaceAboveBottom, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
+                      kFaceOutMs, Easing::InOutQuad},
+                     {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs, Easing::InOutQuad}},
+                    {}, owner);
 }
 
 void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char letter) {
@@ -246,7 +242,7 @@ void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char
 void SpellingExercise::sparkAt(LetterSlot& slot) {
     auto& eng = eng_;
     eng.tweens.cancel(slot.blink);
-    slot.blink = 0;
+    slot.blink = {};
     if (slot.circle) slot.circle->alpha = 1;
     float x = slot.text ? slot.text->x : slot.x, y = slot.text ? slot.text->y : slot.y;
     eng.particles().setPosition(kSparkEmitter, x, y);
