@@ -52,13 +52,14 @@ constexpr double kFireMs = 500, kGroundSparkMs = 200, kGroundSmokeMs = 200;
 
 }  // namespace
 
-QuizEffects::QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner)
-    : app_(app), eng_(app.engine()), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
+QuizEffects::QuizEffects(App& app, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
+                         engine::Owner owner)
+    : app_(app), eng_(app.engine()), particles_(particles), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
 
 QuizEffects::~QuizEffects() { cancelPending(); }
 
 void QuizEffects::setup_effects() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.definePreset(presets::kSparks, presets::sparks());
     fx.definePreset(presets::kSmoke, presets::smoke());
     fx.createEmitter(kSparkEmitter, 0, 0, 0, kLoop);
@@ -78,7 +79,7 @@ void QuizEffects::light_fuse() {
     bomb_ = eng_.newImage(effects_, kBomb, kBombSize, kBombSize, kBombLeft, H - kBombAboveBottom);
     bomb_->anchor = {0, 0.5f};
     bomb_->rotation = kBombTurn;
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.setPosition(kSparkEmitter, kFuseLeft + kFuseW, H - kFuseAboveBottom);
     fx.start(kSparkEmitter);
     fx.start(kSmokeEmitter);
@@ -86,7 +87,7 @@ void QuizEffects::light_fuse() {
 
 void QuizEffects::burn_fuse() {
     if (!fuse_) return;
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     const float burnt = std::min(kBurnPerStep, fuse_->width);
     fuse_->width -= burnt;
     fuse_->x = kFuseLeft;
@@ -95,7 +96,7 @@ void QuizEffects::burn_fuse() {
 }
 
 void QuizEffects::stop_fuse() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.stop(kSparkEmitter);
     fx.stop(kSmokeEmitter);
 }
@@ -106,11 +107,11 @@ void QuizEffects::hide_bomb() {
 }
 
 void QuizEffects::placeJet() {
-    if (rocket_) eng_.particles().setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
+    if (rocket_) particles_.setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
 }
 
 void QuizEffects::launch_rocket() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     cancelPending();
     if (rocket_) rocket_->removeSelf();
     const float H = app_.H();
@@ -136,7 +137,7 @@ void QuizEffects::launch_rocket() {
         [this] {
             eng_.clock.cancel(rocketTask_);
             rocketTask_ = rocketStop_ = {};
-            eng_.particles().stop(kRocketEmitter);
+            particles_.stop(kRocketEmitter);
         },
         owner_);
 }
@@ -163,7 +164,7 @@ void QuizEffects::show_score_popup(float x, float y) {
 }
 
 void QuizEffects::prepareGroundExplosion() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.definePreset(presets::kFire, presets::fire());
     if (!fx.hasPreset(presets::kSparks)) fx.definePreset(presets::kSparks, presets::sparks());
     if (!fx.hasPreset(presets::kSmoke)) fx.definePreset(presets::kSmoke, presets::smoke());
@@ -175,8 +176,8 @@ void QuizEffects::prepareGroundExplosion() {
 
 void QuizEffects::setOffGroundExplosion() {
     // A particle clean-up since the screen prepared it removed it: prepare it again.
-    if (!eng_.particles().hasEmitter(kGroundEmitter) || !eng_.particles().hasPreset(presets::kFire)) prepareGroundExplosion();
-    eng_.particles().start(kGroundEmitter);
+    if (!particles_.hasEmitter(kGroundEmitter) || !particles_.hasPreset(presets::kFire)) prepareGroundExplosion();
+    particles_.start(kGroundEmitter);
     eng_.audio.playFile(kExplosionSound);
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/display/group.h"
 #include "engine/display/image.h"
+#include "engine/particles/particle_system.h"
 #include "engine/time/scheduler.h"
 
 namespace engine {
@@ -23,7 +24,9 @@ public:
     static constexpr const char* kGroundEmitter = "GroundEmitter1";
 
     // Timers and per-frame tasks are started under `owner` (the quiz screen), so the screen can cancel them.
-    QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner);
+    // The effects' particles live in `particles` (the quiz screen's own system).
+    QuizEffects(App& app, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
+                engine::Owner owner);
     ~QuizEffects();
 
     // Registers the sparks and smoke and makes their emitters (nothing starts yet).
@@ -57,6 +60,7 @@ private:
     App& app_;
     // Kept apart from the app: scenes can be destroyed with the engine after the app object is gone.
     engine::Engine& eng_;
+    engine::ParticleSystem& particles_;
     engine::Group& effects_;
     engine::Group& rocketLayer_;
     engine::Owner owner_;

@@ -124,25 +124,21 @@ public:
         buildButtons();
         buildSoundToggle();
         startMusic();
-        pulse_ = eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
     }
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
         if (phase == engine::Phase::Will) {
             eng.scenes.removeHidden();
+            eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
             return;
         }
         if (soundOn_) eng.audio.resume(kMusicChannel);
         startDecorations();
     }
 
+    // The decorations and the breathing stop as soon as the menu starts to go.
     void hide(engine::Phase phase) override {
-        if (phase == engine::Phase::Will) stopDecorations();
-    }
-
-    void destroy() override {
-        stopDecorations();
-        eng.clock.cancel(pulse_);
+        if (phase == engine::Phase::Will) endOwned();
     }
 
 private:
@@ -201,7 +197,7 @@ private:
 
     void startDecorations() {
         const float W = app.W(), H = app.H();
-        auto& fx = eng.particles();
+        auto& fx = particles();
         fx.definePreset(kBubbles, menuBubbles());
         fx.definePreset("star", menuStar({1, 0, 1, 1}));
         fx.definePreset("green_star", menuStar({0, 1, 1, 1}));
@@ -222,12 +218,6 @@ private:
             b->scale = kBubbleScaleBase + static_cast<float>(eng.rng.real());
             b->speed = kBubbleSpeedBase + static_cast<float>(eng.rng.integer(1, kBubbleSpeedExtraMax));
         }
-        fx.startUpdates();
-    }
-
-    void stopDecorations() {
-        eng.particles().stopUpdates();
-        eng.particles().cleanUp();
     }
 
     void onButton(const char* target) {
@@ -252,7 +242,6 @@ private:
     bool soundOn_ = true;
     std::array<std::shared_ptr<engine::ImageButton>, kButtons.size()> buttons_;
     std::shared_ptr<Toggle> soundToggle_;
-    engine::TimerId pulse_;
 };
 
 }  // namespace

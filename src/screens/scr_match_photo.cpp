@@ -59,7 +59,7 @@ public:
           questionLayer_(std::make_shared<engine::Group>()),
           effectsLayer_(std::make_shared<engine::Group>()),
           rocketLayer_(std::make_shared<engine::Group>()),
-          effects_(a, *effectsLayer_, *rocketLayer_, owner()),
+          effects_(a, particles(), *effectsLayer_, *rocketLayer_, owner()),
           round_(*this, store_, eng.clock, eng.console, owner()) {}
 
     ~scr_match_photo() override { removeLayers(); }
@@ -102,20 +102,12 @@ public:
 
         setUpEffects();
         round_.playing_game();
-        eng.particles().startUpdates();
     }
 
     // ---- Show -----------------------------------------------------------------------------------------
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
-        if (phase == engine::Phase::Will) {
-            eng.scenes.removeHidden();
-            return;
-        }
-        // The screen we came from hides after this one was created, and its hide may clean up every
-        // particle or stop the particle update; the fuse is lit only later, so set the effects up again.
-        if (!eng.particles().hasEmitter(QuizEffects::kSparkEmitter)) setUpEffects();
-        eng.particles().startUpdates();
+        if (phase == engine::Phase::Will) eng.scenes.removeHidden();
     }
 
     // ---- Hide and destroy -----------------------------------------------------------------------------
@@ -140,16 +132,11 @@ private:
 
     // Stops everything still pending, empties the layers and removes every particle.
     void leave() {
-        if (left_) return;
-        left_ = true;
         round_.cancel_pending();
         effects_.cancelPending();
-        eng.clock.cancelOwner(owner());
-        eng.tweens.cancelOwner(owner());
+        endOwned();
         for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) utility::CleanGroup(layer.get());
         slots_ = {};
-        eng.particles().cleanUp();
-        eng.particles().stopUpdates();
     }
 
     void removeLayers() {
@@ -254,7 +241,6 @@ private:
     quiz::QuestionStore store_;
     quiz::QuizRound round_;
     std::string image_path_;
-    bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
     std::shared_ptr<engine::Text> game_time_text_, score_text_;
     std::array<std::shared_ptr<engine::Image>, 3> lights_;
     std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;

@@ -29,7 +29,7 @@ class scr_voc_olympic : public AppScene {
 public:
     explicit scr_voc_olympic(App& a)
         : AppScene(a), board_(a), carousel_(a.engine(), owner()), tank_(a.engine(), owner(), 0, 0, a.W(), a.H()),
-          water_(a.engine().particles()), status_(a) {}
+          water_(particles()), status_(a) {}
 
     // Build: background, board with its titles, category pictures, bottom bar with the standing, Home.
     void create(const engine::SceneParams&) override {
@@ -52,13 +52,7 @@ public:
         if (phase != engine::Phase::Will) return;
         water_.start(app.W() * 0.5f, app.H() * 0.5f);
         tank_.create(*fish_);
-        particleTask_ = eng.clock.onFrame(
-            [this](double, double dt) {
-                // The particles move on here unless another screen already has them moving.
-                if (!eng.particles().updating()) eng.particles().update(dt);
-            },
-            owner());
-        fishTask_ = eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
+        eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
         board_.show(rows_);
         status_.showSummary(levelSummary(app.myapp.gamelevel));
         status_.showRank(app.session().player_rank_position);
@@ -77,15 +71,12 @@ public:
     }
 
 private:
-    // Empties the layers and stops everything the showing started.
+    // Empties the layers and lets go of the session's notices; the swimming and the water end with the
+    // screen's owner.
     void leave() {
         board_.hide();
         if (fish_) utility::CleanGroup(fish_.get());
         tank_.clear();
-        water_.stop();
-        if (particleTask_) eng.clock.cancel(particleTask_);
-        if (fishTask_) eng.clock.cancel(fishTask_);
-        particleTask_ = fishTask_ = {};
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
         session.onRankAnswered = nullptr;
@@ -95,13 +86,8 @@ private:
     // list; the hub shows their answers while it is shown.
     void talkToRankingService() {
         auto& session = app.session();
-        std::weak_ptr<int> alive = alive_;
-        session.onRankingReplaced = [this, alive] {
-            if (!alive.expired()) board_.listReplaced();
-        };
-        session.onRankAnswered = [this, alive] {
-            if (!alive.expired()) status_.showRank(app.session().player_rank_position);
-        };
+        session.onRankingReplaced = whileOwned([this] { board_.listReplaced(); });
+        session.onRankAnswered = whileOwned([this] { status_.showRank(app.session().player_rank_position); });
         session.refreshStanding();
     }
 
@@ -122,9 +108,6 @@ private:
     WaterEffect water_;
     PlayerStatus status_;
     engine::GroupPtr rows_, fish_;
-    engine::TimerId particleTask_, fishTask_;
-    // Answers of the ranking service may arrive after the hub is gone; they check this first.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace

@@ -45,13 +45,11 @@ constexpr float kSwipeTravel = 100;
 class scr_vocabulary : public AppScene, public CardHost {
 public:
     explicit scr_vocabulary(App& a) : AppScene(a), cardLayer_(std::make_shared<engine::Group>()), exercise_(a, *this) {}
-    ~scr_vocabulary() override { leave(); }
 
     // ---- showing and hiding ----
 
     void show(engine::Phase phase, const engine::SceneParams& params) override {
         if (phase != engine::Phase::Will) return;
-        showing_ = true;
         // 1. One set of screen elements, whatever the number of visits.
         view().clear();
         // 2. The category and its list, decoded afresh.
@@ -67,10 +65,9 @@ public:
         eng.console.line("vocabulary :" + std::to_string(listLength(list_)));
         // 5. The menu music stays quiet here.
         eng.audio.pause(1);
-        // 6. The spark burst and the particle updates.
+        // 6. The spark burst.
         exercise_.reset();
         exercise_.setUpSparks();
-        eng.particles().startUpdates();
         // 7. The first card (its cry, if any, was played by the grid).
         eng.stage.overlay->insertObject(cardLayer_);
         if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
@@ -87,6 +84,8 @@ public:
     void hide(engine::Phase phase) override {
         if (phase == engine::Phase::Will) leave();
     }
+
+    void destroy() override { leave(); }
 
     // ---- the card ----
 
@@ -161,6 +160,7 @@ public:
     Card* currentCard() override { return card_.get(); }
     engine::Group& cardLayer() override { return *cardLayer_; }
     engine::Owner screenOwner() const override { return owner(); }
+    engine::ParticleSystem& screenParticles() override { return particles(); }
 
 private:
     void buildScreenElements() {
@@ -221,22 +221,13 @@ private:
         eng.clock.after(kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
     }
 
-    // Everything the showing started stops; the screen elements stay. A viewer that is not showing has
-    // nothing to stop (and must not clear particles that another screen has set up meanwhile).
+    // Everything the showing started stops at once, sparks and swipe listener included; the screen
+    // elements stay.
     void leave() {
-        if (!showing_) return;
-        showing_ = false;
-        eng.tweens.cancelOwner(owner());
+        endOwned();
         dropCard();
-        eng.clock.cancelOwner(owner());
-        if (eng.stage.particles) {
-            eng.particles().cleanUp();
-            eng.particles().stopUpdates();
-        }
         cardLayer_->removeSelf();
         exercise_.stop();
-        if (swipeListener_) eng.input.removeUnconsumedListener(swipeListener_);
-        swipeListener_ = {};
         backgroundDown_.reset();
     }
 
@@ -271,7 +262,7 @@ private:
 
     void listenForSwipes() {
         app.gesture();
-        swipeListener_ = eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); });
+        eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); }, owner());
     }
 
     void onUnconsumedTouch(const engine::TouchEvent& e) {
@@ -288,14 +279,12 @@ private:
         }
     }
 
-    bool showing_ = false;
     const CategoryDescriptor* category_ = nullptr;
     nlohmann::json list_ = nlohmann::json::array();
     bool cardReady_ = false;
     std::unique_ptr<Card> card_;
     engine::GroupPtr cardLayer_;
     SpellingExercise exercise_;
-    engine::ListenerId swipeListener_;
     std::optional<engine::Vec2> backgroundDown_;
 };
 

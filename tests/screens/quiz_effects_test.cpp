@@ -17,21 +17,21 @@ namespace {
 using wordlark::QuizEffects;
 using wordlark::testing::Harness;
 
-// The quiz screen's part: its two layers and an owner token, over a stage with no other particles.
+// The quiz screen's part: its two layers, a particle system of its own and an owner token.
 struct QuizStage {
     QuizStage() {
-        eng().particles().cleanUp();
         effects = eng().newGroup(*eng().stage.overlay);
         rocket = eng().newGroup(*eng().stage.overlay);
-        fx = std::make_unique<QuizEffects>(h.app(), *effects, *rocket, &token);
-        eng().particles().startUpdates();
+        system = eng().newParticles();
+        fx = std::make_unique<QuizEffects>(h.app(), *system, *effects, *rocket, &token);
     }
     ~QuizStage() {
         eng().clock.cancelOwner(&token);
         eng().tweens.cancelOwner(&token);
+        system->removeSelf();
     }
     engine::Engine& eng() { return h.eng(); }
-    engine::ParticleSystem& ps() { return h.eng().particles(); }
+    engine::ParticleSystem& ps() { return *system; }
     float W() { return h.app().W(); }
     float H() { return h.app().H(); }
     // Particles of a preset, read back.
@@ -46,6 +46,7 @@ struct QuizStage {
     Harness h;
     int token = 0;
     engine::GroupPtr effects, rocket;
+    std::shared_ptr<engine::ParticleSystem> system;
     std::unique_ptr<QuizEffects> fx;
 };
 

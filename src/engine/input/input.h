@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/display/group.h"
+#include "engine/owner.h"
 #include "engine/typed_id.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ public:
     void setFocus(DisplayObject* obj, int touchId = 0);
     DisplayObject* focus(int touchId = 0) const;
 
-    ListenerId addUnconsumedListener(Listener fn);
+    ListenerId addUnconsumedListener(Listener fn, Owner owner = nullptr);
     void removeUnconsumedListener(ListenerId id);
     size_t unconsumedListenerCount() const { return listeners_.size(); }
 
@@ -33,8 +34,16 @@ public:
 
     // Keyboard: the most recently added listener that returns true takes the key.
     using KeyListener = std::function<bool(const KeyEvent&)>;
-    ListenerId addKeyListener(KeyListener fn);
+    ListenerId addKeyListener(KeyListener fn, Owner owner = nullptr);
     void removeKeyListener(ListenerId id);
+    // Removes every listener, of either kind, that `owner` added.
+    void removeOwner(Owner owner);
+    size_t keyListenerCount() const { return keyListeners_.size(); }
+
+    // Every touch that an object holds (has the focus for) ends: the holder gets a cancelled phase at the
+    // touch's last place and loses the focus. A screen transition starts with this, so no button or
+    // field is left waiting for the end of a touch that went to the old screen.
+    void cancelHeldTouches();
     bool dispatchKey(const KeyEvent& e);
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
@@ -43,15 +52,25 @@ public:
     std::vector<DisplayObject*> hitTest(float x, float y) const;
 
 private:
+    void noteLast(const TouchEvent& e);
     struct Focus {
         int touchId;
         std::weak_ptr<DisplayObject> obj;
+        TouchEvent last;  // the latest phase delivered for the touch
+    };
+    template <class Fn>
+    struct Entry {
+        ListenerId id;
+        Fn fn;
+        Owner owner;
     };
     Group* root_ = nullptr;
     std::vector<Focus> focus_;
-    std::vector<std::pair<ListenerId, Listener>> listeners_;
-    std::vector<std::pair<ListenerId, KeyListener>> keyListeners_;
+    std::vector<Entry<Listener>> listeners_;
+    std::vector<Entry<KeyListener>> keyListeners_;
     IdCounter<ListenerId> ids_;
+    bool dispatching_ = false;
+    bool cancelAfterDispatch_ = false;
 };
 
 }  // namespace engine

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/owner.h"
 #include "engine/typed_id.h"
 
 namespace engine {
 
-using Owner = const void*;
 // A timer or per-frame task; the empty id is never a live one.
 using TimerId = TypedId<struct TimerTag>;
 

@@ -11,6 +11,7 @@ TweenId Tweens::to(const ObjectPtr& obj, TweenTarget target, double durationMs, 
     TweenId id = ids_.next();
     Tween t{id, obj, obj.get(), target, {}, false, clock_.now() + std::max(0.0, delayMs), std::max(0.0, durationMs), easing,
             std::move(onComplete), owner};
+    t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
@@ -27,6 +28,7 @@ TweenId Tweens::blink(const ObjectPtr& obj, double periodMs, Owner owner) {
     if (!obj) return {};
     TweenId id = ids_.next();
     Tween t{id, obj, obj.get(), {}, {}, true, clock_.now(), std::max(1.0, periodMs), Easing::InOutQuad, {}, owner, periodMs};
+    t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
@@ -83,7 +85,8 @@ void Tweens::advance() {
         Tween& t = tweens_[i];
         if (t.dead) continue;
         auto obj = t.obj.lock();
-        if (!obj) {
+        if (obj && !obj->isRemoved()) t.seenInTree = true;
+        if (!obj || (t.seenInTree && obj->isRemoved())) {
             t.dead = true;
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Tweens of position, scale, rotation and opacity over a duration, with easing and on-complete; blinks and
-// cross-dissolves. Tweens hold their objects weakly: an object removed from the tree simply stops.
+// cross-dissolves. Tweens hold their objects weakly. An object taken out of the tree (or destroyed) stops
+// where it stands and its on-complete never runs; an object that was never in a tree tweens all the same.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,7 @@ private:
         double blinkPeriod = 0;  // > 0: a blink that repeats for ever
         bool showAtStart = false;  // the incoming side of a dissolve
         std::vector<TweenStep> next;  // the legs of a sequence still to run, in order
+        bool seenInTree = false;      // once it has had a parent, losing it ends the tween
         bool dead = false;
     };
     Scheduler& clock_;

@@ -100,7 +100,7 @@ void SpellingExercise::buildKeyboardAndFaces(engine::Group& parent) {
 }
 
 void SpellingExercise::setUpSparks() {
-    auto& particles = eng_.particles();
+    auto& particles = host_.screenParticles();
     particles.definePreset(kSparks, spellingSparks());
     if (!particles.hasEmitter(kSparkEmitter)) particles.createEmitter(kSparkEmitter, app_.W() / 2, app_.H() / 2, 0, false, true);
     particles.attach(kSparkEmitter, kSparks, kSparkRate, kSparkPeriodMs, 0);
@@ -151,7 +151,7 @@ void SpellingExercise::showKeyboard(bool on) {
     hinted_ = card && !card->word.empty() ? keyOf(card->word.front()) : 0;
     auto& input = eng_.input;
     if (on && !keyListener_) {
-        keyListener_ = input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); });
+        keyListener_ = input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); }, host_.screenOwner());
     } else if (!on) {
         stop();
     }
@@ -245,8 +245,8 @@ void SpellingExercise::sparkAt(LetterSlot& slot) {
     slot.blink = {};
     if (slot.circle) slot.circle->alpha = 1;
     float x = slot.text ? slot.text->x : slot.x, y = slot.text ? slot.text->y : slot.y;
-    eng.particles().setPosition(kSparkEmitter, x, y);
-    eng.particles().start(kSparkEmitter);
+    host_.screenParticles().setPosition(kSparkEmitter, x, y);
+    host_.screenParticles().start(kSparkEmitter);
 }
 
 void SpellingExercise::hintReleased() {
