@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.h"
+#include "engine/engine.h"
 #include "effects/lib_particle_jet.h"
 #include "effects/quiz_presets.h"
 
@@ -52,9 +52,9 @@ constexpr double kFireMs = 500, kGroundSparkMs = 200, kGroundSmokeMs = 200;
 
 }  // namespace
 
-QuizEffects::QuizEffects(App& app, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
-                         engine::Owner owner)
-    : app_(app), eng_(app.engine()), particles_(particles), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
+QuizEffects::QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer,
+                         engine::Group& rocketLayer, engine::Owner owner)
+    : eng_(eng), particles_(particles), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
 
 QuizEffects::~QuizEffects() { cancelPending(); }
 
@@ -71,7 +71,7 @@ void QuizEffects::setup_effects() {
 }
 
 void QuizEffects::light_fuse() {
-    const float H = app_.H();
+    const float H = eng_.content.height;
     if (fuse_) fuse_->removeSelf();
     if (bomb_) bomb_->removeSelf();
     fuse_ = eng_.newImage(effects_, kFuse, kFuseW, kFuseH, kFuseLeft, H - kFuseAboveBottom);
@@ -114,7 +114,7 @@ void QuizEffects::launch_rocket() {
     auto& fx = particles_;
     cancelPending();
     if (rocket_) rocket_->removeSelf();
-    const float H = app_.H();
+    const float H = eng_.content.height;
     rocket_ = eng_.newImage(rocketLayer_, kRocket, kRocketW, kRocketH, kRocketStartX, H / 2);
     fx.createEmitter(kRocketEmitter, 0, 0, kJetDirection, kLoop);
     if (!FXLibrary::registered(fx)) FXLibrary::Initialize(fx);
@@ -143,7 +143,8 @@ void QuizEffects::launch_rocket() {
 }
 
 void QuizEffects::show_face(bool happy) {
-    auto face = eng_.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
+    auto face = eng_.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, eng_.content.width / 2,
+                              eng_.content.height / 2 - kFaceAboveMiddle);
     std::weak_ptr<engine::Image> weak = face;
     eng_.clock.after(
         kFaceMs,
@@ -168,7 +169,7 @@ void QuizEffects::prepareGroundExplosion() {
     fx.definePreset(presets::kFire, presets::fire());
     if (!fx.hasPreset(presets::kSparks)) fx.definePreset(presets::kSparks, presets::sparks());
     if (!fx.hasPreset(presets::kSmoke)) fx.definePreset(presets::kSmoke, presets::smoke());
-    fx.createEmitter(kGroundEmitter, app_.W() / 2, app_.H() - kGroundAboveBottom, 0, kOnce);
+    fx.createEmitter(kGroundEmitter, eng_.content.width / 2, eng_.content.height - kGroundAboveBottom, 0, kOnce);
     fx.attach(kGroundEmitter, presets::kFire, kFireRate, kFireMs, 0);
     fx.attach(kGroundEmitter, presets::kSparks, kGroundSparkRate, kGroundSparkMs, 0);
     fx.attach(kGroundEmitter, presets::kSmoke, kGroundSmokeRate, kGroundSmokeMs, 0);

@@ -14,7 +14,6 @@ class Engine;
 
 namespace wordlark {
 
-class App;
 
 class QuizEffects {
 public:
@@ -24,8 +23,9 @@ public:
     static constexpr const char* kGroundEmitter = "GroundEmitter1";
 
     // Timers and per-frame tasks are started under `owner` (the quiz screen), so the screen can cancel them.
-    // The effects' particles live in `particles` (the quiz screen's own system).
-    QuizEffects(App& app, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
+    // The effects' particles live in `particles` (the quiz screen's own system); sizes come from the
+    // engine's content area.
+    QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
                 engine::Owner owner);
     ~QuizEffects();
 
@@ -57,8 +57,7 @@ public:
 private:
     void placeJet();
 
-    App& app_;
-    // Kept apart from the app: scenes can be destroyed with the engine after the app object is gone.
+    // The engine, not the app: scenes can be destroyed with the engine after the app object is gone.
     engine::Engine& eng_;
     engine::ParticleSystem& particles_;
     engine::Group& effects_;

@@ -59,7 +59,7 @@ public:
           questionLayer_(std::make_shared<engine::Group>()),
           effectsLayer_(std::make_shared<engine::Group>()),
           rocketLayer_(std::make_shared<engine::Group>()),
-          effects_(a, particles(), *effectsLayer_, *rocketLayer_, owner()),
+          effects_(a.engine(), particles(), *effectsLayer_, *rocketLayer_, owner()),
           round_(*this, store_, eng.clock, eng.console, owner()) {}
 
     ~scr_match_photo() override { removeLayers(); }
@@ -86,7 +86,7 @@ public:
         game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
         score_text_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
-        store_ = quiz::QuestionStore(app.myapp.db.handle());
+        store_ = quiz::QuestionStore(&app.myapp.db);
         if (category) {
             std::string file = listFileFor(cate_type);
             auto words = quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);

@@ -23,7 +23,7 @@ struct QuizStage {
         effects = eng().newGroup(*eng().stage.overlay);
         rocket = eng().newGroup(*eng().stage.overlay);
         system = eng().newParticles();
-        fx = std::make_unique<QuizEffects>(h.app(), *system, *effects, *rocket, &token);
+        fx = std::make_unique<QuizEffects>(h.eng(), *system, *effects, *rocket, &token);
     }
     ~QuizStage() {
         eng().clock.cancelOwner(&token);

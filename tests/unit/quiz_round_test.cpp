@@ -67,7 +67,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing::writeQuizDatabase(dir_.path() + "/voc.sqlite"));
         ASSERT_TRUE(db_.open(dir_.path() + "/voc.sqlite"));
-        store_ = QuestionStore(db_.handle());
+        store_ = QuestionStore(&db_);
         rng_.seed(3);
     }
     // Builds and starts a round at time 0.
