@@ -27,7 +27,8 @@ namespace engine {
 
 enum class EmissionShape { Point, Line, Circle, Disc };
 
-// Values of a preset; the defaults are the values an unset entry takes.
+// Values of a preset; the defaults are the values an unset entry takes. Presets are written as tables
+// with designated initialisers, naming only what differs from these defaults, in this order.
 struct ParticlePreset {
     std::vector<std::string> pictures;  // one drawn at random per particle; none: a plain tinted square
     float width = 16, height = 16;
@@ -52,6 +53,8 @@ struct ParticlePreset {
     float life = 1000;                    // ms
     BlendMode blend = BlendMode::Normal;
     Color tint{1, 1, 1, 1};
+
+    bool operator==(const ParticlePreset&) const = default;
 };
 
 class ParticleSystem : public DisplayObject {
