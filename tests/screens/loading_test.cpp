@@ -12,6 +12,7 @@
 #include "app/loading.h"
 #include "app/translations.h"
 #include "support/fixtures.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 using namespace wordlark;
@@ -19,16 +20,6 @@ using namespace wordlark::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary);
-    out << s;
-}
 
 const char* kSeeds[] = {"playerinfo.json", "levels.json", "ranking_data.json", "voc.sqlite"};
 
@@ -43,10 +34,10 @@ TEST_F(Loading, FirstLaunchSeedsIdenticalCopiesAndDecodesThem) {
     Harness h{{.resourceDir = resources}};
     for (const char* f : kSeeds) {
         ASSERT_TRUE(fs::exists(h.documents() + "/" + f)) << f;
-        EXPECT_EQ(slurp(h.documents() + "/" + f), slurp(resources + "/" + f)) << f;
+        EXPECT_EQ(readFile(h.documents() + "/" + f), readFile(resources + "/" + f)) << f;
     }
     auto& my = h.app().myapp;
-    EXPECT_EQ(my.playerinfo, nlohmann::json::parse(slurp(resources + "/playerinfo.json")));
+    EXPECT_EQ(my.playerinfo, nlohmann::json::parse(readFile(resources + "/playerinfo.json")));
     EXPECT_EQ(my.ranking_data.size(), 25u);
     EXPECT_EQ(h.app().values.animals_list.size(), 31u);
     EXPECT_EQ(my.fruit_list.size(), 24u);
@@ -56,13 +47,13 @@ TEST_F(Loading, FirstLaunchSeedsIdenticalCopiesAndDecodesThem) {
 
 TEST_F(Loading, ExistingCopiesAreNeverOverwrittenButAreReadAgainAtEachMenuCreation) {
     TempDir docs;
-    spit(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
+    writeFile(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-    EXPECT_EQ(slurp(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
+    EXPECT_EQ(readFile(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
 
     h.app().myapp.gamelevel = nlohmann::json::array();  // a change made only in memory
-    spit(docs.path() + "/ranking_data.json", "[]");
+    writeFile(docs.path() + "/ranking_data.json", "[]");
     runLoadingStep(h.app());
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
     EXPECT_TRUE(h.app().myapp.ranking_data.empty());
@@ -79,14 +70,14 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
     };
     for (const auto& c : cases) {
         TempDir docs;
-        spit(docs.path() + "/" + c.file, c.content);
+        writeFile(docs.path() + "/" + c.file, c.content);
         Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-        EXPECT_EQ(slurp(docs.path() + "/" + c.file), slurp(resources + "/" + c.file)) << c.file << " " << c.content;
+        EXPECT_EQ(readFile(docs.path() + "/" + c.file), readFile(resources + "/" + c.file)) << c.file << " " << c.content;
         bool aside = false;
         for (const auto& entry : fs::directory_iterator(docs.path()))
             if (entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0) {
                 aside = true;
-                EXPECT_EQ(slurp(entry.path().string()), c.content);
+                EXPECT_EQ(readFile(entry.path().string()), c.content);
             }
         EXPECT_TRUE(aside) << c.file;
         EXPECT_TRUE(h.consoleHasPrefix(std::string(c.file) + " in the documents folder is")) << c.file;
@@ -98,7 +89,7 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
 
 TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {
     fs::remove(resources + "/fruit.json");
-    spit(resources + "/food.json", "{\"broken\":");
+    writeFile(resources + "/food.json", "{\"broken\":");
     fs::remove(resources + "/levels.json");
     Harness h{{.resourceDir = resources}};
     EXPECT_TRUE(h.app().myapp.fruit_list.empty());
@@ -112,7 +103,7 @@ TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {
 TEST_F(Loading, JsonFileReadsResourcesByDefaultAndNothingForAMissingFile) {
     Harness h{{.resourceDir = resources}};
     auto& u = h.app().util;
-    EXPECT_EQ(*u.jsonFile("animals.json"), slurp(resources + "/animals.json"));
+    EXPECT_EQ(*u.jsonFile("animals.json"), readFile(resources + "/animals.json"));
     EXPECT_FALSE(u.jsonFile("nothing.json").has_value());
     EXPECT_TRUE(u.jsonFile("playerinfo.json", engine::Folder::Documents).has_value());
 }
@@ -123,7 +114,7 @@ TEST_F(Loading, SavedataWritesExactlyOneEncodingAndKeepsTheOldFileOnFailure) {
     nlohmann::json rec = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}}});
     ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
     ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
-    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+    EXPECT_EQ(readFile(h.documents() + "/playerinfo.json"), rec.dump());
 
     // A file-size limit makes the write fail part-way: the old file stays whole.
     pid_t pid = fork();
@@ -137,7 +128,7 @@ TEST_F(Loading, SavedataWritesExactlyOneEncodingAndKeepsTheOldFileOnFailure) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+    EXPECT_EQ(readFile(h.documents() + "/playerinfo.json"), rec.dump());
 }
 
 TEST_F(Loading, KilledMidSaveLeavesEitherTheOldOrTheNewRecord) {
@@ -154,7 +145,7 @@ TEST_F(Loading, KilledMidSaveLeavesEitherTheOldOrTheNewRecord) {
         usleep(20000 + round * 7000);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        auto j = nlohmann::json::parse(slurp(h.documents() + "/playerinfo.json"), nullptr, false);
+        auto j = nlohmann::json::parse(readFile(h.documents() + "/playerinfo.json"), nullptr, false);
         ASSERT_TRUE(j.is_array()) << "round " << round;
         std::string name = j[0]["playername"];
         EXPECT_TRUE(name == "old" || name.size() == (8u << 20));

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/time/scheduler.h"
 #include "engine/tween/tweens.h"
@@ -105,7 +106,7 @@ TEST(Tweens, EasingsAndCompletion) {
     EXPECT_GT(ease(Easing::InOutExpo, 0.9), 0.99);
 }
 
-TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedObjectStops) {
+TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedOrDestroyedObjectStops) {
     Clock c;
     auto o = std::make_shared<DisplayObject>();
     TweenId id = c.t.to(o, TweenTarget{.y = 200.0f}, 1000, Easing::Linear);
@@ -121,6 +122,15 @@ TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedObjectStops) {
     gone.reset();
     c.to(2000);
     EXPECT_FALSE(completed);
+    EXPECT_EQ(c.t.count(), 0u);
+
+    auto layer = std::make_shared<Group>();
+    auto removed = layer->insert(std::make_shared<DisplayObject>());
+    c.t.to(removed, TweenTarget{.x = 5.0f}, 100, Easing::Linear, [&] { completed = true; });
+    layer->clear();
+    c.to(3000);
+    EXPECT_FALSE(completed) << "taken out of the tree, it is not finished";
+    EXPECT_FLOAT_EQ(removed->x, 0.0f);
     EXPECT_EQ(c.t.count(), 0u);
 }
 
