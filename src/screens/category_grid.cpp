@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/category.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -45,9 +46,8 @@ constexpr float kBackdropSize = 58;
 constexpr const char* kBackdrop = "images/animal_bg.png";
 // The white panel under the animal cells.
 constexpr float kPanelHeight = 370, kPanelCentreY = 260, kPanelRadius = 4, kPanelBorder = 2, kPanelAlpha = 0.5f;
-constexpr float kHomeSize = 60, kHomeRight = 40, kHomeY = 450;
+constexpr float kHomeRight = 40, kHomeY = 450;
 constexpr double kToCardsMs = 250;
-constexpr double kHomeMs = 100;
 
 class category_grid : public AppScene {
 public:
@@ -64,8 +64,7 @@ public:
             panel->strokeWidth = kPanelBorder;
             panel->alpha = kPanelAlpha;
         }
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, W - kHomeRight, kHomeY,
-                      [this](engine::ImageButton&) { eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kHomeMs, {}}); });
+        newHomeButton(app, view(), W - kHomeRight, kHomeY, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); });
         const nlohmann::json& items = list();
         int shown = std::min(spec_.itemsShown, listLength(items));
         if (shown < spec_.itemsShown)
@@ -77,7 +76,7 @@ public:
     void show(engine::Phase phase, const engine::SceneParams&) override {
         if (phase != engine::Phase::Will) return;
         if (!spec_.listLine.empty()) writeListLine();
-        eng.audio.pause(1);
+        eng.audio.pause(engine::kMusicChannel);
     }
 
 private:

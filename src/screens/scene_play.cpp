@@ -13,6 +13,7 @@
 #include "app/loading.h"
 #include "controls/toggle.h"
 #include "effects/decoration_presets.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -67,8 +68,6 @@ constexpr const char* kSoundOff = "images/sound_off.png";
 
 // ---- Behaviour ----------------------------------------------------------------------------------------
 
-constexpr double kNavigateMs = 100;
-constexpr int kMusicChannel = 1;
 constexpr int kMusicFadeInMs = 5000;
 
 // The pulse: scale 1 + 0.1 x sin(t / 150), rotation 2 x sin(t / divisor) degrees, t in ms.
@@ -132,7 +131,7 @@ public:
             eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
             return;
         }
-        if (soundOn_) eng.audio.resume(kMusicChannel);
+        if (soundOn_) eng.audio.resume(engine::kMusicChannel);
         startDecorations();
     }
 
@@ -181,8 +180,8 @@ private:
     // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
     void startMusic() {
         int music = app.myapp.sounds.Music;
-        if (eng.audio.busy(kMusicChannel) && eng.audio.soundOn(kMusicChannel) == music) return;
-        eng.audio.play(music, kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
+        if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music) return;
+        eng.audio.play(music, engine::kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
     }
 
     void breathe(double t) {
@@ -222,7 +221,7 @@ private:
 
     void onButton(const char* target) {
         runInterstitialRule();
-        eng.scenes.gotoScene(target, {engine::Transition::SlideLeft, kNavigateMs, {}});
+        eng.scenes.gotoScene(target, slideLeft());
     }
 
     void runInterstitialRule() {
@@ -235,8 +234,8 @@ private:
 
     void soundToggled(bool on) {
         soundOn_ = on;
-        if (on) eng.audio.resume(kMusicChannel);
-        else eng.audio.pause(kMusicChannel);
+        if (on) eng.audio.resume(engine::kMusicChannel);
+        else eng.audio.pause(engine::kMusicChannel);
     }
 
     bool soundOn_ = true;

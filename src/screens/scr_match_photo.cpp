@@ -9,6 +9,7 @@
 #include "effects/quiz_effects.h"
 #include "quiz/quiz_round.h"
 #include "quiz/quiz_words.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -21,10 +22,7 @@ using quiz::Question;
 constexpr float kBackgroundAlpha = 0.7f;
 constexpr engine::Color kBlack{0, 0, 0, 1};
 
-constexpr const char* kHome = "button/btn_home.png";
-constexpr const char* kHomePressed = "button/btn_home_ovr.png";
-constexpr float kHomeSize = 60, kHomeRight = 35, kHomeBottom = 50;
-constexpr double kHomeMs = 100;
+constexpr float kHomeRight = 35, kHomeBottom = 50;
 
 constexpr const char* kPanel = "images/wood_panel.png";
 constexpr float kPanelW = 350, kPanelH = 60, kHeaderY = 90;
@@ -79,8 +77,7 @@ public:
             image_path_ = category->image_path;
         }
 
-        app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
-                      [this](engine::ImageButton&) { onHome(); });
+        newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
         game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
@@ -150,7 +147,7 @@ private:
 
     void onHome() {
         if (!round_.state().round_over) return;
-        eng.scenes.gotoScene(kMainMenu, {engine::Transition::SlideLeft, kHomeMs, {}});
+        eng.scenes.gotoScene(kMainMenu, slideLeft());
     }
 
     // ---- What the round asks for ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "controls/text_field.h"
 #include "net/player_record.h"
 #include "net/ranking_client.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -19,7 +20,6 @@ namespace wordlark {
 namespace {
 
 constexpr const char* kUploadPath = "playerimage.php";
-constexpr double kMenuSlideMs = 100;
 constexpr float kLabelX = 20;
 constexpr float kLabelSize = 20;
 constexpr float kNameY = 180, kGenderY = 230, kAgeY = 280, kCountryY = 330;
@@ -74,9 +74,9 @@ public:
         save->x = W / 2 - kButtonFromCentre;
         save->y = H - kButtonFromBottom;
         view().insertObject(save);
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kButtonSize, kButtonSize, W / 2 + kButtonFromCentre,
-                      H - kButtonFromBottom,
-                      [this](engine::ImageButton&) { eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kMenuSlideMs, {}}); });
+        newHomeButton(
+            app, view(), W / 2 + kButtonFromCentre, H - kButtonFromBottom, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); },
+            kButtonSize);
         fillFromRecord();
     }
 

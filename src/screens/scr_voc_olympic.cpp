@@ -11,6 +11,7 @@
 #include "screens/hub/player_status.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub/water_effect.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -18,11 +19,9 @@ namespace wordlark {
 namespace {
 
 constexpr const char* kSceneName = "scr_voc_olympic";
-constexpr double kMenuSlideMs = 100;
 constexpr double kQuizFadeMs = 250;
 constexpr float kBarHeight = 50;
 constexpr float kBarFromBottom = 20;
-constexpr float kHomeSize = 60;
 constexpr float kHomeX = 50, kHomeFromBottom = 70;
 
 class scr_voc_olympic : public AppScene {
@@ -41,8 +40,7 @@ public:
         carousel_.onTap = [this](int id) { openQuiz(id); };
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, H - kHomeFromBottom,
-                      [this](engine::ImageButton&) { goHome(); });
+        newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
         // The layers above the screen stay put while the screen slides or fades.
         rows_ = eng.newGroup(*eng.stage.overlay);
         fish_ = eng.newGroup(*eng.stage.overlay);
@@ -98,7 +96,7 @@ private:
     }
 
     void goHome() {
-        eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kMenuSlideMs, {}});
+        eng.scenes.gotoScene("scene_play", slideLeft());
         eng.scenes.removeScene(kSceneName);
     }
 

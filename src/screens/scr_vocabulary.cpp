@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/category.h"
 #include "gesture/lib_gesture.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 #include "screens/vocabulary/card.h"
 #include "screens/vocabulary/spelling_exercise.h"
@@ -24,13 +25,12 @@ using engine::Easing;
 using engine::TweenTarget;
 
 constexpr float kBackgroundAlpha = 0.7f;
-constexpr float kHomeSize = 60, kHomeX = 35, kHomeY = 150;
+constexpr float kHomeX = 35, kHomeY = 150;
 constexpr const char* kTitlePanel = "images/wood_panel.png";
 constexpr float kTitleW = 350, kTitleH = 40, kTitleY = 90;
 constexpr float kTitleFontSize = 30;
 constexpr const char* kEnglishButton = "button/lang_eng.png";
 constexpr float kEnglishSize = 50, kEnglishRight = 30, kEnglishY = 200;
-constexpr double kHomeMs = 100;
 // The picture and its sway: scale 1 + 0.1 sin(t / 150), rotation 12 sin(t / 600) degrees.
 constexpr float kPhotoSize = 180, kPhotoAboveMiddle = 30;
 constexpr double kSwayScale = 0.1, kSwayScalePeriod = 150, kSwayDegrees = 12, kSwayRotationPeriod = 600;
@@ -64,7 +64,7 @@ public:
         // 4.
         eng.console.line("vocabulary :" + std::to_string(listLength(list_)));
         // 5. The menu music stays quiet here.
-        eng.audio.pause(1);
+        eng.audio.pause(engine::kMusicChannel);
         // 6. The spark burst.
         exercise_.reset();
         exercise_.setUpSparks();
@@ -168,8 +168,7 @@ private:
         auto background = eng.newImage(view(), backgroundFor(category_->cate_type), W, H, W / 2, H / 2);
         background->alpha = kBackgroundAlpha;
         background->onTouch = [this](const engine::TouchEvent& e) { return onBackgroundTouch(e); };
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, kHomeY,
-                      [this](engine::ImageButton&) { onHomeReleased(); });
+        newHomeButton(app, view(), kHomeX, kHomeY, [this] { onHomeReleased(); });
         eng.newImage(view(), kTitlePanel, kTitleW, kTitleH, W / 2, kTitleY);
         exercise_.buildHintButton(view());
         app.newButton(view(), kEnglishButton, kEnglishButton, kEnglishSize, kEnglishSize, W - kEnglishRight, kEnglishY,
@@ -249,7 +248,7 @@ private:
 
     void onHomeReleased() {
         if (!cardReady_) return;
-        eng.scenes.gotoScene(category_->home_screen, {engine::Transition::SlideLeft, kHomeMs, {}});
+        eng.scenes.gotoScene(category_->home_screen, slideLeft());
     }
 
     // Swipe paging: a stroke that began on the background (which lets every touch through to the stroke

@@ -5,6 +5,7 @@
 
 namespace engine {
 
+inline constexpr int kMusicChannel = 1;
 inline constexpr int kAnyChannel = -1;
 inline constexpr int kLoopForever = -1;
 
