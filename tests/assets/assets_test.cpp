@@ -38,16 +38,16 @@ std::string variant(const std::string& name, const std::string& suffix) {
 
 bool exists(const std::string& name) { return fs::is_regular_file(assets() + "/" + name); }
 
-struct ListSpec {
+struct VocabularyListFiles {
     const char* file;
     const char* picturePrefix;
     const char* soundPrefix;
     size_t minItems;
     size_t gridCount;
 };
-const ListSpec kLists[] = {{"animals.json", "images/animals/", "english/animal/", 30, 29},
-                           {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
-                           {"food.json", "images/food/", "english/food/", 20, 18}};
+const VocabularyListFiles kLists[] = {{"animals.json", "images/animals/", "english/animal/", 30, 29},
+                                      {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
+                                      {"food.json", "images/food/", "english/food/", 20, 18}};
 
 // Every resource name written literally in the app's sources.
 std::set<std::string> namesInSources() {
@@ -69,16 +69,16 @@ std::set<std::string> namesInSources() {
 
 TEST(Assets, VocabularyListsKeepTheirInvariants) {
     bool someCapital = false, someLonger = false;
-    for (const auto& spec : kLists) {
-        json list = readJson(spec.file);
-        ASSERT_TRUE(list.is_array()) << spec.file;
-        EXPECT_GE(list.size(), spec.minItems) << spec.file;
-        someLonger = someLonger || list.size() > spec.gridCount;
+    for (const auto& files : kLists) {
+        json list = readJson(files.file);
+        ASSERT_TRUE(list.is_array()) << files.file;
+        EXPECT_GE(list.size(), files.minItems) << files.file;
+        someLonger = someLonger || list.size() > files.gridCount;
         std::set<std::string> words;
         for (const auto& item : list) {
-            ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << spec.file;
+            ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << files.file;
             std::string en = item["en"];
-            SCOPED_TRACE(std::string(spec.file) + ": " + en);
+            SCOPED_TRACE(std::string(files.file) + ": " + en);
             EXPECT_FALSE(en.empty());
             EXPECT_LE(en.size(), 10u);
             EXPECT_TRUE(std::all_of(en.begin(), en.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }));
@@ -87,8 +87,8 @@ TEST(Assets, VocabularyListsKeepTheirInvariants) {
             EXPECT_TRUE(item.contains("zh-Hans") && item["zh-Hans"].is_string() && !item["zh-Hans"].get<std::string>().empty());
             someCapital = someCapital || (en[0] >= 'A' && en[0] <= 'Z');
             std::string word = lower(en);
-            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(spec.picturePrefix + word + ".png", s))) << s;
-            EXPECT_TRUE(exists(spec.soundPrefix + word + ".mp3"));
+            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(files.picturePrefix + word + ".png", s))) << s;
+            EXPECT_TRUE(exists(files.soundPrefix + word + ".mp3"));
             bool cry = item.value("sound", false);
             EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry) << "a cry exists exactly where sound is true";
         }
