@@ -65,6 +65,15 @@ public:
     std::function<void(const engine::AdEvent&)> onAdEvent;
 
 private:
+    // The steps of start-up, in the order it takes them.
+    void resetSharedRecord();
+    void setApplicationValues();
+    void loadSharedSounds();
+    void emptyPlayerRecords();
+    void applyPlatformSettings();
+    void setSystemBars();
+    void useAmbientAudioWhereSupported();
+    void chooseInterfaceLanguage();
     void onAdvertEvent(const engine::AdEvent& e);
     engine::Engine& engine_;
     Settings settings_;

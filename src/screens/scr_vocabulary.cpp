@@ -50,33 +50,14 @@ public:
 
     void show(engine::Phase phase, const engine::SceneParams& params) override {
         if (phase != engine::Phase::Will) return;
-        // 1. One set of screen elements, whatever the number of visits.
-        view().clear();
-        // 2. The category and its list, decoded afresh.
-        category_ = descriptorFromParams(params);
-        if (!category_) {
-            eng.console.line("scr_vocabulary: no category in the screen parameters; showing animals");
-            category_ = &categoryDescriptors().front();
-        }
-        list_ = readVocabularyList(app.util, eng.console, category_->cate_type);
-        // 3. The screen elements.
+        view().clear();  // one set of screen elements, whatever the number of visits
+        readCategoryAndList(params);
         buildScreenElements();
-        // 4.
         eng.console.line("vocabulary :" + std::to_string(listLength(list_)));
-        // 5. The menu music stays quiet here.
-        eng.audio.pause(engine::kMusicChannel);
-        // 6. The spark burst.
+        eng.audio.pause(engine::kMusicChannel);  // the menu music stays quiet here
         exercise_.reset();
         exercise_.setUpSparks();
-        // 7. The first card (its cry, if any, was played by the grid).
-        eng.stage.overlay->insertObject(cardLayer_);
-        if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
-            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
-            app.myapp.img_index = 1;
-        }
-        buildCard();
-        exercise_.showKeyboard(false);
-        // 8.
+        showFirstCard();
         exercise_.startCompletionCheck();
         listenForSwipes();
     }
@@ -163,6 +144,27 @@ public:
     engine::ParticleSystem& screenParticles() override { return particles(); }
 
 private:
+    // The category and its list, decoded afresh at every showing.
+    void readCategoryAndList(const engine::SceneParams& params) {
+        category_ = descriptorFromParams(params);
+        if (!category_) {
+            eng.console.line("scr_vocabulary: no category in the screen parameters; showing animals");
+            category_ = &categoryDescriptors().front();
+        }
+        list_ = readVocabularyList(app.util, eng.console, category_->cate_type);
+    }
+
+    // The card at the stored position (its cry, if any, was played by the grid), with the keyboard hidden.
+    void showFirstCard() {
+        eng.stage.overlay->insertObject(cardLayer_);
+        if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
+            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
+            app.myapp.img_index = 1;
+        }
+        buildCard();
+        exercise_.showKeyboard(false);
+    }
+
     void buildScreenElements() {
         const float W = app.W(), H = app.H();
         auto background = eng.newImage(view(), backgroundFor(category_->cate_type), W, H, W / 2, H / 2);
