@@ -16,7 +16,7 @@ json readList(App& app, const std::string& file) {
         app.console().line("vocabulary list " + file + " is missing; the list is empty");
         return json::array();
     }
-    json j = utility::decode(text);
+    json j = utility::parseJson(text);
     if (!j.is_array()) {
         app.console().line("vocabulary list " + file + " is not a JSON array; the list is empty");
         return json::array();
@@ -37,7 +37,7 @@ json readWorkingCopy(App& app, const std::string& file) {
     auto& files = app.engine().files;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!app.util.setup_FILE(file)) break;
-        json j = utility::decode(app.util.jsonFile(file, engine::Folder::Documents));
+        json j = utility::parseJson(app.util.jsonFile(file, engine::Folder::Documents));
         if (shapeOk(file, j)) return j;
         std::string aside = files.setAside(file, engine::Folder::Documents, asideSuffix());
         app.console().line(file + " in the documents folder is damaged; " +
@@ -46,7 +46,7 @@ json readWorkingCopy(App& app, const std::string& file) {
         if (aside.empty()) break;
     }
     // Nothing usable: fall back to the shipped seed in memory.
-    json seed = utility::decode(app.util.jsonFile(file));
+    json seed = utility::parseJson(app.util.jsonFile(file));
     if (shapeOk(file, seed)) return seed;
     app.console().line(file + " could not be loaded; starting with an empty record");
     return file == "playerinfo.json" ? json::array({json::object({{"connected", false}})}) : json::array();
