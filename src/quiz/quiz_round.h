@@ -33,19 +33,19 @@ public:
     // Judges the released picture showing `word`.
     void on_answer(const std::string& word);
     // Every touch event on a picture, whatever its phase, leaves two console lines.
-    void on_picture_touch(const std::string& word);
+    void onPictureTouch(const std::string& word);
     // Stops the countdown, the clock and every pending step after an answer (the screen is being left).
-    void cancel_pending();
+    void cancelPending();
 
     const RoundState& state() const { return state_; }
 
 private:
-    void countdown_step();
-    void clock_tick();
-    void after_answer();
-    void end_by_time_out();
-    void end_by_answer();
-    void stop_clock();
+    void countdownStep();
+    void clockTick();
+    void afterAnswer();
+    void endByTimeOut();
+    void endByAnswer();
+    void stopClock();
 
     QuizRequests& screen_;
     QuestionStore& store_;

@@ -80,8 +80,8 @@ public:
         newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
-        score_text_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
+        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        scoreText_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
         store_ = quiz::QuestionStore(&app.myapp.db);
         if (category) {
@@ -129,7 +129,7 @@ private:
 
     // Stops everything still pending, empties the layers and removes every particle.
     void leave() {
-        round_.cancel_pending();
+        round_.cancelPending();
         effects_.cancelPending();
         endOwned();
         for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) utility::CleanGroup(layer.get());
@@ -152,19 +152,19 @@ private:
 
     // ---- What the round asks for ----------------------------------------------------------------------
 
-    void show_light(int step) override {
+    void showLight(int step) override {
         // Step 3 is red, 2 yellow, 1 green.
         int index = quiz::kCountdownSteps - step;
         if (index >= 0 && index < static_cast<int>(lights_.size()) && lights_[static_cast<size_t>(index)])
             lights_[static_cast<size_t>(index)]->visible = true;
     }
 
-    void hide_lights() override {
+    void hideLights() override {
         for (auto& light : lights_)
             if (light) light->visible = false;
     }
 
-    void show_question(const Question& q) override {
+    void showQuestion(const Question& q) override {
         const float W = app.W();
         utility::CleanGroup(questionLayer_.get());
         for (size_t s = 0; s < q.words.size(); ++s) {
@@ -185,7 +185,7 @@ private:
         o.picture = missing ? kPlaceholderCard : picture;
         o.width = kPictureSize;
         o.height = kPictureSize;
-        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.on_picture_touch(word); };
+        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.onPictureTouch(word); };
         o.onRelease = [this, word](engine::ImageButton&) { round_.on_answer(word); };
         auto button = std::make_shared<engine::ImageButton>(eng.renderer, eng.input, std::move(o));
         button->x = x;
@@ -200,8 +200,8 @@ private:
         }
     }
 
-    void show_game_time(int seconds) override { game_time_text_->setText(std::to_string(seconds)); }
-    void show_score(int score) override { score_text_->setText(std::to_string(score)); }
+    void showGameTime(int seconds) override { gameTimeText_->setText(std::to_string(seconds)); }
+    void show_score(int score) override { scoreText_->setText(std::to_string(score)); }
 
     void light_fuse() override { effects_.light_fuse(); }
     void burn_fuse() override { effects_.burn_fuse(); }
@@ -238,7 +238,7 @@ private:
     quiz::QuestionStore store_;
     quiz::QuizRound round_;
     std::string image_path_;
-    std::shared_ptr<engine::Text> game_time_text_, score_text_;
+    std::shared_ptr<engine::Text> gameTimeText_, scoreText_;
     std::array<std::shared_ptr<engine::Image>, 3> lights_;
     std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;
 };
