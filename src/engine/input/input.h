@@ -36,15 +36,15 @@ public:
     using KeyListener = std::function<bool(const KeyEvent&)>;
     ListenerId addKeyListener(KeyListener fn, Owner owner = nullptr);
     void removeKeyListener(ListenerId id);
+    bool dispatchKey(const KeyEvent& e);
+    size_t keyListenerCount() const { return keyListeners_.size(); }
     // Removes every listener, of either kind, that `owner` added.
     void removeOwner(Owner owner);
-    size_t keyListenerCount() const { return keyListeners_.size(); }
 
     // Every touch that an object holds (has the focus for) ends: the holder gets a cancelled phase at the
     // touch's last place and loses the focus. A screen transition starts with this, so no button or
     // field is left waiting for the end of a touch that went to the old screen.
     void cancelHeldTouches();
-    bool dispatchKey(const KeyEvent& e);
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
 
