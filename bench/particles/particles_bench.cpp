@@ -42,26 +42,19 @@ private:
 struct Workload {
     explicit Workload(size_t live) : ps(renderer, rng, {100000, 100000}) {
         rng.seed(1);
-        engine::ParticlePreset p;
-        p.pictures = {"images/spark.png"};
-        p.speed = 50;
-        p.speedExtra = 50;
-        p.speedChange = -0.2f;
-        p.spread = 360;
-        p.weight = 0.05f;
-        p.opacity = 0;
-        p.fadeIn = 2;
-        p.fadeOut = -1;
-        p.fadeOutDelay = 1000;
-        p.scale = 0.5f;
-        p.scaleExtra = 0.5f;
-        p.scaleIn = 0.5f;
-        p.scaleOut = -0.5f;
-        p.scaleOutDelay = 1000;
-        p.randomRotation = 360;
-        p.spin = 90;
-        p.removeOffScreen = false;
-        p.life = kLifeMs;
+        const engine::ParticlePreset p{
+            .pictures = {"images/spark.png"},
+            .speed = 50, .speedExtra = 50, .speedChange = -0.2f,
+            .spread = 360,
+            .weight = 0.05f,
+            .opacity = 0,
+            .fadeIn = 2, .fadeOut = -1, .fadeOutDelay = 1000,
+            .scale = 0.5f, .scaleExtra = 0.5f, .scaleIn = 0.5f,
+            .scaleOut = -0.5f, .scaleOutDelay = 1000,
+            .randomRotation = 360, .spin = 90,
+            .removeOffScreen = false,
+            .life = kLifeMs,
+        };
         ps.definePreset("p", p);
         ps.createEmitter("e", 50000, 50000, 0, true);
         ps.attach("e", "p", static_cast<float>(static_cast<double>(live) * 1000.0 / kLifeMs), 1e12, 0);

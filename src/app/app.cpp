@@ -32,36 +32,56 @@ void App::seedRandom() {
     engine_.rng.seed(fixedSeed ? *fixedSeed : static_cast<std::uint64_t>(std::time(nullptr)));
 }
 
+// The start-up in its fixed order. The content size was fixed before the engine was built (the renderer
+// needs it), and the particle systems print no diagnostics unless a test asks them to.
 void App::startup() {
-    auto& sys = engine_.system;
-    const auto& info = sys.info();
-    // 1. The content size was fixed before the engine was built (the renderer needs it); check it here.
-    // 2. No status bar for the whole run.
-    sys.hideStatusBar();
-    // 3. The shared state record and the advertising provider.
+    engine_.system.hideStatusBar();
+    resetSharedRecord();
+    registerBitmapFonts(*this);
+    setApplicationValues();
+    loadSharedSounds();
+    emptyPlayerRecords();
+    applyPlatformSettings();
+    setSystemBars();
+    useAmbientAudioWhereSupported();
+    chooseInterfaceLanguage();
+    if (settings_.adsEnabled)
+        engine_.ads.init(myapp.appID, settings_.adsTestMode, [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+    // The main menu, without a transition.
+    engine_.scenes.gotoScene("scene_play");
+}
+
+void App::resetSharedRecord() {
     myapp.db.close();
     myapp.adProvider = &engine_.ads;
     // Saves that an earlier run did not finish left their temporary files behind.
     removeInterruptedSaves(*this);
-    // 4. The particle library prints no diagnostics.
-    // 5. The bitmap font "FONT1" is registered by the text library (see registerBitmapFonts).
-    registerBitmapFonts(*this);
-    // 6. Application-wide values.
+}
+
+void App::setApplicationValues() {
     values.W_ = engine_.content.width;
     values.H_ = engine_.content.height;
     values.lang = "en";
     values.animals_list = nlohmann::json::array();
-    // 7. The three shared sounds, loaded whole.
+}
+
+// The three shared sounds, loaded whole.
+void App::loadSharedSounds() {
     myapp.sounds.Music = engine_.audio.load("music/Day_With_Kate_060_sec_mp3.mp3");
     myapp.sounds.good = engine_.audio.load("music/claphand.mp3");
     myapp.sounds.bad = engine_.audio.load("music/bad.mp3");
-    // 8. Empty records until the main menu loads the files.
+}
+
+// Empty records until the main menu loads the files.
+void App::emptyPlayerRecords() {
     myapp.playerinfo = nlohmann::json::object();
     myapp.gamelevel = nlohmann::json::object();
     myapp.ranking_data = nlohmann::json::object();
     myapp.img_index = 1;
-    // 9. Per-platform settings.
-    bool android = info.platform == "android";
+}
+
+void App::applyPlatformSettings() {
+    const bool android = engine_.system.info().platform == "android";
     const AdIds& ids = android ? settings_.android : settings_.ios;
     myapp.theme = android ? "widget_theme_android" : "widget_theme_ios";
     myapp.fontBold = android ? "Droid Sans Bold" : "HelveticaNeue";
@@ -70,23 +90,24 @@ void App::startup() {
     myapp.appID = ids.appID;
     values.bannerUnitID = ids.bannerUnitID;
     myapp.interstitialUnitID = ids.interstitialUnitID;
-    // 10. System bars.
-    sys.setSystemBarMode(info.androidApiLevel && *info.androidApiLevel < 19 ? "lowProfile" : "immersiveSticky");
-    // 11. Ambient audio mix mode where the platform has one.
-    if (info.audioMixModeSupported) {
-        sys.setAmbientAudio();
-        console().line("audio mix mode ambient is supported");
-    }
-    // 12. Interface language.
-    myapp.loc_lang = info.languagePreference;
+}
+
+void App::setSystemBars() {
+    const auto& info = engine_.system.info();
+    engine_.system.setSystemBarMode(info.androidApiLevel && *info.androidApiLevel < 19 ? "lowProfile" : "immersiveSticky");
+}
+
+void App::useAmbientAudioWhereSupported() {
+    if (!engine_.system.info().audioMixModeSupported) return;
+    engine_.system.setAmbientAudio();
+    console().line("audio mix mode ambient is supported");
+}
+
+void App::chooseInterfaceLanguage() {
+    myapp.loc_lang = engine_.system.info().languagePreference;
     console().line(" loc_lang :\t" + myapp.loc_lang);
     values.lang = chooseLanguage(myapp.loc_lang);
     console().line(" lang :\t" + values.lang);
-    // 13. Adverts.
-    if (settings_.adsEnabled)
-        engine_.ads.init(myapp.appID, settings_.adsTestMode, [this](const engine::AdEvent& e) { onAdvertEvent(e); });
-    // 14. The main menu, without a transition.
-    engine_.scenes.gotoScene("scene_play");
 }
 
 void App::onAdvertEvent(const engine::AdEvent& e) {

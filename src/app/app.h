@@ -65,13 +65,22 @@ public:
     std::function<void(const engine::AdEvent&)> onAdEvent;
 
 private:
+    // The steps of start-up, in the order it takes them.
+    void resetSharedRecord();
+    void setApplicationValues();
+    void loadSharedSounds();
+    void emptyPlayerRecords();
+    void applyPlatformSettings();
+    void setSystemBars();
+    void useAmbientAudioWhereSupported();
+    void chooseInterfaceLanguage();
     void onAdvertEvent(const engine::AdEvent& e);
     engine::Engine& engine_;
     Settings settings_;
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;
-    engine::TaskId gestureListener_ = 0;
+    engine::ListenerId gestureListener_;
 };
 
 // Base of every screen: a scene that knows its app.

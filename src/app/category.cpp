@@ -88,7 +88,7 @@ nlohmann::json readVocabularyList(const utility& util, engine::Console& console,
         console.line("vocabulary list " + file + " is missing; the list is empty");
         return nlohmann::json::array();
     }
-    nlohmann::json list = utility::decode(text);
+    nlohmann::json list = utility::parseJson(text);
     if (!list.is_array()) {
         console.line("vocabulary list " + file + " is not a JSON array; the list is empty");
         return nlohmann::json::array();

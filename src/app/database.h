@@ -2,14 +2,14 @@
 // An open SQLite connection, closed when the holder goes or reopens.
 #include <string>
 
-struct sqlite3;
+#include "app/sql_connection.h"
 
 namespace wordlark {
 
-class Database {
+class Database : public SqlConnection {
 public:
     Database() = default;
-    ~Database() { close(); }
+    ~Database() override { close(); }
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
@@ -18,6 +18,7 @@ public:
     void close();
     bool isOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
+    sqlite3* connection() const override { return db_; }
     // True when the file is a readable SQLite database holding `table`.
     bool hasTable(const std::string& table) const;
 

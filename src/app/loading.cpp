@@ -17,7 +17,7 @@ json readList(App& app, const std::string& file) {
         app.console().line("vocabulary list " + file + " is missing; the list is empty");
         return json::array();
     }
-    json j = utility::decode(text);
+    json j = utility::parseJson(text);
     if (!j.is_array()) {
         app.console().line("vocabulary list " + file + " is not a JSON array; the list is empty");
         return json::array();
@@ -48,7 +48,7 @@ json readWorkingCopy(App& app, const std::string& file) {
     auto& files = app.engine().files;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!app.util.setup_FILE(file)) break;
-        json j = utility::decode(app.util.jsonFile(file, engine::Folder::Documents));
+        json j = utility::parseJson(app.util.jsonFile(file, engine::Folder::Documents));
         if (shapeOk(file, j)) return j;
         if (sameAsShipped(app, file)) {
             app.console().line("the shipped " + file + " is not usable; there is nothing to repair the working copy with");
@@ -61,7 +61,7 @@ json readWorkingCopy(App& app, const std::string& file) {
         if (aside.empty()) break;
     }
     // Nothing usable: fall back to the shipped seed in memory.
-    json seed = utility::decode(app.util.jsonFile(file));
+    json seed = utility::parseJson(app.util.jsonFile(file));
     if (shapeOk(file, seed)) return seed;
     app.console().line(file + " could not be loaded; starting with an empty record");
     return file == "playerinfo.json" ? json::array({json::object({{"connected", false}})}) : json::array();
@@ -71,7 +71,7 @@ json readWorkingCopy(App& app, const std::string& file) {
 bool openQuizDatabase(App& app, std::string& why) {
     auto& db = app.myapp.db;
     if (!db.open(app.engine().files.path(kQuizDatabase, engine::Folder::Documents), &why)) return false;
-    if (quiz::QuestionStore(db.handle()).usable(&why)) return true;
+    if (quiz::QuestionStore(&db).usable(&why)) return true;
     db.close();
     return false;
 }

@@ -36,7 +36,7 @@ void utility::CleanGroup(engine::Group* group) {
     while (group->numChildren() > 0) group->clear();
 }
 
-nlohmann::json utility::decode(const std::optional<std::string>& text) {
+nlohmann::json utility::parseJson(const std::optional<std::string>& text) {
     if (!text) return nlohmann::json(nlohmann::json::value_t::discarded);
     return nlohmann::json::parse(*text, nullptr, false);
 }

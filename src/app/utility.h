@@ -26,8 +26,8 @@ public:
     // Removes every child of the group, last first; no group, nothing to do.
     static void CleanGroup(engine::Group* group);
 
-    // Decodes JSON text; a discarded value when it is not valid JSON.
-    static nlohmann::json decode(const std::optional<std::string>& text);
+    // Parses JSON text; a discarded value when there is none or it is not valid JSON.
+    static nlohmann::json parseJson(const std::optional<std::string>& text);
 
     engine::Files& files() const { return files_; }
 

@@ -117,7 +117,7 @@ void TextField::blur() {
     box_->stroke = kBorderIdle;
     eng_.input.wantsText = false;
     if (blinkTimer_) eng_.clock.cancel(blinkTimer_);
-    blinkTimer_ = 0;
+    blinkTimer_ = {};
     layout();
     if (onEnd) onEnd(*this);
 }
@@ -266,7 +266,7 @@ void TextField::report(const TextEdit& edit) {
 
 void TextField::restartBlink() {
     if (blinkTimer_) eng_.clock.cancel(blinkTimer_);
-    blinkTimer_ = 0;
+    blinkTimer_ = {};
     if (!focused_) return;
     caretBar_->visible = true;
     std::weak_ptr<engine::DisplayObject> weak = caretBar_;

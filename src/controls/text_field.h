@@ -95,8 +95,8 @@ private:
     std::size_t firstShown_ = 0;  // byte offset of the first character drawn (long texts scroll)
     bool focused_ = false;
     bool pressed_ = false;
-    engine::TaskId keyListener_ = 0;
-    engine::TaskId blinkTimer_ = 0;
+    engine::ListenerId keyListener_;
+    engine::TimerId blinkTimer_;
 };
 
 }  // namespace wordlark

@@ -7,57 +7,41 @@ namespace {
 constexpr float kFlameRate = 20, kSmokeRate = 20;
 constexpr double kFlameMs = 99999, kSmokeMs = 9999;
 
-engine::ParticlePreset jetFlame() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/jetBurst.png"};
-    p.width = 32;
-    p.height = 8;
-    p.speed = 200;
-    p.weight = 0;
-    p.opacity = 2;  // starts fully opaque
-    p.fadeOut = -3;
-    p.fadeOutDelay = 1;
-    p.scale = 1;
-    p.scaleExtra = 0.1f;
-    p.scaleOut = -3;
-    p.scaleOutDelay = 1;
-    p.addEmitterDirection = false;
-    p.removeOffScreen = false;
-    p.life = 250;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
+const engine::ParticlePreset kJetFlame{
+    .pictures = {"images/jetBurst.png"},
+    .width = 32, .height = 8,
+    .speed = 200,
+    .weight = 0,
+    .opacity = 2,  // starts fully opaque
+    .fadeOut = -3, .fadeOutDelay = 1,
+    .scale = 1, .scaleExtra = 0.1f,
+    .scaleOut = -3, .scaleOutDelay = 1,
+    .addEmitterDirection = false,
+    .removeOffScreen = false,
+    .life = 250,
+    .blend = engine::BlendMode::Additive,
+};
 
-engine::ParticlePreset jetSmoke() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/jetSmoke.png"};
-    p.width = 32;
-    p.height = 32;
-    p.speed = 50;
-    p.weight = -0.05f;
-    p.opacity = 0.25f;
-    p.opacityExtra = 0.2f;
-    p.fadeIn = 0.6f;
-    p.fadeOut = -0.4f;
-    p.fadeOutDelay = 150;
-    p.scale = 0.2f;
-    p.scaleExtra = 0.5f;
-    p.scaleIn = 5;
-    p.scaleOut = -0.2f;
-    p.scaleOutDelay = 200;
-    p.randomRotation = 360;
-    p.spin = 30;
-    p.addEmitterDirection = false;
-    p.removeOffScreen = false;
-    p.life = 7000;
-    return p;
-}
+const engine::ParticlePreset kJetSmoke{
+    .pictures = {"images/jetSmoke.png"},
+    .width = 32, .height = 32,
+    .speed = 50,
+    .weight = -0.05f,
+    .opacity = 0.25f, .opacityExtra = 0.2f,
+    .fadeIn = 0.6f, .fadeOut = -0.4f, .fadeOutDelay = 150,
+    .scale = 0.2f, .scaleExtra = 0.5f, .scaleIn = 5,
+    .scaleOut = -0.2f, .scaleOutDelay = 200,
+    .randomRotation = 360, .spin = 30,
+    .addEmitterDirection = false,
+    .removeOffScreen = false,
+    .life = 7000,
+};
 
 }  // namespace
 
 void lib_particle_jet::Initialize(engine::ParticleSystem& particles) {
-    particles.definePreset(kFlame, jetFlame());
-    particles.definePreset(kSmoke, jetSmoke());
+    particles.definePreset(kFlame, kJetFlame);
+    particles.definePreset(kSmoke, kJetSmoke);
 }
 
 bool lib_particle_jet::registered(const engine::ParticleSystem& particles) {

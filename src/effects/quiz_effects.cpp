@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app.h"
+#include "engine/engine.h"
 #include "effects/lib_particle_jet.h"
 #include "effects/quiz_presets.h"
 
@@ -52,13 +52,14 @@ constexpr double kFireMs = 500, kGroundSparkMs = 200, kGroundSmokeMs = 200;
 
 }  // namespace
 
-QuizEffects::QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner)
-    : app_(app), eng_(app.engine()), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
+QuizEffects::QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer,
+                         engine::Group& rocketLayer, engine::Owner owner)
+    : eng_(eng), particles_(particles), effects_(effectsLayer), rocketLayer_(rocketLayer), owner_(owner) {}
 
 QuizEffects::~QuizEffects() { cancelPending(); }
 
 void QuizEffects::setup_effects() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.definePreset(presets::kSparks, presets::sparks());
     fx.definePreset(presets::kSmoke, presets::smoke());
     fx.createEmitter(kSparkEmitter, 0, 0, 0, kLoop);
@@ -70,7 +71,7 @@ void QuizEffects::setup_effects() {
 }
 
 void QuizEffects::light_fuse() {
-    const float H = app_.H();
+    const float H = eng_.content.height;
     if (fuse_) fuse_->removeSelf();
     if (bomb_) bomb_->removeSelf();
     fuse_ = eng_.newImage(effects_, kFuse, kFuseW, kFuseH, kFuseLeft, H - kFuseAboveBottom);
@@ -78,7 +79,7 @@ void QuizEffects::light_fuse() {
     bomb_ = eng_.newImage(effects_, kBomb, kBombSize, kBombSize, kBombLeft, H - kBombAboveBottom);
     bomb_->anchor = {0, 0.5f};
     bomb_->rotation = kBombTurn;
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.setPosition(kSparkEmitter, kFuseLeft + kFuseW, H - kFuseAboveBottom);
     fx.start(kSparkEmitter);
     fx.start(kSmokeEmitter);
@@ -86,7 +87,7 @@ void QuizEffects::light_fuse() {
 
 void QuizEffects::burn_fuse() {
     if (!fuse_) return;
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     const float burnt = std::min(kBurnPerStep, fuse_->width);
     fuse_->width -= burnt;
     fuse_->x = kFuseLeft;
@@ -95,7 +96,7 @@ void QuizEffects::burn_fuse() {
 }
 
 void QuizEffects::stop_fuse() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.stop(kSparkEmitter);
     fx.stop(kSmokeEmitter);
 }
@@ -106,14 +107,14 @@ void QuizEffects::hide_bomb() {
 }
 
 void QuizEffects::placeJet() {
-    if (rocket_) eng_.particles().setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
+    if (rocket_) particles_.setPosition(kRocketEmitter, rocket_->x - kJetBehind, rocket_->y + kJetBelow);
 }
 
 void QuizEffects::launch_rocket() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     cancelPending();
     if (rocket_) rocket_->removeSelf();
-    const float H = app_.H();
+    const float H = eng_.content.height;
     rocket_ = eng_.newImage(rocketLayer_, kRocket, kRocketW, kRocketH, kRocketStartX, H / 2);
     fx.createEmitter(kRocketEmitter, 0, 0, kJetDirection, kLoop);
     if (!FXLibrary::registered(fx)) FXLibrary::Initialize(fx);
@@ -135,14 +136,15 @@ void QuizEffects::launch_rocket() {
         kFlightMs,
         [this] {
             eng_.clock.cancel(rocketTask_);
-            rocketTask_ = rocketStop_ = 0;
-            eng_.particles().stop(kRocketEmitter);
+            rocketTask_ = rocketStop_ = {};
+            particles_.stop(kRocketEmitter);
         },
         owner_);
 }
 
 void QuizEffects::show_face(bool happy) {
-    auto face = eng_.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
+    auto face = eng_.newImage(effects_, happy ? kHappy : kSad, kFaceSize, kFaceSize, eng_.content.width / 2,
+                              eng_.content.height / 2 - kFaceAboveMiddle);
     std::weak_ptr<engine::Image> weak = face;
     eng_.clock.after(
         kFaceMs,
@@ -153,7 +155,8 @@ void QuizEffects::show_face(bool happy) {
 }
 
 void QuizEffects::show_lasting_sad_face() {
-    eng_.newImage(effects_, kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
+    eng_.newImage(effects_, kSad, kFaceSize, kFaceSize, eng_.content.width / 2,
+                  eng_.content.height / 2 - kFaceAboveMiddle);
 }
 
 void QuizEffects::show_score_popup(float x, float y) {
@@ -167,11 +170,11 @@ void QuizEffects::show_score_popup(float x, float y) {
 }
 
 void QuizEffects::prepareGroundExplosion() {
-    auto& fx = eng_.particles();
+    auto& fx = particles_;
     fx.definePreset(presets::kFire, presets::fire());
     if (!fx.hasPreset(presets::kSparks)) fx.definePreset(presets::kSparks, presets::sparks());
     if (!fx.hasPreset(presets::kSmoke)) fx.definePreset(presets::kSmoke, presets::smoke());
-    fx.createEmitter(kGroundEmitter, app_.W() / 2, app_.H() - kGroundAboveBottom, 0, kOnce);
+    fx.createEmitter(kGroundEmitter, eng_.content.width / 2, eng_.content.height - kGroundAboveBottom, 0, kOnce);
     fx.attach(kGroundEmitter, presets::kFire, kFireRate, kFireMs, 0);
     fx.attach(kGroundEmitter, presets::kSparks, kGroundSparkRate, kGroundSparkMs, 0);
     fx.attach(kGroundEmitter, presets::kSmoke, kGroundSmokeRate, kGroundSmokeMs, 0);
@@ -179,8 +182,8 @@ void QuizEffects::prepareGroundExplosion() {
 
 void QuizEffects::setOffGroundExplosion() {
     // A particle clean-up since the screen prepared it removed it: prepare it again.
-    if (!eng_.particles().hasEmitter(kGroundEmitter) || !eng_.particles().hasPreset(presets::kFire)) prepareGroundExplosion();
-    eng_.particles().start(kGroundEmitter);
+    if (!particles_.hasEmitter(kGroundEmitter) || !particles_.hasPreset(presets::kFire)) prepareGroundExplosion();
+    particles_.start(kGroundEmitter);
     eng_.audio.playFile(kExplosionSound);
 }
 
@@ -188,7 +191,7 @@ void QuizEffects::cancelPending() {
     auto& clock = eng_.clock;
     clock.cancel(rocketTask_);
     clock.cancel(rocketStop_);
-    rocketTask_ = rocketStop_ = 0;
+    rocketTask_ = rocketStop_ = {};
 }
 
 }  // namespace wordlark

@@ -5,6 +5,7 @@
 
 #include "engine/display/group.h"
 #include "engine/display/image.h"
+#include "engine/particles/particle_system.h"
 #include "engine/time/scheduler.h"
 
 namespace engine {
@@ -13,7 +14,6 @@ class Engine;
 
 namespace wordlark {
 
-class App;
 
 class QuizEffects {
 public:
@@ -23,7 +23,10 @@ public:
     static constexpr const char* kGroundEmitter = "GroundEmitter1";
 
     // Timers and per-frame tasks are started under `owner` (the quiz screen), so the screen can cancel them.
-    QuizEffects(App& app, engine::Group& effectsLayer, engine::Group& rocketLayer, engine::Owner owner);
+    // The effects' particles live in `particles` (the quiz screen's own system); sizes come from the
+    // engine's content area.
+    QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
+                engine::Owner owner);
     ~QuizEffects();
 
     // Registers the sparks and smoke and makes their emitters (nothing starts yet).
@@ -56,14 +59,14 @@ public:
 private:
     void placeJet();
 
-    App& app_;
-    // Kept apart from the app: scenes can be destroyed with the engine after the app object is gone.
+    // The engine, not the app: scenes can be destroyed with the engine after the app object is gone.
     engine::Engine& eng_;
+    engine::ParticleSystem& particles_;
     engine::Group& effects_;
     engine::Group& rocketLayer_;
     engine::Owner owner_;
     std::shared_ptr<engine::Image> fuse_, bomb_, rocket_;
-    engine::TaskId rocketTask_ = 0, rocketStop_ = 0;
+    engine::TimerId rocketTask_, rocketStop_;
 };
 
 }  // namespace wordlark

@@ -2,81 +2,65 @@
 
 namespace wordlark::quiz_presets {
 
-engine::ParticlePreset sparks() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/spark.png"};
-    p.width = 6;
-    p.height = 24;
-    p.speed = 150;
-    p.spread = 90;
-    p.opacity = 1;
-    p.fadeOut = -2;
-    p.fadeOutDelay = 1;
-    p.scaleOut = -2;
-    p.scaleOutDelay = 1;
-    p.faceMotion = true;
-    p.addEmitterDirection = false;
-    p.shape = engine::EmissionShape::Disc;
-    p.radius = 2;
-    p.removeOffScreen = true;
-    p.life = 500;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
+namespace {
 
-engine::ParticlePreset smoke() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/smoke.png"};
-    p.width = 128;
-    p.height = 128;
-    p.speed = 50;
-    p.speedExtra = 25;
-    p.speedChange = -0.5f;
-    p.weight = -0.03f;
-    p.opacity = 0;
-    p.fadeIn = 1;
-    p.fadeOut = -0.5f;
-    p.fadeOutDelay = 500;
-    p.scale = 0.1f;
-    p.scaleExtra = 0.75f;
-    p.scaleIn = 0.64f;
-    p.scaleOut = -0.01f;
-    p.scaleOutDelay = 3000;
-    p.randomRotation = 360;
-    p.spin = 20;
-    p.addEmitterDirection = false;
+using engine::BlendMode;
+using engine::EmissionShape;
+using engine::ParticlePreset;
+
+const ParticlePreset kSparksTable{
+    .pictures = {"images/spark.png"},
+    .width = 6, .height = 24,
+    .speed = 150,
+    .spread = 90,
+    .opacity = 1,
+    .fadeOut = -2, .fadeOutDelay = 1,
+    .scaleOut = -2, .scaleOutDelay = 1,
+    .faceMotion = true,
+    .addEmitterDirection = false,
+    .shape = EmissionShape::Disc, .radius = 2,
+    .removeOffScreen = true,
+    .life = 500,
+    .blend = BlendMode::Additive,
+};
+
+const ParticlePreset kSmokeTable{
+    .pictures = {"images/smoke.png"},
+    .width = 128, .height = 128,
+    .speed = 50, .speedExtra = 25, .speedChange = -0.5f,
+    .weight = -0.03f,
+    .opacity = 0,
+    .fadeIn = 1, .fadeOut = -0.5f, .fadeOutDelay = 500,
+    .scale = 0.1f, .scaleExtra = 0.75f, .scaleIn = 0.64f,
+    .scaleOut = -0.01f, .scaleOutDelay = 3000,
+    .randomRotation = 360, .spin = 20,
+    .addEmitterDirection = false,
     // Pinned 16 picture heights below its top: the puff swings round its position as it spins and grows.
-    p.anchorY = 16;
-    p.life = 4000;
-    return p;
-}
+    .anchorY = 16,
+    .life = 4000,
+};
 
-engine::ParticlePreset fire() {
-    engine::ParticlePreset p;
-    p.pictures = {"images/flame.png"};
-    p.width = 128;
-    p.height = 128;
-    p.speed = 0;
-    p.speedExtra = 25;
-    p.speedChange = 1;
-    p.weight = -0.02f;
-    p.opacity = 0.1f;
-    p.fadeIn = 3;
-    p.fadeOut = -1.5f;
-    p.fadeOutDelay = 500;
-    p.scale = 0.05f;
-    p.scaleExtra = 0.5f;
-    p.scaleIn = 0.5f;
-    p.scaleOut = -0.75f;
-    p.scaleOutDelay = 1500;
-    p.randomRotation = 360;
-    p.spin = 30;
-    p.addEmitterDirection = false;
-    p.shape = engine::EmissionShape::Point;
-    p.removeOffScreen = true;
-    p.life = 2000;
-    p.blend = engine::BlendMode::Additive;
-    return p;
-}
+const ParticlePreset kFireTable{
+    .pictures = {"images/flame.png"},
+    .width = 128, .height = 128,
+    .speed = 0, .speedExtra = 25, .speedChange = 1,
+    .weight = -0.02f,
+    .opacity = 0.1f,
+    .fadeIn = 3, .fadeOut = -1.5f, .fadeOutDelay = 500,
+    .scale = 0.05f, .scaleExtra = 0.5f, .scaleIn = 0.5f,
+    .scaleOut = -0.75f, .scaleOutDelay = 1500,
+    .randomRotation = 360, .spin = 30,
+    .addEmitterDirection = false,
+    .shape = EmissionShape::Point,
+    .removeOffScreen = true,
+    .life = 2000,
+    .blend = BlendMode::Additive,
+};
+
+}  // namespace
+
+ParticlePreset sparks() { return kSparksTable; }
+ParticlePreset smoke() { return kSmokeTable; }
+ParticlePreset fire() { return kFireTable; }
 
 }  // namespace wordlark::quiz_presets

@@ -5,7 +5,6 @@ namespace engine {
 Engine::Engine(Ports p, ContentArea c)
     : renderer(p.renderer), audio(p.audio), http(p.http), camera(p.camera), ads(p.ads), system(p.system), files(p.files),
       content(c), scenes(*this, *stage.scenes) {
-    stage.particles = std::make_shared<ParticleSystem>(renderer, rng, Size{content.width, content.height});
     stage.root->insertObject(stage.scenes);
     stage.root->insertObject(stage.overlay);
     stage.root->insertObject(stage.particles);
@@ -30,10 +29,29 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     tweens.advance();
     scenes.advance(nowMs);
     clock.runFrameTasks(dt);
-    if (stage.particles->updating()) stage.particles->update(dt);
+    advanceParticles(dt);
     http.poll();
     camera.poll();
     ads.poll();
+}
+
+std::shared_ptr<ParticleSystem> Engine::newParticles() {
+    auto system = std::make_shared<ParticleSystem>(renderer, rng, Size{content.width, content.height});
+    system->setConsole(&console);
+    stage.particles->insertObject(system);
+    return system;
+}
+
+ParticleSystem& Engine::particles() {
+    Scene* shown = scenes.current();
+    if (shown) return shown->particles();
+    if (!unownedParticles_) unownedParticles_ = newParticles();
+    return *unownedParticles_;
+}
+
+void Engine::advanceParticles(double dtMs) {
+    const std::vector<ObjectPtr> systems = stage.particles->children();  // a system may end while others move
+    for (const auto& s : systems) static_cast<ParticleSystem&>(*s).update(dtMs);
 }
 
 void Engine::draw(Color clear) {

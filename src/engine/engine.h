@@ -44,7 +44,7 @@ struct Stage {
     GroupPtr root = std::make_shared<Group>();
     GroupPtr scenes = std::make_shared<Group>();    // scene views (take part in transitions)
     GroupPtr overlay = std::make_shared<Group>();   // screen layers that stay put during transitions
-    std::shared_ptr<ParticleSystem> particles;      // above every screen layer
+    GroupPtr particles = std::make_shared<Group>(); // the screens' particle systems, above every screen layer
     GroupPtr ads = std::make_shared<Group>();       // adverts over everything
 };
 
@@ -72,7 +72,10 @@ public:
     Stage stage;
     SceneManager scenes;
     BitmapFonts fonts;
-    ParticleSystem& particles() { return *stage.particles; }
+    // A particle system in the particle layer, moved on every frame until it is taken out of the layer.
+    std::shared_ptr<ParticleSystem> newParticles();
+    // The particle system of the screen shown now (made on first use); for monitors and tests.
+    ParticleSystem& particles();
 
     // One frame at time `nowMs` (ms since start), delivering the given touches first.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
@@ -90,7 +93,9 @@ public:
     size_t displayObjectCount() const;
 
 private:
+    void advanceParticles(double dtMs);
     double lastNow_ = 0;
+    std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown
 };
 
 }  // namespace engine

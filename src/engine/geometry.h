@@ -14,6 +14,7 @@ struct Size {
 
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
 };
 
 inline constexpr float kPi = 3.14159265358979323846f;

@@ -64,13 +64,14 @@ constexpr const char* kSelectColumns = "SELECT num, photo1, photo2, photo3, phot
 }  // namespace
 
 bool QuestionStore::usable(std::string* why) const {
-    if (!db_) {
+    sqlite3* const db = connection();
+    if (!db) {
         if (why) *why = "the quiz database is not open";
         return false;
     }
     std::string error;
     // Preparing a statement over every column checks that the table and its columns exist.
-    if (!prepare(db_, (std::string(kSelectColumns) + " LIMIT 0").c_str(), &error)) {
+    if (!prepare(db, (std::string(kSelectColumns) + " LIMIT 0").c_str(), &error)) {
         if (why) *why = error;
         return false;
     }
@@ -78,11 +79,12 @@ bool QuestionStore::usable(std::string* why) const {
 }
 
 bool QuestionStore::replaceAll(const std::vector<Question>& questions, std::string* error) {
+    sqlite3* const db = connection();
     if (!usable(error)) return false;
-    Transaction tx(db_, error);
+    Transaction tx(db, error);
     if (!tx.open()) return false;
-    if (!exec(db_, "DELETE FROM photo_query", error)) return false;
-    Statement insert = prepare(db_, "INSERT INTO photo_query (num, photo1, photo2, photo3, photo4, anwer) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", error);
+    if (!exec(db, "DELETE FROM photo_query", error)) return false;
+    Statement insert = prepare(db, "INSERT INTO photo_query (num, photo1, photo2, photo3, photo4, anwer) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", error);
     if (!insert) return false;
     for (const Question& q : questions) {
         sqlite3_reset(insert.get());
@@ -92,7 +94,7 @@ bool QuestionStore::replaceAll(const std::vector<Question>& questions, std::stri
             sqlite3_bind_text(insert.get(), 2 + s, q.words[static_cast<size_t>(s)].c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(insert.get(), 6, q.answer.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
-            if (error) *error = sqlite3_errmsg(db_);
+            if (error) *error = sqlite3_errmsg(db);
             return false;
         }
     }
@@ -100,16 +102,17 @@ bool QuestionStore::replaceAll(const std::vector<Question>& questions, std::stri
 }
 
 std::optional<Question> QuestionStore::fetch(int num, std::string* error) const {
-    if (!db_) {
+    sqlite3* const db = connection();
+    if (!db) {
         if (error) *error = "the quiz database is not open";
         return std::nullopt;
     }
-    Statement st = prepare(db_, (std::string(kSelectColumns) + " WHERE CAST(num AS INTEGER) = ?1 LIMIT 1").c_str(), error);
+    Statement st = prepare(db, (std::string(kSelectColumns) + " WHERE CAST(num AS INTEGER) = ?1 LIMIT 1").c_str(), error);
     if (!st) return std::nullopt;
     sqlite3_bind_int(st.get(), 1, num);
     int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW) {
-        if (error) *error = rc == SQLITE_DONE ? "no question number " + std::to_string(num) : std::string(sqlite3_errmsg(db_));
+        if (error) *error = rc == SQLITE_DONE ? "no question number " + std::to_string(num) : std::string(sqlite3_errmsg(db));
         return std::nullopt;
     }
     Question q;

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "app/sql_connection.h"
 #include "quiz/question.h"
-
-struct sqlite3;
 
 namespace wordlark::quiz {
 
 class QuestionStore {
 public:
-    // `db` is borrowed (the app's open quiz database); nullptr makes a store that cannot be used.
-    explicit QuestionStore(sqlite3* db = nullptr) : db_(db) {}
+    // `db` is borrowed (the app's quiz database) and asked for its connection at every use; nullptr, or a
+    // closed database, makes a store that cannot be used.
+    explicit QuestionStore(const SqlConnection* db = nullptr) : db_(db) {}
 
     // True when the database is open and holds photo_query with the columns the round uses; otherwise
     // false with the reason in `why`.
@@ -26,7 +26,8 @@ public:
     std::optional<Question> fetch(int num, std::string* error = nullptr) const;
 
 private:
-    sqlite3* db_;
+    sqlite3* connection() const { return db_ ? db_->connection() : nullptr; }
+    const SqlConnection* db_;
 };
 
 }  // namespace wordlark::quiz

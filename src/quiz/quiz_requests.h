@@ -14,10 +14,10 @@ public:
     virtual ~QuizRequests() = default;
 
     // Countdown light 3 (red), 2 (yellow) or 1 (green); it stays until the lights are hidden.
-    virtual void show_light(int step) = 0;
-    virtual void hide_lights() = 0;
-    virtual void show_question(const Question& q) = 0;
-    virtual void show_game_time(int seconds) = 0;
+    virtual void showLight(int step) = 0;
+    virtual void hideLights() = 0;
+    virtual void showQuestion(const Question& q) = 0;
+    virtual void showGameTime(int seconds) = 0;
     virtual void show_score(int score) = 0;
 
     virtual void light_fuse() = 0;
@@ -30,7 +30,7 @@ public:
     virtual void show_score_popup(const std::string& word) = 0;
     virtual void play(Cue cue) = 0;
     // The round ended before any question could be shown: the child is shown the way back.
-    virtual void show_way_home() = 0;
+    virtual void showWayHome() = 0;
 };
 
 }  // namespace wordlark::quiz

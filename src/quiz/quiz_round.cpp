@@ -10,7 +10,7 @@ QuizRound::QuizRound(QuizRequests& screen, QuestionStore& store, engine::Schedul
                      engine::Owner owner)
     : screen_(screen), store_(store), clock_(clock), console_(console), owner_(owner) {}
 
-QuizRound::~QuizRound() { cancel_pending(); }
+QuizRound::~QuizRound() { cancelPending(); }
 
 bool QuizRound::make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng) {
     questionsReady_ = false;
@@ -33,41 +33,41 @@ bool QuizRound::make_questions(const std::vector<std::string>& words, const std:
 }
 
 void QuizRound::playing_game() {
-    cancel_pending();
+    cancelPending();
     state_ = RoundState{};
     questionShown_ = false;
     if (!questionsReady_) {
         state_.round_over = true;
-        offer_way_home();
+        offerWayHome();
         return;
     }
-    countdown_ = clock_.every(kStepMs, 0, [this] { countdown_step(); }, owner_);
+    countdown_ = clock_.every(kStepMs, 0, [this] { countdownStep(); }, owner_);
 }
 
-void QuizRound::countdown_step() {
+void QuizRound::countdownStep() {
     if (state_.start_count > 0) {
-        screen_.show_light(state_.start_count);
+        screen_.showLight(state_.start_count);
         screen_.play(Cue::Tick);
         --state_.start_count;
         return;
     }
-    screen_.hide_lights();
+    screen_.hideLights();
     clock_.cancel(countdown_);
-    countdown_ = 0;
+    countdown_ = {};
     state_.round_in = true;
-    ticker_ = clock_.every(kStepMs, 0, [this] { clock_tick(); }, owner_);
+    ticker_ = clock_.every(kStepMs, 0, [this] { clockTick(); }, owner_);
     screen_.light_fuse();
     next_question(state_.quest_count);
 }
 
-void QuizRound::clock_tick() {
+void QuizRound::clockTick() {
     if (state_.game_time <= 0) {
-        end_by_time_out();
+        endByTimeOut();
         return;
     }
     state_.round_in = true;
     --state_.game_time;
-    screen_.show_game_time(state_.game_time);
+    screen_.showGameTime(state_.game_time);
     screen_.burn_fuse();
     screen_.play(Cue::Tick);
 }
@@ -77,16 +77,16 @@ void QuizRound::next_question(int n) {
     auto q = store_.fetch(n, &why);
     if (!q) {
         console_.line("quiz: question " + std::to_string(n) + " cannot be read (" + why + "); the round ends");
-        end_by_answer();
-        if (!questionShown_) offer_way_home();
+        endByAnswer();
+        if (!questionShown_) offerWayHome();
         return;
     }
     questionShown_ = true;
     state_.question_answer = q->answer;
-    screen_.show_question(*q);
+    screen_.showQuestion(*q);
 }
 
-void QuizRound::on_picture_touch(const std::string& word) {
+void QuizRound::onPictureTouch(const std::string& word) {
     console_.line("t.id " + word);
     console_.line("question_answer :" + state_.question_answer);
 }
@@ -107,28 +107,28 @@ void QuizRound::on_answer(const std::string& word) {
         screen_.show_face(false);
     }
     screen_.show_score(state_.score);
-    std::erase_if(pending_, [this](engine::TaskId id) { return !clock_.alive(id); });
-    pending_.push_back(clock_.after(kAnswerPauseMs, [this] { after_answer(); }, owner_));
+    std::erase_if(pending_, [this](engine::TimerId id) { return !clock_.alive(id); });
+    pending_.push_back(clock_.after(kAnswerPauseMs, [this] { afterAnswer(); }, owner_));
 }
 
-void QuizRound::after_answer() {
+void QuizRound::afterAnswer() {
     if (state_.round_over) return;
     if (state_.life_count <= 0 || state_.game_time <= 0) {
-        end_by_answer();
+        endByAnswer();
         return;
     }
     // All ten questions have had an accepted answer: there is no eleventh to ask.
     if (state_.quest_count > kQuestionsPerRound) {
-        end_by_answer();
+        endByAnswer();
         return;
     }
     state_.round_in = true;
     next_question(state_.quest_count);
 }
 
-void QuizRound::end_by_time_out() {
+void QuizRound::endByTimeOut() {
     if (state_.round_over) return;
-    stop_clock();
+    stopClock();
     state_.round_over = true;
     state_.round_in = false;
     if (state_.score > kRocketAbove) {
@@ -141,30 +141,30 @@ void QuizRound::end_by_time_out() {
     screen_.stop_fuse();
 }
 
-void QuizRound::end_by_answer() {
+void QuizRound::endByAnswer() {
     if (state_.round_over) return;
     if (state_.score > kRocketAbove) screen_.launch_rocket();
     screen_.stop_fuse();
-    stop_clock();
+    stopClock();
     state_.round_in = false;
     state_.round_over = true;
 }
 
-void QuizRound::offer_way_home() {
+void QuizRound::offerWayHome() {
     screen_.play(Cue::Failure);
-    screen_.show_way_home();
+    screen_.showWayHome();
 }
 
-void QuizRound::stop_clock() {
+void QuizRound::stopClock() {
     clock_.cancel(ticker_);
-    ticker_ = 0;
+    ticker_ = {};
 }
 
-void QuizRound::cancel_pending() {
+void QuizRound::cancelPending() {
     clock_.cancel(countdown_);
-    countdown_ = 0;
-    stop_clock();
-    for (engine::TaskId id : pending_) clock_.cancel(id);
+    countdown_ = {};
+    stopClock();
+    for (engine::TimerId id : pending_) clock_.cancel(id);
     pending_.clear();
 }
 

@@ -34,21 +34,21 @@ public:
     // Judges the released picture showing `word`.
     void on_answer(const std::string& word);
     // Every touch event on a picture, whatever its phase, leaves two console lines.
-    void on_picture_touch(const std::string& word);
+    void onPictureTouch(const std::string& word);
     // Stops the countdown, the clock and every pending step after an answer (the screen is being left).
-    void cancel_pending();
+    void cancelPending();
 
     const RoundState& state() const { return state_; }
 
 private:
-    void countdown_step();
-    void clock_tick();
-    void after_answer();
-    void end_by_time_out();
-    void end_by_answer();
+    void countdownStep();
+    void clockTick();
+    void afterAnswer();
+    void endByTimeOut();
+    void endByAnswer();
     // For a round that ended before any question could be shown: the failure cue and the way home.
-    void offer_way_home();
-    void stop_clock();
+    void offerWayHome();
+    void stopClock();
 
     QuizRequests& screen_;
     QuestionStore& store_;
@@ -58,8 +58,8 @@ private:
     RoundState state_;
     bool questionsReady_ = false;
     bool questionShown_ = false;
-    engine::TaskId countdown_ = 0, ticker_ = 0;
-    std::vector<engine::TaskId> pending_;
+    engine::TimerId countdown_, ticker_;
+    std::vector<engine::TimerId> pending_;
 };
 
 }  // namespace wordlark::quiz

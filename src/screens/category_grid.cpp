@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "app/category.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -13,7 +14,7 @@ namespace wordlark {
 namespace {
 
 // What one grid does differently from the others.
-struct GridSpec {
+struct GridLayout {
     std::string_view scene;
     std::string_view cate_type;
     int rows, columns;
@@ -26,13 +27,13 @@ struct GridSpec {
     bool lineAtCreate;
 };
 
-constexpr std::array<GridSpec, 3> kGrids{{
+constexpr std::array<GridLayout, 3> kGrids{{
     {"scr_animals_list", "animals", 6, 5, 29, 60, 55, true, true, "", false},
     {"scr_fruit_list", "fruits", 5, 5, 23, 60, 55, false, false, "myApp.fruit_list :", true},
     {"scr_food_list", "food", 5, 4, 18, 70, 65, false, false, "food_list :", false},
 }};
 
-const GridSpec* gridSpecFor(std::string_view scene) {
+const GridLayout* gridLayoutFor(std::string_view scene) {
     for (const auto& g : kGrids)
         if (g.scene == scene) return &g;
     return nullptr;
@@ -45,59 +46,57 @@ constexpr float kBackdropSize = 58;
 constexpr const char* kBackdrop = "images/animal_bg.png";
 // The white panel under the animal cells.
 constexpr float kPanelHeight = 370, kPanelCentreY = 260, kPanelRadius = 4, kPanelBorder = 2, kPanelAlpha = 0.5f;
-constexpr float kHomeSize = 60, kHomeRight = 40, kHomeY = 450;
+constexpr float kHomeRight = 40, kHomeY = 450;
 constexpr double kToCardsMs = 250;
-constexpr double kHomeMs = 100;
 
 class category_grid : public AppScene {
 public:
-    category_grid(App& a, const GridSpec& spec) : AppScene(a), spec_(spec), descriptor_(*descriptorFor(spec.cate_type)) {}
+    category_grid(App& a, const GridLayout& layout) : AppScene(a), layout_(layout), descriptor_(*descriptorFor(layout.cate_type)) {}
 
     void create(const engine::SceneParams&) override {
         const float W = app.W(), H = app.H();
-        if (spec_.lineAtCreate) writeListLine();
-        eng.newImage(view(), backgroundFor(spec_.cate_type), W, H, W / 2, H / 2);
-        if (spec_.cellBackdrop) {
+        if (layout_.lineAtCreate) writeListLine();
+        eng.newImage(view(), backgroundFor(layout_.cate_type), W, H, W / 2, H / 2);
+        if (layout_.cellBackdrop) {
             auto panel = eng.newRect(view(), W / 2, kPanelCentreY, W - 10, kPanelHeight, kPanelRadius);
             panel->fill = {1, 1, 1, 1};
             panel->stroke = {1, 0, 0, 1};
             panel->strokeWidth = kPanelBorder;
             panel->alpha = kPanelAlpha;
         }
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, W - kHomeRight, kHomeY,
-                      [this](engine::ImageButton&) { eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kHomeMs, {}}); });
+        newHomeButton(app, view(), W - kHomeRight, kHomeY, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); });
         const nlohmann::json& items = list();
-        int shown = std::min(spec_.itemsShown, listLength(items));
-        if (shown < spec_.itemsShown)
-            eng.console.line(std::string(spec_.scene) + ": the list holds " + std::to_string(listLength(items)) + " items, " +
-                             std::to_string(spec_.itemsShown) + " expected");
+        int shown = std::min(layout_.itemsShown, listLength(items));
+        if (shown < layout_.itemsShown)
+            eng.console.line(std::string(layout_.scene) + ": the list holds " + std::to_string(listLength(items)) + " items, " +
+                             std::to_string(layout_.itemsShown) + " expected");
         for (int k = 1; k <= shown; ++k) addItem(k, *itemAt(items, k));
     }
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
         if (phase != engine::Phase::Will) return;
-        if (!spec_.listLine.empty()) writeListLine();
-        eng.audio.pause(1);
+        if (!layout_.listLine.empty()) writeListLine();
+        eng.audio.pause(engine::kMusicChannel);
     }
 
 private:
     const nlohmann::json& list() const {
-        if (spec_.cate_type == "animals") return app.values.animals_list;
-        if (spec_.cate_type == "fruits") return app.myapp.fruit_list;
+        if (layout_.cate_type == "animals") return app.values.animals_list;
+        if (layout_.cate_type == "fruits") return app.myapp.fruit_list;
         return app.myapp.food_list;
     }
 
-    void writeListLine() { eng.console.line(std::string(spec_.listLine) + std::to_string(listLength(list()))); }
+    void writeListLine() { eng.console.line(std::string(layout_.listLine) + std::to_string(listLength(list()))); }
 
     void addItem(int k, const nlohmann::json& item) {
-        int r = (k + spec_.columns - 1) / spec_.columns;
-        int c = k - (r - 1) * spec_.columns;
-        float x = static_cast<float>(c) * spec_.pitch + kCellOffsetX;
-        float y = kCellOffsetY + static_cast<float>(r) * spec_.pitch;
-        if (spec_.cellBackdrop) eng.newImage(view(), kBackdrop, kBackdropSize, kBackdropSize, x, y);
+        int r = (k + layout_.columns - 1) / layout_.columns;
+        int c = k - (r - 1) * layout_.columns;
+        float x = static_cast<float>(c) * layout_.pitch + kCellOffsetX;
+        float y = kCellOffsetY + static_cast<float>(r) * layout_.pitch;
+        if (layout_.cellBackdrop) eng.newImage(view(), kBackdrop, kBackdropSize, kBackdropSize, x, y);
         std::string word = itemWord(item);
-        bool cry = spec_.cries && itemHasCry(item);
-        auto button = app.newButton(view(), pictureFile(descriptor_, word), "", spec_.buttonSize, spec_.buttonSize, x, y,
+        bool cry = layout_.cries && itemHasCry(item);
+        auto button = app.newButton(view(), pictureFile(descriptor_, word), "", layout_.buttonSize, layout_.buttonSize, x, y,
                                     [this, k, word, cry](engine::ImageButton&) { openCard(k, word, cry); });
         button->number = k;
         button->name = word;
@@ -109,19 +108,19 @@ private:
         eng.scenes.gotoScene("scr_vocabulary", {engine::Transition::CrossFade, kToCardsMs, toParams(descriptor_)});
     }
 
-    const GridSpec& spec_;
+    const GridLayout& layout_;
     const CategoryDescriptor& descriptor_;
 };
 
 }  // namespace
 
 std::unique_ptr<engine::Scene> make_category_grid(App& app, const char* sceneName) {
-    const GridSpec* spec = gridSpecFor(sceneName ? sceneName : "");
-    if (!spec) {
+    const GridLayout* layout = gridLayoutFor(sceneName ? sceneName : "");
+    if (!layout) {
         app.console().line(std::string("no category grid is called ") + (sceneName ? sceneName : "(none)"));
-        spec = &kGrids.front();
+        layout = &kGrids.front();
     }
-    return std::make_unique<category_grid>(app, *spec);
+    return std::make_unique<category_grid>(app, *layout);
 }
 
 }  // namespace wordlark

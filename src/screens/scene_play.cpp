@@ -13,6 +13,7 @@
 #include "app/loading.h"
 #include "controls/toggle.h"
 #include "effects/decoration_presets.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -67,8 +68,6 @@ constexpr const char* kSoundOff = "images/sound_off.png";
 
 // ---- Behaviour ----------------------------------------------------------------------------------------
 
-constexpr double kNavigateMs = 100;
-constexpr int kMusicChannel = 1;
 constexpr int kMusicFadeInMs = 5000;
 
 // The pulse: scale 1 + 0.1 x sin(t / 150), rotation 2 x sin(t / divisor) degrees, t in ms.
@@ -124,25 +123,21 @@ public:
         buildButtons();
         buildSoundToggle();
         startMusic();
-        pulse_ = eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
     }
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
         if (phase == engine::Phase::Will) {
             eng.scenes.removeHidden();
+            eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
             return;
         }
-        if (soundOn_) eng.audio.resume(kMusicChannel);
+        if (soundOn_) eng.audio.resume(engine::kMusicChannel);
         startDecorations();
     }
 
+    // The decorations and the breathing stop as soon as the menu starts to go.
     void hide(engine::Phase phase) override {
-        if (phase == engine::Phase::Will) stopDecorations();
-    }
-
-    void destroy() override {
-        stopDecorations();
-        eng.clock.cancel(pulse_);
+        if (phase == engine::Phase::Will) endOwned();
     }
 
 private:
@@ -185,8 +180,8 @@ private:
     // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
     void startMusic() {
         int music = app.myapp.sounds.Music;
-        if (eng.audio.busy(kMusicChannel) && eng.audio.soundOn(kMusicChannel) == music) return;
-        eng.audio.play(music, kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
+        if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music) return;
+        eng.audio.play(music, engine::kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
     }
 
     void breathe(double t) {
@@ -201,7 +196,7 @@ private:
 
     void startDecorations() {
         const float W = app.W(), H = app.H();
-        auto& fx = eng.particles();
+        auto& fx = particles();
         fx.definePreset(kBubbles, menuBubbles());
         fx.definePreset("star", menuStar({1, 0, 1, 1}));
         fx.definePreset("green_star", menuStar({0, 1, 1, 1}));
@@ -222,17 +217,11 @@ private:
             b->scale = kBubbleScaleBase + static_cast<float>(eng.rng.real());
             b->speed = kBubbleSpeedBase + static_cast<float>(eng.rng.integer(1, kBubbleSpeedExtraMax));
         }
-        fx.startUpdates();
-    }
-
-    void stopDecorations() {
-        eng.particles().stopUpdates();
-        eng.particles().cleanUp();
     }
 
     void onButton(const char* target) {
         runInterstitialRule();
-        eng.scenes.gotoScene(target, {engine::Transition::SlideLeft, kNavigateMs, {}});
+        eng.scenes.gotoScene(target, slideLeft());
     }
 
     void runInterstitialRule() {
@@ -245,14 +234,13 @@ private:
 
     void soundToggled(bool on) {
         soundOn_ = on;
-        if (on) eng.audio.resume(kMusicChannel);
-        else eng.audio.pause(kMusicChannel);
+        if (on) eng.audio.resume(engine::kMusicChannel);
+        else eng.audio.pause(engine::kMusicChannel);
     }
 
     bool soundOn_ = true;
     std::array<std::shared_ptr<engine::ImageButton>, kButtons.size()> buttons_;
     std::shared_ptr<Toggle> soundToggle_;
-    engine::TaskId pulse_ = 0;
 };
 
 }  // namespace

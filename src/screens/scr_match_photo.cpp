@@ -12,6 +12,7 @@
 #include "effects/quiz_effects.h"
 #include "quiz/quiz_round.h"
 #include "quiz/quiz_words.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -24,10 +25,7 @@ using quiz::Question;
 constexpr float kBackgroundAlpha = 0.7f;
 constexpr engine::Color kBlack{0, 0, 0, 1};
 
-constexpr const char* kHome = "button/btn_home.png";
-constexpr const char* kHomePressed = "button/btn_home_ovr.png";
-constexpr float kHomeSize = 60, kHomeRight = 35, kHomeBottom = 50;
-constexpr double kHomeMs = 100;
+constexpr float kHomeRight = 35, kHomeBottom = 50;
 // When the round cannot be played the home button comes to the middle, under the sad face, twice its size
 // and breathing like the menu's buttons: scale 2 x (1 + 0.1 sin(t / 150)).
 constexpr float kWayHomeBelowMiddle = 90, kWayHomeScale = 2;
@@ -66,7 +64,7 @@ public:
           questionLayer_(std::make_shared<engine::Group>()),
           effectsLayer_(std::make_shared<engine::Group>()),
           rocketLayer_(std::make_shared<engine::Group>()),
-          effects_(a, *effectsLayer_, *rocketLayer_, owner()),
+          effects_(a.engine(), particles(), *effectsLayer_, *rocketLayer_, owner()),
           round_(*this, store_, eng.clock, eng.console, owner()) {}
 
     ~scr_match_photo() override { removeLayers(); }
@@ -87,14 +85,13 @@ public:
             if (app.settings().speakQuizWords) category_ = *category;
         }
 
-        home_ = app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
-                              [this](engine::ImageButton&) { onHome(); });
+        home_ = newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
-        score_text_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
+        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        scoreText_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
-        store_ = quiz::QuestionStore(app.myapp.db.handle());
+        store_ = quiz::QuestionStore(&app.myapp.db);
         if (category) {
             std::string file = listFileFor(cate_type);
             auto words = quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);
@@ -110,20 +107,12 @@ public:
 
         setUpEffects();
         round_.playing_game();
-        eng.particles().startUpdates();
     }
 
     // ---- Show -----------------------------------------------------------------------------------------
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
-        if (phase == engine::Phase::Will) {
-            eng.scenes.removeHidden();
-            return;
-        }
-        // The screen we came from hides after this one was created, and its hide may clean up every
-        // particle or stop the particle update; the fuse is lit only later, so set the effects up again.
-        if (!eng.particles().hasEmitter(QuizEffects::kSparkEmitter)) setUpEffects();
-        eng.particles().startUpdates();
+        if (phase == engine::Phase::Will) eng.scenes.removeHidden();
     }
 
     // ---- Hide and destroy -----------------------------------------------------------------------------
@@ -148,16 +137,11 @@ private:
 
     // Stops everything still pending, empties the layers and removes every particle.
     void leave() {
-        if (left_) return;
-        left_ = true;
-        round_.cancel_pending();
+        round_.cancelPending();
         effects_.cancelPending();
-        eng.clock.cancelOwner(owner());
-        eng.tweens.cancelOwner(owner());
+        endOwned();
         for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) utility::CleanGroup(layer.get());
         slots_ = {};
-        eng.particles().cleanUp();
-        eng.particles().stopUpdates();
     }
 
     void removeLayers() {
@@ -171,24 +155,24 @@ private:
 
     void onHome() {
         if (!round_.state().round_over) return;
-        eng.scenes.gotoScene(kMainMenu, {engine::Transition::SlideLeft, kHomeMs, {}});
+        eng.scenes.gotoScene(kMainMenu, slideLeft());
     }
 
     // ---- What the round asks for ----------------------------------------------------------------------
 
-    void show_light(int step) override {
+    void showLight(int step) override {
         // Step 3 is red, 2 yellow, 1 green.
         int index = quiz::kCountdownSteps - step;
         if (index >= 0 && index < static_cast<int>(lights_.size()) && lights_[static_cast<size_t>(index)])
             lights_[static_cast<size_t>(index)]->visible = true;
     }
 
-    void hide_lights() override {
+    void hideLights() override {
         for (auto& light : lights_)
             if (light) light->visible = false;
     }
 
-    void show_question(const Question& q) override {
+    void showQuestion(const Question& q) override {
         const float W = app.W();
         utility::CleanGroup(questionLayer_.get());
         for (size_t s = 0; s < q.words.size(); ++s) {
@@ -236,7 +220,7 @@ private:
         o.picture = missing ? kPlaceholderCard : picture;
         o.width = kPictureSize;
         o.height = kPictureSize;
-        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.on_picture_touch(word); };
+        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.onPictureTouch(word); };
         o.onRelease = [this, word](engine::ImageButton&) { round_.on_answer(word); };
         auto button = std::make_shared<engine::ImageButton>(eng.renderer, eng.input, std::move(o));
         button->x = x;
@@ -251,8 +235,8 @@ private:
         }
     }
 
-    void show_game_time(int seconds) override { game_time_text_->setText(std::to_string(seconds)); }
-    void show_score(int score) override { score_text_->setText(std::to_string(score)); }
+    void showGameTime(int seconds) override { gameTimeText_->setText(std::to_string(seconds)); }
+    void show_score(int score) override { scoreText_->setText(std::to_string(score)); }
 
     void light_fuse() override { effects_.light_fuse(); }
     void burn_fuse() override { effects_.burn_fuse(); }
@@ -261,7 +245,7 @@ private:
     void launch_rocket() override { effects_.launch_rocket(); }
     void show_face(bool happy) override { effects_.show_face(happy); }
 
-    void show_way_home() override {
+    void showWayHome() override {
         effects_.show_lasting_sad_face();
         if (!home_) return;
         home_->x = app.W() / 2;
@@ -302,9 +286,8 @@ private:
     quiz::QuizRound round_;
     std::string image_path_;
     std::optional<CategoryDescriptor> category_;  // set when the question words are spoken
-    bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
     std::shared_ptr<engine::ImageButton> home_;
-    std::shared_ptr<engine::Text> game_time_text_, score_text_;
+    std::shared_ptr<engine::Text> gameTimeText_, scoreText_;
     std::array<std::shared_ptr<engine::Image>, 3> lights_;
     std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;
 };

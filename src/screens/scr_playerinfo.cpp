@@ -12,6 +12,7 @@
 #include "controls/text_field.h"
 #include "net/player_record.h"
 #include "net/ranking_client.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -19,7 +20,6 @@ namespace wordlark {
 namespace {
 
 constexpr const char* kUploadPath = "playerimage.php";
-constexpr double kMenuSlideMs = 100;
 constexpr float kLabelX = 20;
 constexpr float kLabelSize = 20;
 constexpr float kNameY = 180, kGenderY = 230, kAgeY = 280, kCountryY = 330;
@@ -74,9 +74,9 @@ public:
         save->x = W / 2 - kButtonFromCentre;
         save->y = H - kButtonFromBottom;
         view().insertObject(save);
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kButtonSize, kButtonSize, W / 2 + kButtonFromCentre,
-                      H - kButtonFromBottom,
-                      [this](engine::ImageButton&) { eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kMenuSlideMs, {}}); });
+        newHomeButton(
+            app, view(), W / 2 + kButtonFromCentre, H - kButtonFromBottom, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); },
+            kButtonSize);
         fillFromRecord();
     }
 
@@ -219,12 +219,10 @@ private:
 
     // What the service made of the values; the answer may come after the screen has gone.
     std::function<void(const ProfileSaved&)> answerHandler() {
-        std::weak_ptr<int> alive = alive_;
-        return [this, alive](const ProfileSaved& saved) {
-            if (alive.expired()) return;
+        return whileOwned([this](const ProfileSaved& saved) {
             if (saved.state == ProfileSaved::State::Refused) markRefused(saved.field);
             else if (saved.state == ProfileSaved::State::Saved) clearRefusal();
-        };
+        });
     }
 
     // A red frame round the value the service refused (both, when it named neither), and the buzz.
@@ -250,19 +248,18 @@ private:
             eng.console.line("the camera waits for a player id: save the profile first");
             return;
         }
-        std::weak_ptr<int> alive = alive_;
         engine::Console& console = eng.console;
-        eng.camera.capture([this, alive, &console](std::optional<std::string> picture) {
-            if (alive.expired()) {
+        eng.camera.capture(whileOwned(
+            [this](std::optional<std::string> picture) {
+                if (!picture) {
+                    eng.console.line("No Image Selected");
+                    return;
+                }
+                usePhoto(*picture);
+            },
+            [&console](std::optional<std::string> picture) {
                 if (picture) console.line("the camera picture came after the profile screen closed; it is not used");
-                return;
-            }
-            if (!picture) {
-                eng.console.line("No Image Selected");
-                return;
-            }
-            usePhoto(*picture);
-        });
+            }));
     }
 
     // A picture from the camera: scaled to cover 90% of the screen, stored as <id>.jpg, uploaded,
@@ -294,10 +291,10 @@ private:
         }
         eng.files.persist(file, engine::Folder::Documents);
         auto& ranking = app.ranking();
-        std::weak_ptr<int> alive = alive_;
         engine::Console& console = eng.console;
         // The answer may come after the screen has gone: then only the console hears of it.
-        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath, [this, alive, &console](const engine::HttpAnswer& answer) {
+        auto showIfOwned = whileOwned([this] { showImage(); });
+        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath, [showIfOwned, &console](const engine::HttpAnswer& answer) {
             if (answer.networkError) {
                 console.line("photo upload failed: " + answer.error);
                 return;
@@ -307,7 +304,7 @@ private:
                 return;
             }
             console.line("upload complete!");
-            if (!alive.expired()) showImage();
+            showIfOwned();
         });
         app.session().announcePhoto(answerHandler());
         showImage();
@@ -329,8 +326,6 @@ private:
     std::shared_ptr<TextField> nameField_, ageField_;
     std::shared_ptr<RadioButton> boyRadio_, girlRadio_;
     engine::GroupPtr photoLayer_, refusalLayer_;
-    // Camera pictures, registrations and uploads may come back after the screen is gone.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace

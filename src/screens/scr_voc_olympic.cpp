@@ -11,6 +11,7 @@
 #include "screens/hub/player_status.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub/water_effect.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -18,18 +19,16 @@ namespace wordlark {
 namespace {
 
 constexpr const char* kSceneName = "scr_voc_olympic";
-constexpr double kMenuSlideMs = 100;
 constexpr double kQuizFadeMs = 250;
 constexpr float kBarHeight = 50;
 constexpr float kBarFromBottom = 20;
-constexpr float kHomeSize = 60;
 constexpr float kHomeX = 50, kHomeFromBottom = 70;
 
 class scr_voc_olympic : public AppScene {
 public:
     explicit scr_voc_olympic(App& a)
         : AppScene(a), board_(a), carousel_(a.engine(), owner()), tank_(a.engine(), owner(), 0, 0, a.W(), a.H()),
-          water_(a.engine().particles()), status_(a) {}
+          water_(particles()), status_(a) {}
 
     // Build: background, board with its titles, category pictures, bottom bar with the standing, Home.
     void create(const engine::SceneParams&) override {
@@ -41,8 +40,7 @@ public:
         carousel_.onTap = [this](int id) { openQuiz(id); };
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, H - kHomeFromBottom,
-                      [this](engine::ImageButton&) { goHome(); });
+        newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
         // The layers above the screen stay put while the screen slides or fades.
         rows_ = eng.newGroup(*eng.stage.overlay);
         fish_ = eng.newGroup(*eng.stage.overlay);
@@ -52,13 +50,7 @@ public:
         if (phase != engine::Phase::Will) return;
         water_.start(app.W() * 0.5f, app.H() * 0.5f);
         tank_.create(*fish_);
-        particleTask_ = eng.clock.onFrame(
-            [this](double, double dt) {
-                // The particles move on here unless another screen already has them moving.
-                if (!eng.particles().updating()) eng.particles().update(dt);
-            },
-            owner());
-        fishTask_ = eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
+        eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
         board_.show(rows_);
         status_.showSummary(levelSummary(app.myapp.gamelevel));
         status_.showRank(app.session().player_rank_position);
@@ -77,15 +69,12 @@ public:
     }
 
 private:
-    // Empties the layers and stops everything the showing started.
+    // Empties the layers and lets go of the session's notices; the swimming and the water end with the
+    // screen's owner.
     void leave() {
         board_.hide();
         if (fish_) utility::CleanGroup(fish_.get());
         tank_.clear();
-        water_.stop();
-        if (particleTask_) eng.clock.cancel(particleTask_);
-        if (fishTask_) eng.clock.cancel(fishTask_);
-        particleTask_ = fishTask_ = 0;
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
         session.onRankAnswered = nullptr;
@@ -95,13 +84,8 @@ private:
     // list; the hub shows their answers while it is shown.
     void talkToRankingService() {
         auto& session = app.session();
-        std::weak_ptr<int> alive = alive_;
-        session.onRankingReplaced = [this, alive] {
-            if (!alive.expired()) board_.listReplaced();
-        };
-        session.onRankAnswered = [this, alive] {
-            if (!alive.expired()) status_.showRank(app.session().player_rank_position);
-        };
+        session.onRankingReplaced = whileOwned([this] { board_.listReplaced(); });
+        session.onRankAnswered = whileOwned([this] { status_.showRank(app.session().player_rank_position); });
         session.refreshStanding();
     }
 
@@ -112,7 +96,7 @@ private:
     }
 
     void goHome() {
-        eng.scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, kMenuSlideMs, {}});
+        eng.scenes.gotoScene("scene_play", slideLeft());
         eng.scenes.removeScene(kSceneName);
     }
 
@@ -122,9 +106,6 @@ private:
     WaterEffect water_;
     PlayerStatus status_;
     engine::GroupPtr rows_, fish_;
-    engine::TaskId particleTask_ = 0, fishTask_ = 0;
-    // Answers of the ranking service may arrive after the hub is gone; they check this first.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace

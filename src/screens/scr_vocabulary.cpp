@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/category.h"
 #include "gesture/lib_gesture.h"
+#include "screens/home_button.h"
 #include "screens/screens.h"
 #include "screens/vocabulary/card.h"
 #include "screens/vocabulary/spelling_exercise.h"
@@ -24,13 +25,12 @@ using engine::Easing;
 using engine::TweenTarget;
 
 constexpr float kBackgroundAlpha = 0.7f;
-constexpr float kHomeSize = 60, kHomeX = 35, kHomeY = 150;
+constexpr float kHomeX = 35, kHomeY = 150;
 constexpr const char* kTitlePanel = "images/wood_panel.png";
 constexpr float kTitleW = 350, kTitleH = 40, kTitleY = 90;
 constexpr float kTitleFontSize = 30;
 constexpr const char* kEnglishButton = "button/lang_eng.png";
 constexpr float kEnglishSize = 50, kEnglishRight = 30, kEnglishY = 200;
-constexpr double kHomeMs = 100;
 // The picture and its sway: scale 1 + 0.1 sin(t / 150), rotation 12 sin(t / 600) degrees.
 constexpr float kPhotoSize = 180, kPhotoAboveMiddle = 30;
 constexpr double kSwayScale = 0.1, kSwayScalePeriod = 150, kSwayDegrees = 12, kSwayRotationPeriod = 600;
@@ -45,41 +45,19 @@ constexpr float kSwipeTravel = 100;
 class scr_vocabulary : public AppScene, public CardHost {
 public:
     explicit scr_vocabulary(App& a) : AppScene(a), cardLayer_(std::make_shared<engine::Group>()), exercise_(a, *this) {}
-    ~scr_vocabulary() override { leave(); }
 
     // ---- showing and hiding ----
 
     void show(engine::Phase phase, const engine::SceneParams& params) override {
         if (phase != engine::Phase::Will) return;
-        showing_ = true;
-        // 1. One set of screen elements, whatever the number of visits.
-        view().clear();
-        // 2. The category and its list, decoded afresh.
-        category_ = descriptorFromParams(params);
-        if (!category_) {
-            eng.console.line("scr_vocabulary: no category in the screen parameters; showing animals");
-            category_ = &categoryDescriptors().front();
-        }
-        list_ = readVocabularyList(app.util, eng.console, category_->cate_type);
-        // 3. The screen elements.
+        view().clear();  // one set of screen elements, whatever the number of visits
+        readCategoryAndList(params);
         buildScreenElements();
-        // 4.
         eng.console.line("vocabulary :" + std::to_string(listLength(list_)));
-        // 5. The menu music stays quiet here.
-        eng.audio.pause(1);
-        // 6. The spark burst and the particle updates.
+        eng.audio.pause(engine::kMusicChannel);  // the menu music stays quiet here
         exercise_.reset();
         exercise_.setUpSparks();
-        eng.particles().startUpdates();
-        // 7. The first card (its cry, if any, was played by the grid).
-        eng.stage.overlay->insertObject(cardLayer_);
-        if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
-            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
-            app.myapp.img_index = 1;
-        }
-        buildCard();
-        exercise_.showKeyboard(false);
-        // 8.
+        showFirstCard();
         exercise_.startCompletionCheck();
         listenForSwipes();
     }
@@ -87,6 +65,8 @@ public:
     void hide(engine::Phase phase) override {
         if (phase == engine::Phase::Will) leave();
     }
+
+    void destroy() override { leave(); }
 
     // ---- the card ----
 
@@ -162,15 +142,36 @@ public:
     Card* currentCard() override { return card_.get(); }
     engine::Group& cardLayer() override { return *cardLayer_; }
     engine::Owner screenOwner() const override { return owner(); }
+    engine::ParticleSystem& screenParticles() override { return particles(); }
 
 private:
+    // The category and its list, decoded afresh at every showing.
+    void readCategoryAndList(const engine::SceneParams& params) {
+        category_ = descriptorFromParams(params);
+        if (!category_) {
+            eng.console.line("scr_vocabulary: no category in the screen parameters; showing animals");
+            category_ = &categoryDescriptors().front();
+        }
+        list_ = readVocabularyList(app.util, eng.console, category_->cate_type);
+    }
+
+    // The card at the stored position (its cry, if any, was played by the grid), with the keyboard hidden.
+    void showFirstCard() {
+        eng.stage.overlay->insertObject(cardLayer_);
+        if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
+            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
+            app.myapp.img_index = 1;
+        }
+        buildCard();
+        exercise_.showKeyboard(false);
+    }
+
     void buildScreenElements() {
         const float W = app.W(), H = app.H();
         auto background = eng.newImage(view(), backgroundFor(category_->cate_type), W, H, W / 2, H / 2);
         background->alpha = kBackgroundAlpha;
         background->onTouch = [this](const engine::TouchEvent& e) { return onBackgroundTouch(e); };
-        app.newButton(view(), "button/btn_home.png", "button/btn_home_ovr.png", kHomeSize, kHomeSize, kHomeX, kHomeY,
-                      [this](engine::ImageButton&) { onHomeReleased(); });
+        newHomeButton(app, view(), kHomeX, kHomeY, [this] { onHomeReleased(); });
         eng.newImage(view(), kTitlePanel, kTitleW, kTitleH, W / 2, kTitleY);
         exercise_.buildHintButton(view());
         app.newButton(view(), kEnglishButton, kEnglishButton, kEnglishSize, kEnglishSize, W - kEnglishRight, kEnglishY,
@@ -222,22 +223,13 @@ private:
         eng.clock.after(kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
     }
 
-    // Everything the showing started stops; the screen elements stay. A viewer that is not showing has
-    // nothing to stop (and must not clear particles that another screen has set up meanwhile).
+    // Everything the showing started stops at once, sparks and swipe listener included; the screen
+    // elements stay.
     void leave() {
-        if (!showing_) return;
-        showing_ = false;
-        eng.tweens.cancelOwner(owner());
+        endOwned();
         dropCard();
-        eng.clock.cancelOwner(owner());
-        if (eng.stage.particles) {
-            eng.particles().cleanUp();
-            eng.particles().stopUpdates();
-        }
         cardLayer_->removeSelf();
         exercise_.stop();
-        if (swipeListener_) eng.input.removeUnconsumedListener(swipeListener_);
-        swipeListener_ = 0;
         backgroundDown_.reset();
     }
 
@@ -259,7 +251,7 @@ private:
 
     void onHomeReleased() {
         if (!cardReady_) return;
-        eng.scenes.gotoScene(category_->home_screen, {engine::Transition::SlideLeft, kHomeMs, {}});
+        eng.scenes.gotoScene(category_->home_screen, slideLeft());
     }
 
     // Swipe paging: a stroke that began on the background (which lets every touch through to the stroke
@@ -272,7 +264,7 @@ private:
 
     void listenForSwipes() {
         app.gesture();
-        swipeListener_ = eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); });
+        eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); }, owner());
     }
 
     void onUnconsumedTouch(const engine::TouchEvent& e) {
@@ -289,14 +281,12 @@ private:
         }
     }
 
-    bool showing_ = false;
     const CategoryDescriptor* category_ = nullptr;
     nlohmann::json list_ = nlohmann::json::array();
     bool cardReady_ = false;
     std::unique_ptr<Card> card_;
     engine::GroupPtr cardLayer_;
     SpellingExercise exercise_;
-    engine::TaskId swipeListener_ = 0;
     std::optional<engine::Vec2> backgroundDown_;
 };
 

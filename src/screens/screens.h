@@ -9,7 +9,7 @@ namespace wordlark {
 class App;
 
 void registerScreens(App& app);
-// Registers the bitmap fonts with the text library (start-up step 5).
+// Registers the bitmap fonts with the text library (during start-up).
 void registerBitmapFonts(App& app);
 
 std::unique_ptr<engine::Scene> make_scene_play(App& app);

@@ -38,16 +38,16 @@ std::string variant(const std::string& name, const std::string& suffix) {
 
 bool exists(const std::string& name) { return fs::is_regular_file(assets() + "/" + name); }
 
-struct ListSpec {
+struct VocabularyListFiles {
     const char* file;
     const char* picturePrefix;
     const char* soundPrefix;
     size_t minItems;
     size_t gridCount;
 };
-const ListSpec kLists[] = {{"animals.json", "images/animals/", "english/animal/", 30, 29},
-                           {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
-                           {"food.json", "images/food/", "english/food/", 20, 18}};
+const VocabularyListFiles kLists[] = {{"animals.json", "images/animals/", "english/animal/", 30, 29},
+                                      {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
+                                      {"food.json", "images/food/", "english/food/", 20, 18}};
 
 // Plants a child calls vegetables or nuts, not fruit, whatever a botanist says.
 const char* const kNotFruit[] = {"cucumber", "pepper", "eggplant", "chestnut", "peanut", "pumpkin", "corn",
@@ -77,18 +77,18 @@ std::set<std::string> namesInSources() {
 }  // namespace
 
 TEST(Assets, VocabularyListsKeepTheirInvariants) {
-    for (const auto& spec : kLists) {
-        json list = readJson(spec.file);
-        ASSERT_TRUE(list.is_array()) << spec.file;
-        EXPECT_GE(list.size(), spec.minItems) << spec.file;
+    for (const auto& files : kLists) {
+        json list = readJson(files.file);
+        ASSERT_TRUE(list.is_array()) << files.file;
+        EXPECT_GE(list.size(), files.minItems) << files.file;
         // the viewer's moving on past the grid's last cell is met in every category
-        EXPECT_GT(list.size(), spec.gridCount) << spec.file;
+        EXPECT_GT(list.size(), files.gridCount) << files.file;
         std::set<std::string> words;
         std::set<std::string> pictures;
         for (const auto& item : list) {
-            ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << spec.file;
+            ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << files.file;
             std::string en = item["en"];
-            SCOPED_TRACE(std::string(spec.file) + ": " + en);
+            SCOPED_TRACE(std::string(files.file) + ": " + en);
             EXPECT_FALSE(en.empty());
             EXPECT_LE(en.size(), 10u);
             EXPECT_TRUE(std::all_of(en.begin(), en.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }));
@@ -100,9 +100,9 @@ TEST(Assets, VocabularyListsKeepTheirInvariants) {
             EXPECT_EQ(en, lower(en)) << "shipped titles are lower case";
             std::string word = lower(en);
             // two items with one picture would make a quiz question with two right-looking answers
-            EXPECT_TRUE(pictures.insert(fileBytes(spec.picturePrefix + word + ".png")).second) << "picture shared";
-            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(spec.picturePrefix + word + ".png", s))) << s;
-            EXPECT_TRUE(exists(spec.soundPrefix + word + ".mp3"));
+            EXPECT_TRUE(pictures.insert(fileBytes(files.picturePrefix + word + ".png")).second) << "picture shared";
+            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(files.picturePrefix + word + ".png", s))) << s;
+            EXPECT_TRUE(exists(files.soundPrefix + word + ".mp3"));
             bool cry = item.value("sound", false);
             EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry) << "a cry exists exactly where sound is true";
         }

@@ -16,7 +16,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "e2e/service_probe.h"
 #include "e2e/wire_tap.h"
@@ -27,6 +26,7 @@
 #include "screens/hub_fixture.h"
 #include "support/net/held_line.h"
 #include "support/net/rankd_service.h"
+#include "support/pump.h"
 
 namespace wordlark::testing {
 namespace {
@@ -172,13 +172,7 @@ protected:
     // service answers in real time.
     template <class Pred>
     bool pumpUntil(Pred done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            h().frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return wordlark::testing::pumpUntil(h(), done, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     }
 
     void tap(Spot s) { h().tap(s.x, s.y); }
@@ -379,7 +373,7 @@ protected:
         EXPECT_EQ(record.value("gender", ""), "M");
         EXPECT_TRUE(h().consoleHas("mysql_player_id:" + std::to_string(id_)));
         EXPECT_EQ(fileMode(doc(kPlayerKeyFile)), 0600);
-        key_ = withoutNewline(readBytes(doc(kPlayerKeyFile)));
+        key_ = withoutNewline(readFile(doc(kPlayerKeyFile)));
         ASSERT_TRUE(isWellFormedPlayerKey(key_));
         const auto reg = wire_->requestsTo("player_insert.php?flag=1");
         ASSERT_EQ(reg.size(), 1u);
@@ -657,7 +651,7 @@ protected:
         EXPECT_EQ(h().consoleCount("Start Camera Capture"), starts + 2) << "one line per touch event";
         ASSERT_TRUE(pumpUntil([&] { return h().consoleHas("upload complete!") && h().eng().http.inFlight() == 0; }));
 
-        const std::string bytes = readBytes(doc(photo));
+        const std::string bytes = readFile(doc(photo));
         ASSERT_GT(bytes.size(), 4u);
         EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << "a JPEG file";
         EXPECT_EQ(bytes.substr(bytes.size() - 2), "\xFF\xD9");

@@ -22,8 +22,15 @@ struct Peaks {
         objects = std::max(objects, e.displayObjectCount());
         timers = std::max(timers, e.clock.timerCount() + e.clock.frameTaskCount());
         tweens = std::max(tweens, e.tweens.count());
-        emitters = std::max(emitters, e.particles().emitterCount());
-        particles = std::max(particles, e.particles().liveParticles());
+        // Every screen's system counts, shown or hidden.
+        size_t allEmitters = 0, allParticles = 0;
+        for (const auto& layer : e.stage.particles->children()) {
+            const auto& system = static_cast<const engine::ParticleSystem&>(*layer);
+            allEmitters += system.emitterCount();
+            allParticles += system.liveParticles();
+        }
+        emitters = std::max(emitters, allEmitters);
+        particles = std::max(particles, allParticles);
         textures = std::max(textures, static_cast<size_t>(e.renderer.loadedTextureCount()));
         sounds = std::max(sounds, static_cast<size_t>(e.audio.loadedCount()));
     }

@@ -6,10 +6,13 @@
 #include "app/app.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/picture_pixels.h"
 
 namespace {
 
 using wordlark::testing::Harness;
+using wordlark::testing::PicturePixels;
+using wordlark::testing::Rgba;
 using wordlark::testing::TempDir;
 
 TEST(AppBitmapFont, Font1HasEveryCharacterWithItsOffsets) {
@@ -71,7 +74,20 @@ TEST(AppBitmapFontPicture, Font1Texts) {
     auto wobbling = engine::newBitmapText(eng, *layer, "FONT1", "100", 160, 430, -5);
     wobbling->startWobble(eng.clock, engine::Wobble{});
     h.advance(120);
-    ASSERT_TRUE(h.shot(std::string(WORDLARK_BINARY_DIR) + "/bitmap_font.png"));
+    TempDir dir;
+    const std::string path = dir.path() + "/bitmap_font.png";
+    ASSERT_TRUE(h.shot(path));
+    const auto shot = PicturePixels::read(path);
+    const auto& area = eng.content;
+    ASSERT_EQ(shot.width(), area.pixelWidth);
+    const Rgba background{38, 89, 140, 255};
+    // A band of content units across the picture, in pixels.
+    auto unlikeInBand = [&](float top, float bottom) {
+        return shot.countUnlike(background, 0, static_cast<int>(top * area.scale + area.offsetY), area.pixelWidth,
+                                static_cast<int>(bottom * area.scale + area.offsetY));
+    };
+    EXPECT_EQ(unlikeInBand(0, 40), 0) << "nothing above the first text";
+    for (float line : {100.0f, 180.0f, 260.0f, 340.0f, 430.0f}) EXPECT_GT(unlikeInBand(line - 8, line + 8), 200) << "glyphs at " << line;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "support/fixtures.h"
+#include "support/files.h"
 #include "support/harness.h"
+#include "support/pump.h"
 #include "support/net/loopback_stub.h"
 
 using namespace wordlark;
@@ -18,16 +20,6 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
-
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary);
-    out << s;
-}
 
 // The app still works: every menu destination opens and the menu comes back.
 void expectUsable(Harness& h) {
@@ -50,18 +42,6 @@ const json kSavedRecord = json::array({{{"connected", true},
                                         {"playerid", 7},
                                         {"rank_position", 0}}});
 
-// Waits in real time (the network is real) for `done`, one frame at a time.
-template <class Pred>
-bool pumpUntil(Harness& h, Pred done, double seconds = 5) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        h.frames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(FaultMatrix, DocumentsFolderThatCannotBeWritten) {
@@ -82,15 +62,15 @@ TEST(FaultMatrix, DocumentsFolderThatCannotBeWritten) {
 
 TEST(FaultMatrix, EveryWorkingCopyDamagedAtOnce) {
     TempDir docs;
-    spit(docs.path() + "/playerinfo.json", "");
-    spit(docs.path() + "/levels.json", "[{\"highscore\":");
-    spit(docs.path() + "/ranking_data.json", "42");
-    spit(docs.path() + "/voc.sqlite", std::string(4096, '\x7f'));
+    writeFile(docs.path() + "/playerinfo.json", "");
+    writeFile(docs.path() + "/levels.json", "[{\"highscore\":");
+    writeFile(docs.path() + "/ranking_data.json", "42");
+    writeFile(docs.path() + "/voc.sqlite", std::string(4096, '\x7f'));
     Harness h{{.documentsDir = docs.path()}};
     for (const char* f : {"playerinfo.json", "levels.json", "ranking_data.json", "voc.sqlite"})
         EXPECT_TRUE(h.consoleHasPrefix(std::string(f) + " in the documents folder is")) << f;
     EXPECT_TRUE(h.app().myapp.db.isOpen());
-    EXPECT_EQ(h.app().myapp.ranking_data.size(), json::parse(slurp(h.resources() + "/ranking_data.json")).size());
+    EXPECT_EQ(h.app().myapp.ranking_data.size(), json::parse(readFile(h.resources() + "/ranking_data.json")).size());
     expectUsable(h);
 }
 
@@ -136,8 +116,8 @@ TEST(FaultMatrix, RankingServiceFaults) {
             url = stub->baseUrl();
         }
         TempDir docs;
-        spit(docs.path() + "/playerinfo.json", kSavedRecord.dump());
-        spit(docs.path() + "/player.key", "0123456789abcdef0123456789abcdef");
+        writeFile(docs.path() + "/playerinfo.json", kSavedRecord.dump());
+        writeFile(docs.path() + "/player.key", "0123456789abcdef0123456789abcdef");
         chmod((docs.path() + "/player.key").c_str(), 0600);
         Harness h{{.fakeHttp = false, .rankingUrl = url, .documentsDir = docs.path()}};
         h.eng().http.setTimeoutMs(400);
@@ -147,7 +127,7 @@ TEST(FaultMatrix, RankingServiceFaults) {
         EXPECT_TRUE(pumpUntil(h, [&] { return h.consoleHas(c.expectedLine) && h.eng().http.inFlight() == 0; }))
             << "no line '" << c.expectedLine << "'";
         EXPECT_EQ(h.app().myapp.ranking_data.size(), rows);
-        EXPECT_EQ(json::parse(slurp(docs.path() + "/playerinfo.json")), kSavedRecord);
+        EXPECT_EQ(json::parse(readFile(docs.path() + "/playerinfo.json")), kSavedRecord);
         h.eng().scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
         EXPECT_TRUE(h.waitForScene("scene_play"));
         expectUsable(h);

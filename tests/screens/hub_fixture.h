@@ -3,13 +3,12 @@
 // resources and player files of the test's own in the documents folder, opened on one screen.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/harness.h"
 
 namespace wordlark::testing {
@@ -19,21 +18,6 @@ struct PlayerFiles {
     nlohmann::json levels = nlohmann::json::array({{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
     nlohmann::json ranking = nlohmann::json::array();
 };
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-inline nlohmann::json readJson(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return nlohmann::json::parse(in, nullptr, false);
-}
-
-inline std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // `count` rows "Player1".. with country, gender, age and score.
 inline nlohmann::json rankingRows(int count) {

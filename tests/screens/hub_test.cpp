@@ -371,7 +371,8 @@ TEST_F(HubTest, LeavingForTheQuizDiscardsHiddenScreensAndEmptiesTheLayers) {
     ASSERT_TRUE(h().waitForScene("scr_match_photo"));
     EXPECT_EQ(h().findPicture(FishTank::kRedPicture, false), nullptr);
     EXPECT_EQ(h().findPicture("images/rank_4.png", false), nullptr);
-    EXPECT_LE(h().eng().clock.frameTaskCount() + 2, framesWithHub) << "fish and particle tasks are gone";
+    // The particles move on in the engine's own step; the hub's one frame task was the fish.
+    EXPECT_LE(h().eng().clock.frameTaskCount() + 1, framesWithHub) << "the fish task is gone";
 }
 
 TEST_F(HubTest, TheBottomBarShowsTheLevelSummaryAndTheRank) {

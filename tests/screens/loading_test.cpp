@@ -12,6 +12,7 @@
 #include "app/loading.h"
 #include "app/translations.h"
 #include "support/fixtures.h"
+#include "support/files.h"
 #include "support/harness.h"
 
 using namespace wordlark;
@@ -19,16 +20,6 @@ using namespace wordlark::testing;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void spit(const std::string& p, const std::string& s) {
-    std::ofstream out(p, std::ios::binary);
-    out << s;
-}
 
 const char* kSeeds[] = {"playerinfo.json", "levels.json", "ranking_data.json", "voc.sqlite"};
 
@@ -43,10 +34,10 @@ TEST_F(Loading, FirstLaunchSeedsIdenticalCopiesAndDecodesThem) {
     Harness h{{.resourceDir = resources}};
     for (const char* f : kSeeds) {
         ASSERT_TRUE(fs::exists(h.documents() + "/" + f)) << f;
-        EXPECT_EQ(slurp(h.documents() + "/" + f), slurp(resources + "/" + f)) << f;
+        EXPECT_EQ(readFile(h.documents() + "/" + f), readFile(resources + "/" + f)) << f;
     }
     auto& my = h.app().myapp;
-    EXPECT_EQ(my.playerinfo, nlohmann::json::parse(slurp(resources + "/playerinfo.json")));
+    EXPECT_EQ(my.playerinfo, nlohmann::json::parse(readFile(resources + "/playerinfo.json")));
     EXPECT_EQ(my.ranking_data.size(), 25u);
     EXPECT_EQ(h.app().values.animals_list.size(), 31u);
     EXPECT_EQ(my.fruit_list.size(), 24u);
@@ -56,13 +47,13 @@ TEST_F(Loading, FirstLaunchSeedsIdenticalCopiesAndDecodesThem) {
 
 TEST_F(Loading, ExistingCopiesAreNeverOverwrittenButAreReadAgainAtEachMenuCreation) {
     TempDir docs;
-    spit(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
+    writeFile(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-    EXPECT_EQ(slurp(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
+    EXPECT_EQ(readFile(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
 
     h.app().myapp.gamelevel = nlohmann::json::array();  // a change made only in memory
-    spit(docs.path() + "/ranking_data.json", "[]");
+    writeFile(docs.path() + "/ranking_data.json", "[]");
     runLoadingStep(h.app());
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
     EXPECT_TRUE(h.app().myapp.ranking_data.empty());
@@ -84,17 +75,17 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
         TempDir docs;
         if (c.schema) {
             ASSERT_TRUE(writeDatabase(docs.path() + "/" + c.file, c.schema));
-            c.content = slurp(docs.path() + "/" + c.file);
+            c.content = readFile(docs.path() + "/" + c.file);
         } else {
-            spit(docs.path() + "/" + c.file, c.content);
+            writeFile(docs.path() + "/" + c.file, c.content);
         }
         Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-        EXPECT_EQ(slurp(docs.path() + "/" + c.file), slurp(resources + "/" + c.file)) << c.file << " " << c.content;
+        EXPECT_EQ(readFile(docs.path() + "/" + c.file), readFile(resources + "/" + c.file)) << c.file << " " << c.content;
         bool aside = false;
         for (const auto& entry : fs::directory_iterator(docs.path()))
             if (entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0) {
                 aside = true;
-                EXPECT_EQ(slurp(entry.path().string()), c.content);
+                EXPECT_EQ(readFile(entry.path().string()), c.content);
             }
         EXPECT_TRUE(aside) << c.file;
         EXPECT_TRUE(h.consoleHasPrefix(std::string(c.file) + " in the documents folder is")) << c.file;
@@ -121,13 +112,13 @@ TEST_F(Loading, ABrokenShippedCopyIsNeverSetAsideAndADamagedWorkingCopyOnlyOnce)
         SCOPED_TRACE(std::string(c.file) + (c.working ? " with a damaged working copy" : " only"));
         TempDir resDir, docs;
         std::string shipped = writeResourceFixture(resDir.path() + "/assets");
-        spit(shipped + "/" + c.file, "a broken shipped file");
-        if (c.working) spit(docs.path() + "/" + c.file, c.working);
+        writeFile(shipped + "/" + c.file, "a broken shipped file");
+        if (c.working) writeFile(docs.path() + "/" + c.file, c.working);
         Harness h{{.documentsDir = docs.path(), .resourceDir = shipped}};
         for (int creation = 0; creation < 3; ++creation) runLoadingStep(h.app());
         std::vector<std::string> asides;
         for (const auto& entry : fs::directory_iterator(docs.path()))
-            if (entry.path().filename().string().find(".damaged-") != std::string::npos) asides.push_back(slurp(entry.path().string()));
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos) asides.push_back(readFile(entry.path().string()));
         ASSERT_EQ(asides.size(), c.asides);
         if (c.working) {
             EXPECT_EQ(asides[0], c.working);
@@ -147,17 +138,17 @@ TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
     TempDir docs;
     const char* leftovers[] = {"playerinfo.json.tmp-a1B2c3", "levels.json.tmp-XXXXXX", "player_key.tmp-Zz9y8x"};
     const char* kept[] = {"notes.tmp-of-mine.txt", "photo.jpg", "voc.sqlite.tmp"};
-    for (const char* f : leftovers) spit(docs.path() + "/" + f, "half a save");
-    for (const char* f : kept) spit(docs.path() + "/" + f, "keep me");
+    for (const char* f : leftovers) writeFile(docs.path() + "/" + f, "half a save");
+    for (const char* f : kept) writeFile(docs.path() + "/" + f, "keep me");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
     for (const char* f : leftovers) EXPECT_FALSE(fs::exists(docs.path() + "/" + f)) << f;
-    for (const char* f : kept) EXPECT_EQ(slurp(docs.path() + "/" + f), "keep me") << f;
+    for (const char* f : kept) EXPECT_EQ(readFile(docs.path() + "/" + f), "keep me") << f;
     EXPECT_TRUE(h.consoleHas("removed 3 temporary files of interrupted saves from the documents folder"));
 }
 
 TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {
     fs::remove(resources + "/fruit.json");
-    spit(resources + "/food.json", "{\"broken\":");
+    writeFile(resources + "/food.json", "{\"broken\":");
     fs::remove(resources + "/levels.json");
     Harness h{{.resourceDir = resources}};
     EXPECT_TRUE(h.app().myapp.fruit_list.empty());
@@ -171,7 +162,7 @@ TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {
 TEST_F(Loading, JsonFileReadsResourcesByDefaultAndNothingForAMissingFile) {
     Harness h{{.resourceDir = resources}};
     auto& u = h.app().util;
-    EXPECT_EQ(*u.jsonFile("animals.json"), slurp(resources + "/animals.json"));
+    EXPECT_EQ(*u.jsonFile("animals.json"), readFile(resources + "/animals.json"));
     EXPECT_FALSE(u.jsonFile("nothing.json").has_value());
     EXPECT_TRUE(u.jsonFile("playerinfo.json", engine::Folder::Documents).has_value());
 }
@@ -182,7 +173,7 @@ TEST_F(Loading, SavedataWritesExactlyOneEncodingAndKeepsTheOldFileOnFailure) {
     nlohmann::json rec = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}}});
     ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
     ASSERT_TRUE(u.savedata("playerinfo.json", engine::Folder::Documents, rec));
-    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+    EXPECT_EQ(readFile(h.documents() + "/playerinfo.json"), rec.dump());
 
     // A file-size limit makes the write fail part-way: the old file stays whole.
     pid_t pid = fork();
@@ -196,7 +187,7 @@ TEST_F(Loading, SavedataWritesExactlyOneEncodingAndKeepsTheOldFileOnFailure) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(slurp(h.documents() + "/playerinfo.json"), rec.dump());
+    EXPECT_EQ(readFile(h.documents() + "/playerinfo.json"), rec.dump());
 }
 
 TEST_F(Loading, KilledMidSaveLeavesEitherTheOldOrTheNewRecord) {
@@ -213,7 +204,7 @@ TEST_F(Loading, KilledMidSaveLeavesEitherTheOldOrTheNewRecord) {
         usleep(20000 + round * 7000);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        auto j = nlohmann::json::parse(slurp(h.documents() + "/playerinfo.json"), nullptr, false);
+        auto j = nlohmann::json::parse(readFile(h.documents() + "/playerinfo.json"), nullptr, false);
         ASSERT_TRUE(j.is_array()) << "round " << round;
         std::string name = j[0]["playername"];
         EXPECT_TRUE(name == "old" || name.size() == (8u << 20));

@@ -294,7 +294,8 @@ TEST_F(Menu, EveryCreationRunsTheLoadingStepAgain) {
 }
 
 TEST_F(Menu, TheDecorationsAreBuiltAtShowAndAllGoneOnTheNextScreen) {
-    auto& fx = h.eng().particles();
+    // The menu's own system while the menu is shown.
+    auto menuParticles = [&]() -> engine::ParticleSystem& { return h.eng().scenes.find("scene_play")->particles(); };
     struct Emitter {
         const char* name;
         float x, y;
@@ -302,9 +303,10 @@ TEST_F(Menu, TheDecorationsAreBuiltAtShowAndAllGoneOnTheNextScreen) {
     const Emitter emitters[] = {{"emitter_fire", W / 2, H / 2}, {"star1", kAnimals.x, kAnimals.y}, {"star2", kFruit.x, kFruit.y},
                                 {"star3", kFood.x, kFood.y},    {"E2", W - 30, 70},                {"E3", W - 30, 70}};
     auto expectDecorations = [&](const std::string& when) {
+        auto& fx = menuParticles();
         EXPECT_EQ(fx.emitterCount(), 6u) << when;
         EXPECT_EQ(fx.presetCount(), 6u) << when;
-        EXPECT_TRUE(fx.updating()) << when;
+        EXPECT_EQ(fx.parent(), h.eng().stage.particles.get()) << "drawn and moved on by the engine " << when;
         for (const auto& e : emitters) {
             ASSERT_TRUE(fx.hasEmitter(e.name)) << e.name << " " << when;
             expectNear(fx.position(e.name), e.x, e.y, e.name);
@@ -312,17 +314,20 @@ TEST_F(Menu, TheDecorationsAreBuiltAtShowAndAllGoneOnTheNextScreen) {
         for (const char* p : {"Bubbles", "star", "green_star", "yellow_star", "Sunspots", "SunFlare"})
             EXPECT_TRUE(fx.hasPreset(p)) << p << " " << when;
     };
+    // No system in the particle layer (the menu's, the next screen's) has anything left of the menu's.
     auto expectNone = [&](const std::string& when) {
-        EXPECT_EQ(fx.emitterCount(), 0u) << when;
-        EXPECT_EQ(fx.presetCount(), 0u) << when;
-        EXPECT_EQ(fx.liveParticles(), 0u) << when;
-        EXPECT_FALSE(fx.updating()) << when;
+        for (const auto& layer : h.eng().stage.particles->children()) {
+            const auto& fx = static_cast<const engine::ParticleSystem&>(*layer);
+            EXPECT_EQ(fx.emitterCount(), 0u) << when;
+            EXPECT_EQ(fx.presetCount(), 0u) << when;
+            EXPECT_EQ(fx.liveParticles(), 0u) << when;
+        }
     };
     expectDecorations("first show");
     h.advance(1500);
-    // Something another screen left behind goes with the menu's own.
-    fx.definePreset("stray", {});
-    fx.createEmitter("stray", 10, 10, 0, true);
+    // Whatever else the menu's system holds goes with the decorations.
+    menuParticles().definePreset("stray", {});
+    menuParticles().createEmitter("stray", 10, 10, 0, true);
     open(kFruit, "scr_fruit_list");
     expectNone("on the grid");
     backToMenu();

@@ -252,7 +252,7 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     p.h().press(p.W() / 2 + 68, 108);
     EXPECT_EQ(h.camera().captures, 1) << "the camera opens on press";
     p.h().release(p.W() / 2 + 68, 108);
-    const std::string bytes = readBytes(p.photoPath(31));
+    const std::string bytes = readFile(p.photoPath(31));
     ASSERT_GT(bytes.size(), 3u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF);
     EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
@@ -266,7 +266,7 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     // A second photo replaces the file and the picture on screen.
     h.camera().nextPicture = Harness::sourceDir() + "/assets/images/bg_star.jpg";
     p.camera();
-    EXPECT_NE(readBytes(p.photoPath(31)), bytes);
+    EXPECT_NE(readFile(p.photoPath(31)), bytes);
     EXPECT_EQ(h.findPictures(p.photoPath(31)).size(), 1u);
 }
 

@@ -11,27 +11,31 @@
 #include "effects/quiz_effects.h"
 #include "engine/text/bitmap_font.h"
 #include "support/harness.h"
+#include "support/picture_pixels.h"
 
 namespace {
 
 using wordlark::QuizEffects;
 using wordlark::testing::Harness;
+using wordlark::testing::PicturePixels;
+using wordlark::testing::Rgba;
+using wordlark::testing::TempDir;
 
-// The quiz screen's part: its two layers and an owner token, over a stage with no other particles.
+// The quiz screen's part: its two layers, a particle system of its own and an owner token.
 struct QuizStage {
     QuizStage() {
-        eng().particles().cleanUp();
         effects = eng().newGroup(*eng().stage.overlay);
         rocket = eng().newGroup(*eng().stage.overlay);
-        fx = std::make_unique<QuizEffects>(h.app(), *effects, *rocket, &token);
-        eng().particles().startUpdates();
+        system = eng().newParticles();
+        fx = std::make_unique<QuizEffects>(h.eng(), *system, *effects, *rocket, &token);
     }
     ~QuizStage() {
         eng().clock.cancelOwner(&token);
         eng().tweens.cancelOwner(&token);
+        system->removeSelf();
     }
     engine::Engine& eng() { return h.eng(); }
-    engine::ParticleSystem& ps() { return h.eng().particles(); }
+    engine::ParticleSystem& ps() { return *system; }
     float W() { return h.app().W(); }
     float H() { return h.app().H(); }
     // Particles of a preset, read back.
@@ -46,6 +50,7 @@ struct QuizStage {
     Harness h;
     int token = 0;
     engine::GroupPtr effects, rocket;
+    std::shared_ptr<engine::ParticleSystem> system;
     std::unique_ptr<QuizEffects> fx;
 };
 
@@ -277,9 +282,25 @@ TEST(QuizEffectsPicture, SparksFireAndJet) {
     s.fx->launch_rocket();
     s.fx->show_score_popup(s.W() / 2, s.H() / 2 - 120);
     s.h.advance(700);
-    const std::string path = std::string(WORDLARK_BINARY_DIR) + "/quiz_effects.png";
+    TempDir dir;
+    const std::string path = dir.path() + "/quiz_effects.png";
     ASSERT_TRUE(s.h.shot(path));
-    EXPECT_TRUE(std::filesystem::exists(path));
+    const auto shot = PicturePixels::read(path);
+    const auto& area = s.eng().content;
+    ASSERT_EQ(shot.width(), area.pixelWidth);
+    ASSERT_EQ(shot.height(), area.pixelHeight);
+    const Rgba background{20, 26, 51, 255};
+    auto unlikeAround = [&](float x, float y, float half) {
+        auto px = [&](float u) { return static_cast<int>(u * area.scale + area.offsetX); };
+        auto py = [&](float u) { return static_cast<int>(u * area.scale + area.offsetY); };
+        return shot.countUnlike(background, px(x - half), py(y - half), px(x + half), py(y + half));
+    };
+    EXPECT_EQ(unlikeAround(10, 10, 10), 0) << "the corner far from every effect shows the background";
+    const auto& fuse = *s.fx->fuse();
+    EXPECT_GT(unlikeAround(fuse.x + fuse.width, fuse.y, 20), 40) << "sparks at the fuse's burning end";
+    const auto& rocket = *s.fx->rocket();
+    EXPECT_GT(unlikeAround(rocket.x, rocket.y, 30), 400) << "the rocket";
+    EXPECT_GT(unlikeAround(rocket.x - 50, rocket.y + 20, 20), 40) << "the jet behind the rocket";
 }
 
 }  // namespace
@@ -294,6 +315,14 @@ TEST(QuizEffectsPicture, SparkBurst) {
     s.ps().attach("SparkEmitter", "Sparks", 100, 400, 0);
     s.ps().start("SparkEmitter");
     s.h.advance(200);
-    const std::string path = std::string(WORDLARK_BINARY_DIR) + "/spark_burst.png";
+    TempDir dir;
+    const std::string path = dir.path() + "/spark_burst.png";
     ASSERT_TRUE(s.h.shot(path));
+    const auto shot = PicturePixels::read(path);
+    const auto& area = s.eng().content;
+    ASSERT_EQ(shot.width(), area.pixelWidth);
+    const Rgba background{20, 26, 51, 255};
+    const int cx = area.pixelWidth / 2, cy = area.pixelHeight / 2, reach = static_cast<int>(80 * area.scale);
+    EXPECT_GT(shot.countUnlike(background, cx - reach, cy - reach, cx + reach, cy + reach), 100) << "sparks round the centre";
+    EXPECT_EQ(shot.countUnlike(background, 0, 0, 40, 40), 0) << "nothing reaches the corner";
 }

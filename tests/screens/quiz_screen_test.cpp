@@ -84,7 +84,7 @@ protected:
     bool leftForMenu() { return h().waitForScene("scene_play", 400); }
     // Question `n` as the round stored it.
     quiz::Question row(int n) {
-        auto q = quiz::QuestionStore(h().app().myapp.db.handle()).fetch(n);
+        auto q = quiz::QuestionStore(&h().app().myapp.db).fetch(n);
         return q ? *q : quiz::Question{};
     }
     bool visible(const std::string& picture) { return h().findPicture(picture) != nullptr; }

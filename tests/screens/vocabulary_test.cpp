@@ -375,9 +375,13 @@ TEST_F(Cards, AHiddenViewerThatIsRemovedLeavesOtherScreensParticlesAlone) {
     Harness h{{.resourceDir = res.path}};
     openCard(h, "animals", 1);
     ASSERT_TRUE(h.waitForScene("scr_vocabulary"));
-    EXPECT_TRUE(h.eng().particles().hasPreset("Sparks"));
+    engine::ParticleSystem& viewers = h.eng().particles();
+    EXPECT_TRUE(viewers.hasPreset("Sparks"));
     openGrid(h, "scr_animals_list");
-    EXPECT_EQ(h.eng().particles().presetCount(), 0u) << "hiding the viewer clears the particles";
+    ASSERT_TRUE(h.eng().scenes.exists("scr_vocabulary"));
+    EXPECT_EQ(viewers.presetCount(), 0u) << "hiding the viewer clears its particles";
+    EXPECT_EQ(viewers.emitterCount(), 0u);
+    ASSERT_NE(&h.eng().particles(), &viewers) << "the grid has a system of its own";
     h.eng().particles().definePreset("Other", {});
     h.eng().scenes.removeScene("scr_vocabulary");
     EXPECT_FALSE(h.eng().scenes.exists("scr_vocabulary"));

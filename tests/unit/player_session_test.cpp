@@ -18,6 +18,7 @@
 #include "net/player_key.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/pump.h"
 #include "support/net/held_line.h"
 #include "support/net/loopback_stub.h"
 #include "support/net/rankd_service.h"
@@ -62,14 +63,7 @@ public:
                            false)[0];
     }
     // Runs frames until `done` holds, for at most kAnswerLimit of real time.
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h_->frames(1);
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return wt::pumpUntil(*h_, done, kAnswerLimit); }
     bool settle() {
         return pumpUntil([this] { return h_->eng().http.inFlight() == 0; });
     }

@@ -59,7 +59,7 @@ TEST_F(StoreTest, TenRowsEachWithItsAnswerInExactlyOneSlotAmongThreeOtherWords) 
     auto words = mixedCaseWords(31);
     std::set<std::string> known;
     for (const auto& w : words) known.insert(lowerLetters(w));
-    QuestionStore store(db_.handle());
+    QuestionStore store(&db_);
     for (std::uint64_t seed : {1u, 2u, 99u}) {
         engine::Random rng;
         rng.seed(seed);
@@ -131,7 +131,7 @@ TEST(QuestionBuilder, TooFewWordsGiveNoQuestions) {
 }
 
 TEST_F(StoreTest, ValuesAreStoredAsGivenNeverAsSql) {
-    QuestionStore store(db_.handle());
+    QuestionStore store(&db_);
     Question q{1, {"o'clock", "'); DROP TABLE photo_query; --", "a\"b", "x"}, "o'clock"};
     ASSERT_TRUE(store.replaceAll({q}));
     auto back = store.fetch(1);
@@ -141,7 +141,7 @@ TEST_F(StoreTest, ValuesAreStoredAsGivenNeverAsSql) {
 
 TEST_F(StoreTest, ABuildDeletesTheRowsOfTheRoundBefore) {
     exec("INSERT INTO photo_query VALUES (42, 'a', 'b', 'c', 'd', 'a')");
-    QuestionStore store(db_.handle());
+    QuestionStore store(&db_);
     engine::Random rng;
     ASSERT_TRUE(store.replaceAll(drawQuestions(mixedCaseWords(12), rng)));
     EXPECT_EQ(rowCount(), 10);
@@ -149,7 +149,7 @@ TEST_F(StoreTest, ABuildDeletesTheRowsOfTheRoundBefore) {
 }
 
 TEST_F(StoreTest, AFailedWriteLeavesThePreviousQuestionsWhole) {
-    QuestionStore store(db_.handle());
+    QuestionStore store(&db_);
     engine::Random rng;
     auto first = drawQuestions(mixedCaseWords(12), rng);
     ASSERT_TRUE(store.replaceAll(first));
@@ -166,7 +166,7 @@ TEST_F(StoreTest, AFailedWriteLeavesThePreviousQuestionsWhole) {
 
 TEST_F(StoreTest, QuestionNumbersCompareAsNumbers) {
     exec("INSERT INTO photo_query VALUES ('03', 'a', 'b', 'c', 'd', 'c')");
-    QuestionStore store(db_.handle());
+    QuestionStore store(&db_);
     auto q = store.fetch(3);
     ASSERT_TRUE(q);
     EXPECT_EQ(q->answer, "c");
@@ -183,9 +183,9 @@ TEST_F(StoreTest, UnusableDatabasesAreReportedNotUsed) {
     EXPECT_FALSE(QuestionStore(nullptr).fetch(1));
 
     exec("DROP TABLE photo_query");
-    EXPECT_FALSE(QuestionStore(db_.handle()).usable(&why));
+    EXPECT_FALSE(QuestionStore(&db_).usable(&why));
     exec("CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, answer TEXT)");
-    EXPECT_FALSE(QuestionStore(db_.handle()).usable(&why)) << "the answer column is spelt anwer";
+    EXPECT_FALSE(QuestionStore(&db_).usable(&why)) << "the answer column is spelt anwer";
     EXPECT_NE(why.find("anwer"), std::string::npos) << why;
 }
 
@@ -198,6 +198,22 @@ TEST(QuizWords, KeepsUsableWordsInOrderAndReportsTheRest) {
     EXPECT_TRUE(console.contains("quiz: item 2 of animals.json has no English word; it is left out"));
     EXPECT_TRUE(console.contains("quiz: \"Cat\" appears twice in animals.json; the repeat is left out"));
     EXPECT_TRUE(quizWords(nlohmann::json::object(), "food.json", console).empty());
+}
+
+// The store asks the database for its connection at every use: one closed under it is reported, not used
+// through a handle that has gone, and one opened again is used again.
+TEST_F(StoreTest, ADatabaseClosedAndOpenedAgainUnderTheStoreIsFollowed) {
+    QuestionStore store(&db_);
+    ASSERT_TRUE(store.replaceAll({Question{1, {"a", "b", "c", "d"}, "a"}}));
+    db_.close();
+    std::string why;
+    EXPECT_FALSE(store.usable(&why));
+    EXPECT_EQ(why, "the quiz database is not open");
+    EXPECT_FALSE(store.fetch(1));
+    ASSERT_TRUE(db_.open(path_));
+    auto q = store.fetch(1);
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->answer, "a");
 }
 
 }  // namespace

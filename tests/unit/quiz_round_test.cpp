@@ -21,13 +21,13 @@ struct Recorder : QuizRequests {
     };
     void note(std::string what) { log.push_back({clock.now(), std::move(what)}); }
 
-    void show_light(int step) override { note("light " + std::to_string(step)); }
-    void hide_lights() override { note("hide lights"); }
-    void show_question(const Question& q) override {
+    void showLight(int step) override { note("light " + std::to_string(step)); }
+    void hideLights() override { note("hide lights"); }
+    void showQuestion(const Question& q) override {
         shown.push_back(q);
         note("question " + std::to_string(q.num));
     }
-    void show_game_time(int s) override { note("time " + std::to_string(s)); }
+    void showGameTime(int s) override { note("time " + std::to_string(s)); }
     void show_score(int s) override { note("score " + std::to_string(s)); }
     void light_fuse() override { note("light_fuse"); }
     void burn_fuse() override { note("burn_fuse"); }
@@ -36,7 +36,7 @@ struct Recorder : QuizRequests {
     void launch_rocket() override { note("launch_rocket"); }
     void show_face(bool happy) override { note(happy ? "face happy" : "face sad"); }
     void show_score_popup(const std::string& w) override { note("popup " + w); }
-    void show_way_home() override { note("way home"); }
+    void showWayHome() override { note("way home"); }
     void play(Cue c) override {
         static const char* names[] = {"good", "bad", "tick", "victory", "failure"};
         note(std::string("cue ") + names[static_cast<int>(c)]);
@@ -68,7 +68,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing::writeQuizDatabase(dir_.path() + "/voc.sqlite"));
         ASSERT_TRUE(db_.open(dir_.path() + "/voc.sqlite"));
-        store_ = QuestionStore(db_.handle());
+        store_ = QuestionStore(&db_);
         rng_.seed(3);
     }
     // Builds and starts a round at time 0.
@@ -314,11 +314,11 @@ TEST_F(RoundTest, PendingStepsStillRunningAtTheEndDoNothing) {
 
 TEST_F(RoundTest, EveryTouchOnAPictureWritesTwoConsoleLines) {
     start();
-    round_.on_picture_touch("qzb");
+    round_.onPictureTouch("qzb");
     EXPECT_EQ(console_.lines(), (std::vector<std::string>{"t.id qzb", "question_answer :"}));
     runTo(4000);
     console_.clear();
-    round_.on_picture_touch("qzc");
+    round_.onPictureTouch("qzc");
     EXPECT_EQ(console_.lines(), (std::vector<std::string>{"t.id qzc", "question_answer :" + current().answer}));
 }
 
@@ -326,7 +326,7 @@ TEST_F(RoundTest, LeavingCancelsEverythingPending) {
     start();
     runTo(4000);
     answerWrong();
-    round_.cancel_pending();
+    round_.cancelPending();
     size_t requests = rec_.log.size();
     runTo(40000);
     EXPECT_EQ(rec_.log.size(), requests);

@@ -19,6 +19,7 @@
 #include "net/player_key.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/pump.h"
 #include "support/net/loopback_stub.h"
 #include "support/net/rankd_service.h"
 
@@ -73,14 +74,7 @@ struct Rig {
     void writeKey(const std::string& key) { ASSERT_TRUE(PlayerKeyFile(h.eng().files, keyPath()).save(key)); }
 
     // Runs frames until `done` holds, for at most kAnswerLimit of real time.
-    bool pumpUntil(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            h.frames(1);
-        }
-        return true;
-    }
+    bool pumpUntil(const std::function<bool()>& done) { return wordlark::testing::pumpUntil(h, done, kAnswerLimit); }
     bool settle() {
         return pumpUntil([this] { return h.eng().http.inFlight() == 0; });
     }

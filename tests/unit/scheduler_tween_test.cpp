@@ -2,6 +2,9 @@
 // and complete; blinks and dissolves.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
+#include "engine/display/group.h"
 #include "engine/display/image.h"
 #include "engine/time/scheduler.h"
 #include "engine/tween/tweens.h"
@@ -38,13 +41,13 @@ TEST(Scheduler, TimersFireInDueOrderAtFrameBoundaries) {
 TEST(Scheduler, RepeatingTimerCountsAndCancels) {
     Clock c;
     std::vector<int> firings;
-    TaskId id = c.s.every(1000, 3, [&] { firings.push_back(c.s.firing()); });
+    TimerId id = c.s.every(1000, 3, [&] { firings.push_back(c.s.firing()); });
     for (int ms = 0; ms <= 5000; ms += 500) c.to(ms);
     EXPECT_EQ(firings, (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(c.s.alive(id));
 
     int n = 0;
-    TaskId forever = c.s.every(100, 0, [&] { ++n; });
+    TimerId forever = c.s.every(100, 0, [&] { ++n; });
     c.to(5250);
     c.s.cancel(forever);
     c.to(9000);
@@ -69,7 +72,7 @@ TEST(Scheduler, OwnerCancelStopsEverythingItStarted) {
 TEST(Scheduler, CallbackMayCancelALaterTimerAndAddNewOnes) {
     Clock c;
     std::vector<std::string> log;
-    TaskId later = 0;
+    TimerId later;
     c.s.after(100, [&] {
         log.push_back("first");
         c.s.cancel(later);
@@ -103,10 +106,10 @@ TEST(Tweens, EasingsAndCompletion) {
     EXPECT_GT(ease(Easing::InOutExpo, 0.9), 0.99);
 }
 
-TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedObjectStops) {
+TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedOrDestroyedObjectStops) {
     Clock c;
     auto o = std::make_shared<DisplayObject>();
-    TaskId id = c.t.to(o, TweenTarget{.y = 200.0f}, 1000, Easing::Linear);
+    TweenId id = c.t.to(o, TweenTarget{.y = 200.0f}, 1000, Easing::Linear);
     c.to(0);
     c.to(500);
     c.t.cancel(id);
@@ -120,12 +123,21 @@ TEST(Tweens, CancelLeavesTheObjectWhereItStandsAndARemovedObjectStops) {
     c.to(2000);
     EXPECT_FALSE(completed);
     EXPECT_EQ(c.t.count(), 0u);
+
+    auto layer = std::make_shared<Group>();
+    auto removed = layer->insert(std::make_shared<DisplayObject>());
+    c.t.to(removed, TweenTarget{.x = 5.0f}, 100, Easing::Linear, [&] { completed = true; });
+    layer->clear();
+    c.to(3000);
+    EXPECT_FALSE(completed) << "taken out of the tree, it is not finished";
+    EXPECT_FLOAT_EQ(removed->x, 0.0f);
+    EXPECT_EQ(c.t.count(), 0u);
 }
 
 TEST(Tweens, BlinkFadesOutAndInOncePerPeriodAndDissolveSwapsFaces) {
     Clock c;
     auto o = std::make_shared<DisplayObject>();
-    TaskId b = c.t.blink(o, 3000);
+    TweenId b = c.t.blink(o, 3000);
     c.to(0);
     c.to(1500);
     EXPECT_NEAR(o->alpha, 0.0f, 1e-3);
@@ -142,4 +154,48 @@ TEST(Tweens, BlinkFadesOutAndInOncePerPeriodAndDissolveSwapsFaces) {
     c.to(3500);
     EXPECT_FALSE(red->visible);
     EXPECT_FLOAT_EQ(blue->alpha, 1.0f);
+}
+
+// Each service hands out its own kind of id: a timer's id given to the tweens, or a tween's to the input,
+// is a compile error rather than the end of some other task that happens to share the number.
+template <class Service, class Id>
+concept CancelsWith = requires(Service& s, Id id) { s.cancel(id); };
+static_assert(CancelsWith<Scheduler, TimerId> && CancelsWith<Tweens, TweenId>);
+static_assert(!CancelsWith<Scheduler, TweenId> && !CancelsWith<Tweens, TimerId>);
+static_assert(!std::is_convertible_v<TimerId, TweenId> && !std::is_convertible_v<std::uint64_t, TimerId>);
+
+TEST(Tweens, ASequenceRunsItsLegsInTurnAndCompletesOnceAtTheEnd) {
+    Clock c;
+    auto o = std::make_shared<DisplayObject>();
+    int completions = 0;
+    c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 1000}, {TweenTarget{.y = 50.0f}, 500}}, [&] { ++completions; });
+    c.to(0);
+    c.to(500);
+    EXPECT_FLOAT_EQ(o->x, 50.0f);
+    EXPECT_FLOAT_EQ(o->y, 0.0f) << "the second leg waits for the first";
+    c.to(1000);
+    EXPECT_FLOAT_EQ(o->x, 100.0f);
+    EXPECT_EQ(completions, 0) << "the first leg's end is not the sequence's";
+    c.to(1250);
+    EXPECT_FLOAT_EQ(o->x, 100.0f);
+    EXPECT_FLOAT_EQ(o->y, 25.0f);
+    c.to(1500);
+    EXPECT_FLOAT_EQ(o->y, 50.0f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(c.t.count(), 0u);
+}
+
+TEST(Tweens, OneIdCancelsWhatIsLeftOfASequence) {
+    Clock c;
+    auto o = std::make_shared<DisplayObject>();
+    bool completed = false;
+    TweenId id = c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 100}, {TweenTarget{.x = 0.0f}, 100}}, [&] { completed = true; });
+    c.to(0);
+    c.to(100);
+    c.to(150);
+    c.t.cancel(id);
+    const float stopped = o->x;
+    c.to(1000);
+    EXPECT_FLOAT_EQ(o->x, stopped);
+    EXPECT_FALSE(completed);
 }

@@ -115,11 +115,11 @@ def say(text, voice, tmp):
 
 
 def pink(n, rng):
-    spec = np.fft.rfft(rng.standard_normal(n))
-    f = np.arange(len(spec))
-    spec[1:] /= np.sqrt(f[1:])
-    spec[0] = 0
-    x = np.fft.irfft(spec, n)
+    spectrum = np.fft.rfft(rng.standard_normal(n))
+    f = np.arange(len(spectrum))
+    spectrum[1:] /= np.sqrt(f[1:])
+    spectrum[0] = 0
+    x = np.fft.irfft(spectrum, n)
     return x / np.sqrt(np.mean(x ** 2))
 
 

@@ -20,31 +20,54 @@ DisplayObject* Input::focus(int touchId) const {
     return nullptr;
 }
 
-TaskId Input::addUnconsumedListener(Listener fn) {
-    TaskId id = nextId_++;
-    listeners_.emplace_back(id, std::move(fn));
+ListenerId Input::addUnconsumedListener(Listener fn, Owner owner) {
+    ListenerId id = ids_.next();
+    listeners_.push_back({id, std::move(fn), owner});
     return id;
 }
 
-void Input::removeUnconsumedListener(TaskId id) {
-    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [&](const auto& l) { return l.first == id; }), listeners_.end());
+void Input::removeUnconsumedListener(ListenerId id) {
+    std::erase_if(listeners_, [&](const auto& l) { return l.id == id; });
 }
 
-TaskId Input::addKeyListener(KeyListener fn) {
-    TaskId id = nextId_++;
-    keyListeners_.emplace_back(id, std::move(fn));
+ListenerId Input::addKeyListener(KeyListener fn, Owner owner) {
+    ListenerId id = ids_.next();
+    keyListeners_.push_back({id, std::move(fn), owner});
     return id;
 }
 
-void Input::removeKeyListener(TaskId id) {
-    keyListeners_.erase(std::remove_if(keyListeners_.begin(), keyListeners_.end(), [&](const auto& l) { return l.first == id; }),
-                        keyListeners_.end());
+void Input::removeKeyListener(ListenerId id) {
+    std::erase_if(keyListeners_, [&](const auto& l) { return l.id == id; });
+}
+
+void Input::removeOwner(Owner owner) {
+    if (!owner) return;
+    std::erase_if(listeners_, [&](const auto& l) { return l.owner == owner; });
+    std::erase_if(keyListeners_, [&](const auto& l) { return l.owner == owner; });
+}
+
+void Input::cancelHeldTouches() {
+    if (dispatching_) {
+        // Asked from inside a touch handler: the holder hears of it once that handler has returned.
+        cancelAfterDispatch_ = true;
+        return;
+    }
+    auto held = std::move(focus_);
+    focus_.clear();
+    for (auto& f : held) {
+        ObjectPtr holder = f.obj.lock();
+        if (!holder || !holder->onTouch) continue;
+        TouchEvent cancel = f.last;
+        cancel.phase = TouchPhase::Cancelled;
+        holder->onTouch(cancel);
+    }
+    focus_.clear();  // a holder may have asked for the focus again while being cancelled
 }
 
 bool Input::dispatchKey(const KeyEvent& e) {
     auto copy = keyListeners_;
     for (auto it = copy.rbegin(); it != copy.rend(); ++it)
-        if (it->second(e)) return true;
+        if (it->fn(e)) return true;
     return false;
 }
 
@@ -77,6 +100,11 @@ std::vector<DisplayObject*> Input::hitTest(float x, float y) const {
     return out;
 }
 
+void Input::noteLast(const TouchEvent& e) {
+    for (auto& f : focus_)
+        if (f.touchId == e.id) f.last = e;
+}
+
 bool Input::dispatch(const TouchEvent& e) {
     const bool begins = e.phase == TouchPhase::Began;
     const bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
@@ -100,14 +128,27 @@ bool Input::dispatch(const TouchEvent& e) {
         }
         return true;
     }
+    struct Dispatching {
+        Input& in;
+        explicit Dispatching(Input& i) : in(i) { in.dispatching_ = true; }
+        ~Dispatching() {
+            in.dispatching_ = false;
+            if (in.cancelAfterDispatch_) {
+                in.cancelAfterDispatch_ = false;
+                in.cancelHeldTouches();
+            }
+        }
+    } dispatching(*this);
     bool consumed = false;
     if (DisplayObject* f = focus(e.id)) {
         ObjectPtr keep = f->shared_from_this();
         if (f->onTouch) f->onTouch(e);
         if (ends && focus(e.id) == f) setFocus(nullptr, e.id);
+        else noteLast(e);
         consumed = true;
     } else {
         consumed = deliver(e);
+        noteLast(e);
     }
     if (begins) listenersHeard_[e.id] = !consumed;
     // A touch whose beginning was never seen here goes to the listeners when no object consumed it.
@@ -134,7 +175,7 @@ bool Input::deliver(const TouchEvent& e) {
 
 void Input::tellListeners(const TouchEvent& e) {
     auto copy = listeners_;
-    for (auto& l : copy) l.second(e);
+    for (auto& l : copy) l.fn(e);
 }
 
 }  // namespace engine

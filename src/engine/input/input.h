@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/display/group.h"
-#include "engine/time/scheduler.h"
+#include "engine/owner.h"
+#include "engine/typed_id.h"
 
 namespace engine {
+
+// An unconsumed-touch or key listener.
+using ListenerId = TypedId<struct ListenerTag>;
 
 class Input {
 public:
@@ -21,8 +25,8 @@ public:
     void setFocus(DisplayObject* obj, int touchId = 0);
     DisplayObject* focus(int touchId = 0) const;
 
-    TaskId addUnconsumedListener(Listener fn);
-    void removeUnconsumedListener(TaskId id);
+    ListenerId addUnconsumedListener(Listener fn, Owner owner = nullptr);
+    void removeUnconsumedListener(ListenerId id);
     size_t unconsumedListenerCount() const { return listeners_.size(); }
 
     // Returns true when some object consumed the touch.
@@ -32,9 +36,17 @@ public:
 
     // Keyboard: the most recently added listener that returns true takes the key.
     using KeyListener = std::function<bool(const KeyEvent&)>;
-    TaskId addKeyListener(KeyListener fn);
-    void removeKeyListener(TaskId id);
+    ListenerId addKeyListener(KeyListener fn, Owner owner = nullptr);
+    void removeKeyListener(ListenerId id);
     bool dispatchKey(const KeyEvent& e);
+    size_t keyListenerCount() const { return keyListeners_.size(); }
+    // Removes every listener, of either kind, that `owner` added.
+    void removeOwner(Owner owner);
+
+    // Every touch that an object holds (has the focus for) ends: the holder gets a cancelled phase at the
+    // touch's last place and loses the focus. A screen transition starts with this, so no button or
+    // field is left waiting for the end of a touch that went to the old screen.
+    void cancelHeldTouches();
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
 
@@ -45,17 +57,27 @@ private:
     // Delivers a touch to the objects under it, top-down; true when one consumed it.
     bool deliver(const TouchEvent& e);
     void tellListeners(const TouchEvent& e);
+    void noteLast(const TouchEvent& e);
     struct Focus {
         int touchId;
         std::weak_ptr<DisplayObject> obj;
+        TouchEvent last;  // the latest phase delivered for the touch
+    };
+    template <class Fn>
+    struct Entry {
+        ListenerId id;
+        Fn fn;
+        Owner owner;
     };
     Group* root_ = nullptr;
     std::vector<Focus> focus_;
     // Per touch in progress: whether the unconsumed-touch listeners heard its beginning.
     std::map<int, bool> listenersHeard_;
-    std::vector<std::pair<TaskId, Listener>> listeners_;
-    std::vector<std::pair<TaskId, KeyListener>> keyListeners_;
-    TaskId nextId_ = 1;
+    std::vector<Entry<Listener>> listeners_;
+    std::vector<Entry<KeyListener>> keyListeners_;
+    IdCounter<ListenerId> ids_;
+    bool dispatching_ = false;
+    bool cancelAfterDispatch_ = false;
 };
 
 }  // namespace engine

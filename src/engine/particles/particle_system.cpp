@@ -82,7 +82,7 @@ struct ParticleSystem::Impl {
     // Pools of a preset whose values changed are retired: their particles finish with the values they were
     // born with, and new particles go to new pools.
     void refresh(PresetSlot& s) {
-        if (s.hasPools && sameValues(s.values, s.bornWith)) return;
+        if (s.hasPools && s.values == s.bornWith) return;
         for (ParticlePool* p : s.pools)
             if (p) p->accepting = false;
         s.bornWith = s.values;

@@ -1,6 +1,7 @@
 #pragma once
-// Particle effects built from named presets and named emitters. One system for the whole run, drawn above
-// every screen layer; screens start and stop its per-frame update.
+// Particle effects built from named presets and named emitters. Each screen has a system of its own (see
+// Scene::particles()), so names only have to differ within one screen; the engine draws every system above
+// the screen layers and moves each on once a frame, and a screen's system goes when the screen hides.
 //
 // A preset holds the values of one kind of particle (picture, size, speed, opacity and scale over its life,
 // and so on; the defaults below are the values an unset entry takes). An emitter is a named place with a
@@ -26,7 +27,8 @@ namespace engine {
 
 enum class EmissionShape { Point, Line, Circle, Disc };
 
-// Values of a preset; the defaults are the values an unset entry takes.
+// Values of a preset; the defaults are the values an unset entry takes. Presets are written as tables
+// with designated initialisers, naming only what differs from these defaults, in this order.
 struct ParticlePreset {
     std::vector<std::string> pictures;  // one drawn at random per particle; none: a plain tinted square
     float width = 16, height = 16;
@@ -51,6 +53,8 @@ struct ParticlePreset {
     float life = 1000;                    // ms
     BlendMode blend = BlendMode::Normal;
     Color tint{1, 1, 1, 1};
+
+    bool operator==(const ParticlePreset&) const = default;
 };
 
 class ParticleSystem : public DisplayObject {
@@ -86,9 +90,6 @@ public:
 
     // Moves every particle on by `dtMs`, then lets the emitters emit.
     void update(double dtMs);
-    bool updating() const { return updating_; }
-    void startUpdates() { updating_ = true; }
-    void stopUpdates() { updating_ = false; }
     // Diagnostics (unknown emitters and presets) go to `console` while switched on.
     void setDiagnostics(bool on) { diagnostics_ = on; }
     void setConsole(Console* console) { console_ = console; }
@@ -111,7 +112,6 @@ private:
     void note(const std::string& text) const;
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    bool updating_ = false;
     bool diagnostics_ = false;
     Console* console_ = nullptr;
 };

@@ -12,8 +12,6 @@ constexpr float kNever = FLT_MAX;
 
 float randomUpTo(float extra, Random& rng) { return extra == 0 ? 0.0f : static_cast<float>(rng.real()) * extra; }
 
-bool sameColor(const Color& a, const Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
 }  // namespace
 
 PoolParams poolParams(const ParticlePreset& p) {
@@ -80,18 +78,6 @@ Spawn spawnParticle(const ParticlePreset& p, const EmitterPlace& at, Random& rng
 size_t pickPicture(const ParticlePreset& p, Random& rng) {
     if (p.pictures.size() < 2) return 0;
     return static_cast<size_t>(rng.integer(0, static_cast<int>(p.pictures.size()) - 1));
-}
-
-bool sameValues(const ParticlePreset& a, const ParticlePreset& b) {
-    return a.pictures == b.pictures && a.width == b.width && a.height == b.height && a.speed == b.speed &&
-           a.speedExtra == b.speedExtra && a.speedChange == b.speedChange && a.spread == b.spread &&
-           a.weight == b.weight && a.opacity == b.opacity && a.opacityExtra == b.opacityExtra && a.fadeIn == b.fadeIn &&
-           a.fadeOut == b.fadeOut && a.fadeOutDelay == b.fadeOutDelay && a.scale == b.scale &&
-           a.scaleExtra == b.scaleExtra && a.scaleIn == b.scaleIn && a.scaleOut == b.scaleOut &&
-           a.scaleOutDelay == b.scaleOutDelay && a.randomRotation == b.randomRotation && a.spin == b.spin &&
-           a.faceMotion == b.faceMotion && a.addEmitterDirection == b.addEmitterDirection && a.shape == b.shape &&
-           a.radius == b.radius && a.anchorY == b.anchorY && a.removeOffScreen == b.removeOffScreen &&
-           a.life == b.life && a.blend == b.blend && sameColor(a.tint, b.tint);
 }
 
 }  // namespace engine

@@ -20,7 +20,5 @@ PoolParams poolParams(const ParticlePreset& preset);
 Spawn spawnParticle(const ParticlePreset& preset, const EmitterPlace& at, Random& rng);
 // Which of the preset's pictures a new particle shows (0 when it has one or none).
 size_t pickPicture(const ParticlePreset& preset, Random& rng);
-// True when every value is the same (live particles keep the values they were born with).
-bool sameValues(const ParticlePreset& a, const ParticlePreset& b);
 
 }  // namespace engine

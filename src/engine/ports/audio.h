@@ -5,9 +5,9 @@
 
 namespace engine {
 
+inline constexpr int kMusicChannel = 1;
 inline constexpr int kAnyChannel = -1;
 inline constexpr int kLoopForever = -1;
-inline constexpr int kMusicChannel = 1;
 
 class Audio {
 public:

@@ -35,6 +35,8 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
     }
     Scene* from = current_;
     if (from && from->name_ == name) return;
+    // A touch held on the old screen ends here: its holder hears a cancel, not a release on the new one.
+    eng_.input.cancelHeldTouches();
     Scene* to = find(name);
     bool revived = to != nullptr;
     if (!to) to = make(name, fit->second, options.params);
@@ -117,6 +119,7 @@ void SceneManager::finishTransition() {
         t.from->view_->alpha = 1;
         emit(*t.from, "hide did");
         t.from->hide(Phase::Did);
+        t.from->endOwned();
     }
     emit(*t.to, "show did");
     t.to->show(Phase::Did, t.params);
@@ -133,8 +136,7 @@ void SceneManager::destroy(Scene* s) {
     if (current_ == s) current_ = nullptr;
     emit(*keep, "destroy");
     keep->destroy();
-    eng_.clock.cancelOwner(keep->owner());
-    eng_.tweens.cancelOwner(keep->owner());
+    keep->endOwned();
     keep->view_->removeSelf();
     keep->view_->clear();
 }

@@ -77,7 +77,7 @@ void BitmapText::startWobble(Scheduler& clock, Wobble wobble, std::function<void
     std::weak_ptr<DisplayObject> self = weak_from_this();
     const double start = clock.now();
     poseAt(wobble, 0);
-    auto motion = std::make_shared<TaskId>(0);
+    auto motion = std::make_shared<TimerId>();
     *motion = clock.onFrame(
         [self, wobble, start, motion, &clock](double now, double) {
             auto text = std::static_pointer_cast<BitmapText>(self.lock());

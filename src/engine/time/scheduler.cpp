@@ -4,27 +4,27 @@
 
 namespace engine {
 
-TaskId Scheduler::after(double delayMs, Fn fn, Owner owner) {
-    TaskId id = nextId_++;
+TimerId Scheduler::after(double delayMs, Fn fn, Owner owner) {
+    TimerId id = ids_.next();
     timers_.push_back({id, now_ + std::max(0.0, delayMs), 0, 1, 0, std::move(fn), owner, nextOrder_++});
     return id;
 }
 
-TaskId Scheduler::every(double periodMs, int count, Fn fn, Owner owner) {
-    TaskId id = nextId_++;
+TimerId Scheduler::every(double periodMs, int count, Fn fn, Owner owner) {
+    TimerId id = ids_.next();
     periodMs = std::max(1.0, periodMs);
     timers_.push_back({id, now_ + periodMs, periodMs, count <= 0 ? -1 : count, 0, std::move(fn), owner, nextOrder_++});
     return id;
 }
 
-TaskId Scheduler::onFrame(FrameFn fn, Owner owner) {
-    TaskId id = nextId_++;
+TimerId Scheduler::onFrame(FrameFn fn, Owner owner) {
+    TimerId id = ids_.next();
     frames_.push_back({id, std::move(fn), owner});
     return id;
 }
 
-void Scheduler::cancel(TaskId id) {
-    if (id == 0) return;
+void Scheduler::cancel(TimerId id) {
+    if (!id) return;
     for (auto& t : timers_)
         if (t.id == id) t.dead = true;
     for (auto& f : frames_)
@@ -39,7 +39,7 @@ void Scheduler::cancelOwner(Owner owner) {
         if (f.owner == owner) f.dead = true;
 }
 
-bool Scheduler::alive(TaskId id) const {
+bool Scheduler::alive(TimerId id) const {
     for (const auto& t : timers_)
         if (t.id == id) return !t.dead;
     for (const auto& f : frames_)

@@ -6,10 +6,13 @@
 #include <functional>
 #include <vector>
 
+#include "engine/owner.h"
+#include "engine/typed_id.h"
+
 namespace engine {
 
-using Owner = const void*;
-using TaskId = std::uint64_t;  // 0 is never a live task
+// A timer or per-frame task; the empty id is never a live one.
+using TimerId = TypedId<struct TimerTag>;
 
 class Scheduler {
 public:
@@ -19,16 +22,16 @@ public:
     double now() const { return now_; }
 
     // Runs `fn` once, `delayMs` from now.
-    TaskId after(double delayMs, Fn fn, Owner owner = nullptr);
+    TimerId after(double delayMs, Fn fn, Owner owner = nullptr);
     // Runs `fn` every `periodMs`, the first time one period from now; `count` times, 0 for ever. The
     // callback learns which firing it is (1-based) through `firing()`.
-    TaskId every(double periodMs, int count, Fn fn, Owner owner = nullptr);
+    TimerId every(double periodMs, int count, Fn fn, Owner owner = nullptr);
     // Runs `fn` once per frame until cancelled.
-    TaskId onFrame(FrameFn fn, Owner owner = nullptr);
+    TimerId onFrame(FrameFn fn, Owner owner = nullptr);
 
-    void cancel(TaskId id);
+    void cancel(TimerId id);
     void cancelOwner(Owner owner);
-    bool alive(TaskId id) const;
+    bool alive(TimerId id) const;
     // 1-based count of the repeating timer whose callback is running now.
     int firing() const { return firing_; }
 
@@ -42,7 +45,7 @@ public:
 
 private:
     struct Timer {
-        TaskId id;
+        TimerId id;
         double due;
         double period;
         int remaining;  // -1: forever
@@ -53,13 +56,13 @@ private:
         bool dead = false;
     };
     struct FrameTask {
-        TaskId id;
+        TimerId id;
         FrameFn fn;
         Owner owner;
         bool dead = false;
     };
     double now_ = 0;
-    TaskId nextId_ = 1;
+    IdCounter<TimerId> ids_;
     std::uint64_t nextOrder_ = 1;
     int firing_ = 0;
     std::vector<Timer> timers_;

@@ -5,20 +5,30 @@
 
 namespace engine {
 
-TaskId Tweens::to(const ObjectPtr& obj, TweenTarget target, double durationMs, Easing easing,
+TweenId Tweens::to(const ObjectPtr& obj, TweenTarget target, double durationMs, Easing easing,
                   std::function<void()> onComplete, Owner owner, double delayMs) {
-    if (!obj) return 0;
-    TaskId id = nextId_++;
+    if (!obj) return {};
+    TweenId id = ids_.next();
     Tween t{id, obj, obj.get(), target, {}, false, clock_.now() + std::max(0.0, delayMs), std::max(0.0, durationMs), easing,
             std::move(onComplete), owner};
+    t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
 
-TaskId Tweens::blink(const ObjectPtr& obj, double periodMs, Owner owner) {
-    if (!obj) return 0;
-    TaskId id = nextId_++;
+TweenId Tweens::sequence(const ObjectPtr& obj, std::vector<TweenStep> steps, std::function<void()> onComplete, Owner owner) {
+    if (!obj || steps.empty()) return {};
+    TweenStep first = steps.front();
+    TweenId id = to(obj, first.target, first.durationMs, first.easing, std::move(onComplete), owner);
+    tweens_.back().next.assign(steps.begin() + 1, steps.end());
+    return id;
+}
+
+TweenId Tweens::blink(const ObjectPtr& obj, double periodMs, Owner owner) {
+    if (!obj) return {};
+    TweenId id = ids_.next();
     Tween t{id, obj, obj.get(), {}, {}, true, clock_.now(), std::max(1.0, periodMs), Easing::InOutQuad, {}, owner, periodMs};
+    t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
@@ -37,13 +47,13 @@ void Tweens::dissolve(const ObjectPtr& from, const ObjectPtr& toObj, double dura
     }
     if (toObj) {
         // The incoming picture becomes visible, transparent, when its fade starts.
-        TaskId id = to(toObj, TweenTarget{.alpha = 1.0f}, durationMs, Easing::Linear, {}, owner, delayMs);
+        TweenId id = to(toObj, TweenTarget{.alpha = 1.0f}, durationMs, Easing::Linear, {}, owner, delayMs);
         for (auto& t : tweens_)
             if (t.id == id) t.showAtStart = true;
     }
 }
 
-void Tweens::cancel(TaskId id) {
+void Tweens::cancel(TweenId id) {
     for (auto& t : tweens_)
         if (t.id == id) t.dead = true;
 }
@@ -75,7 +85,8 @@ void Tweens::advance() {
         Tween& t = tweens_[i];
         if (t.dead) continue;
         auto obj = t.obj.lock();
-        if (!obj) {
+        if (obj && !obj->isRemoved()) t.seenInTree = true;
+        if (!obj || (t.seenInTree && obj->isRemoved())) {
             t.dead = true;
             continue;
         }
@@ -102,7 +113,16 @@ void Tweens::advance() {
         if (t.target.yScale) obj->yScale = lerp(*t.from.yScale, *t.target.yScale, e);
         if (t.target.rotation) obj->rotation = lerp(*t.from.rotation, *t.target.rotation, e);
         if (t.target.alpha) obj->alpha = lerp(*t.from.alpha, *t.target.alpha, e);
-        if (p >= 1) {
+        if (p >= 1 && !t.next.empty()) {
+            // The next leg starts from here, measured from its first frame.
+            TweenStep step = t.next.front();
+            t.next.erase(t.next.begin());
+            t.target = step.target;
+            t.duration = std::max(0.0, step.durationMs);
+            t.easing = step.easing;
+            t.start = now;
+            t.started = false;
+        } else if (p >= 1) {
             t.dead = true;
             if (t.onComplete) completions.push_back(std::move(t.onComplete));
         }

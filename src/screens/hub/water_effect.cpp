@@ -14,45 +14,35 @@ constexpr double kEmissionMs = 5000;
 }  // namespace
 
 engine::ParticlePreset WaterEffect::rings() {
-    engine::ParticlePreset p;
-    p.pictures = {"gfx_particles/water_ring.png"};
-    p.width = p.height = kParticleSize;
-    p.opacity = 0.75f;
-    p.fadeOut = -0.5f;
-    p.scale = 0.1f;
-    p.scaleExtra = 0.1f;
-    p.scaleIn = 2;
-    p.addEmitterDirection = false;
-    p.shape = engine::EmissionShape::Disc;
-    p.radius = kRadius;
-    p.life = kLifeMs;
-    p.blend = engine::BlendMode::Additive;
-    return p;
+    return {
+        .pictures = {"gfx_particles/water_ring.png"},
+        .width = kParticleSize, .height = kParticleSize,
+        .opacity = 0.75f,
+        .fadeOut = -0.5f,
+        .scale = 0.1f, .scaleExtra = 0.1f, .scaleIn = 2,
+        .addEmitterDirection = false,
+        .shape = engine::EmissionShape::Disc, .radius = kRadius,
+        .life = kLifeMs,
+        .blend = engine::BlendMode::Additive,
+    };
 }
 
 engine::ParticlePreset WaterEffect::sparkles() {
-    engine::ParticlePreset p;
-    // sparks1 twice in the list: drawn twice as often as the water bump.
-    p.pictures = {"gfx_particles/sparks1.png", "gfx_particles/water_bump.png", "gfx_particles/sparks1.png"};
-    p.width = p.height = kParticleSize;
-    p.speedExtra = 25;
-    p.opacity = 0;
-    p.opacityExtra = 0.1f;
-    p.fadeIn = 0.2f;
-    p.fadeOut = -0.5f;
-    p.fadeOutDelay = 1000;
-    p.randomRotation = 360;
-    p.scale = 0.6f;
-    p.scaleExtra = 0.3f;
-    p.scaleIn = 0.3f;
-    p.scaleOut = 0;
-    p.scaleOutDelay = 600;
-    p.addEmitterDirection = false;
-    p.shape = engine::EmissionShape::Disc;
-    p.radius = kRadius;
-    p.life = kLifeMs;
-    p.blend = engine::BlendMode::Additive;
-    return p;
+    return {
+        // sparks1 twice in the list: drawn twice as often as the water bump.
+        .pictures = {"gfx_particles/sparks1.png", "gfx_particles/water_bump.png", "gfx_particles/sparks1.png"},
+        .width = kParticleSize, .height = kParticleSize,
+        .speedExtra = 25,
+        .opacity = 0, .opacityExtra = 0.1f,
+        .fadeIn = 0.2f, .fadeOut = -0.5f, .fadeOutDelay = 1000,
+        .scale = 0.6f, .scaleExtra = 0.3f, .scaleIn = 0.3f,
+        .scaleOut = 0, .scaleOutDelay = 600,
+        .randomRotation = 360,
+        .addEmitterDirection = false,
+        .shape = engine::EmissionShape::Disc, .radius = kRadius,
+        .life = kLifeMs,
+        .blend = engine::BlendMode::Additive,
+    };
 }
 
 void WaterEffect::start(float centreX, float centreY) {

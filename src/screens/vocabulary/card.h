@@ -11,7 +11,9 @@
 #include "app/category.h"
 #include "engine/display/image.h"
 #include "engine/display/text.h"
+#include "engine/particles/particle_system.h"
 #include "engine/time/scheduler.h"
+#include "engine/tween/tweens.h"
 #include "engine/widgets/image_button.h"
 
 namespace wordlark {
@@ -33,7 +35,7 @@ struct LetterSlot {
     float x = 0, y = 0;
     std::shared_ptr<engine::Image> circle;
     std::shared_ptr<engine::Text> text;
-    engine::TaskId blink = 0;
+    engine::TweenId blink;
     bool completed = false;
 };
 
@@ -75,6 +77,8 @@ public:
     virtual void onTouchLeftRight(std::string_view direction) = 0;
     // Owner token of the viewer's screen elements and of their animations.
     virtual engine::Owner screenOwner() const = 0;
+    // The viewer's particle system (the letter sparks).
+    virtual engine::ParticleSystem& screenParticles() = 0;
 };
 
 }  // namespace wordlark

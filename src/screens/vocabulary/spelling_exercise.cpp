@@ -100,7 +100,7 @@ void SpellingExercise::buildKeyboardAndFaces(engine::Group& parent) {
 }
 
 void SpellingExercise::setUpSparks() {
-    auto& particles = eng_.particles();
+    auto& particles = host_.screenParticles();
     particles.definePreset(kSparks, spellingSparks());
     if (!particles.hasEmitter(kSparkEmitter)) particles.createEmitter(kSparkEmitter, app_.W() / 2, app_.H() / 2, 0, false, true);
     particles.attach(kSparkEmitter, kSparks, kSparkRate, kSparkPeriodMs, 0);
@@ -112,7 +112,7 @@ void SpellingExercise::startCompletionCheck() {
 
 void SpellingExercise::stop() {
     if (keyListener_) eng_.input.removeKeyListener(keyListener_);
-    keyListener_ = 0;
+    keyListener_ = {};
 }
 
 // ---- what the viewer calls ----
@@ -163,7 +163,7 @@ void SpellingExercise::showKeyboard(bool on) {
     hinted_ = card && !card->word.empty() ? keyOf(card->word.front()) : 0;
     auto& input = eng_.input;
     if (on && !keyListener_) {
-        keyListener_ = input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); });
+        keyListener_ = input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); }, host_.screenOwner());
     } else if (!on) {
         stop();
     }
@@ -226,16 +226,12 @@ void SpellingExercise::showFace(const std::shared_ptr<engine::Image>& face) {
     auto& tweens = eng_.tweens;
     const float H = app_.H();
     const engine::Owner owner = host_.screenOwner();
-    std::weak_ptr<engine::Image> weak = face;
     tweens.cancelObject(face.get());
-    tweens.to(face, TweenTarget{.x = app_.W() / 2, .y = H - kFaceAboveBottom, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
-              kFaceOutMs, Easing::InOutQuad,
-              [&tweens, weak, H, owner] {
-                  if (auto f = weak.lock())
-                      tweens.to(f, TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs, Easing::InOutQuad, {},
-                                owner);
-              },
-              owner);
+    tweens.sequence(face,
+                    {{TweenTarget{.x = app_.W() / 2, .y = H - kFaceAboveBottom, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
+                      kFaceOutMs, Easing::InOutQuad},
+                     {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs, Easing::InOutQuad}},
+                    {}, owner);
 }
 
 void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char letter) {
@@ -258,11 +254,11 @@ void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char
 void SpellingExercise::sparkAt(LetterSlot& slot) {
     auto& eng = eng_;
     eng.tweens.cancel(slot.blink);
-    slot.blink = 0;
+    slot.blink = {};
     if (slot.circle) slot.circle->alpha = 1;
     float x = slot.text ? slot.text->x : slot.x, y = slot.text ? slot.text->y : slot.y;
-    eng.particles().setPosition(kSparkEmitter, x, y);
-    eng.particles().start(kSparkEmitter);
+    host_.screenParticles().setPosition(kSparkEmitter, x, y);
+    host_.screenParticles().start(kSparkEmitter);
 }
 
 void SpellingExercise::hintReleased() {

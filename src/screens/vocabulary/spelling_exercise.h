@@ -75,7 +75,7 @@ private:
     std::shared_ptr<engine::Image> happy_, sad_;
     int expected_ = 0;
     int hinted_ = 0;  // key 1..26, 0 none
-    engine::TaskId keyListener_ = 0;
+    engine::ListenerId keyListener_;
 };
 
 }  // namespace wordlark
