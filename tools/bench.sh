@@ -28,6 +28,13 @@ if [ -f "$here/bench/rankd/run.sh" ]; then
   rankd_line=$(grep '^rankd:' "$out/rankd.txt" | tail -1)
 fi
 
+web_file="$out/web.txt"
+: >"$web_file"
+if [ -f "$here/bench/web/run.sh" ]; then
+  echo "== web build in Chromium (phone profile)"
+  bash "$here/bench/web/run.sh" "$here/$build" | tee "$web_file"
+fi
+
 startup=$(awk '/BM_StartupToFirstMenuFrame/ {print $2; exit}' "$out/engine.txt")
 assets_mb=$(du -sb "$here/assets" | awk '{printf "%.1f", $1 / 1048576}')
 echo
@@ -44,4 +51,14 @@ printf "%-34s %-22s %s\n" "peak memory (any screen)" "${peak:-?} MB" "< 150 MB"
 printf "%-34s %-22s %s\n" "particles" "${particles_line#particles: }" ">= 4 x LOVE"
 printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+if grep -q '^web: code_gzip_bytes' "$web_file"; then
+  awk '/^web: code_gzip_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: wasm+JS gzip", sprintf("%.2f MB %s", mb, (mb < 2) ? "ok" : "OVER"), "< 2 MB"}
+       /^web: first_menu_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: download to first menu frame", sprintf("%.2f MB %s", mb, (mb < 6) ? "ok" : "OVER"), "< 6 MB"}' "$web_file"
+  # Each screen's browser frame beside the native software renderer's at 2x (the phone is at 2.6).
+  awk 'FNR == NR { if (NF == 7 && $2 == "2x") native[$1] = $4 + $6; next }
+       /^web: frame/ { t = $13; printf "%-34s upd+draw p99 %.2f ms %-4s (upd %.2f, draw %.2f; native 2x %s ms)\n", "web " $3, t,
+                        (t < 8) ? "ok" : "OVER", $7, $11, ($3 in native) ? sprintf("%.2f", native[$3]) : "?" }' "$out/screens.txt" "$web_file"
+else
+  printf "%-34s %s\n" "web build" "not measured (no page in build-web/)"
+fi
 echo "$particles_line"

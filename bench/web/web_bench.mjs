@@ -1,0 +1,113 @@
+// The web build in headless Chromium on the phone profile: what the page downloads before the first menu
+// frame, the compressed size of its wasm and JavaScript, and the cost of a frame (update and draw) on every
+// screen. Prints one line a figure, `web: NAME VALUE...`, which tools/bench.sh puts in its summary.
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { launchChromium } from '../../tests/web/lib/chromium.mjs';
+import { env } from '../../tests/web/lib/env.mjs';
+import { phone } from '../../tests/web/lib/profiles.mjs';
+import { Rankd } from '../../tests/web/lib/rankd.mjs';
+import { WordlarkPage } from '../../tests/web/lib/wordlark_page.mjs';
+
+const kFrames = Number(process.env.WORDLARK_WEB_BENCH_FRAMES || 300);
+
+function pct(values, p) {
+  if (!values.length) return NaN;
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.min(v.length - 1, Math.round(p * (v.length - 1)))];
+}
+
+// gzip -9 of every .wasm and .js of the build, as a server that compresses would send them.
+function compressedCodeSize(dir) {
+  let raw = 0, packed = 0;
+  for (const f of fs.readdirSync(dir)) {
+    if (!/\.(wasm|js)$/.test(f)) continue;
+    const bytes = fs.readFileSync(path.join(dir, f));
+    raw += bytes.length;
+    packed += zlib.gzipSync(bytes, { level: 9 }).length;
+  }
+  return { raw, packed };
+}
+
+// Opens the page in a fresh profile and adds up the bytes of every response that had arrived when the
+// first menu frame was drawn.
+async function firstMenuDownload(browser, url) {
+  const page = await browser.newPage();
+  await page.setUserAgent(phone.userAgent);
+  await page.setViewport(phone.viewport);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+  let bytes = 0, files = 0, ready = false;
+  cdp.on('Network.loadingFinished', (e) => {
+    if (ready) return;
+    bytes += e.encodedDataLength;
+    files += 1;
+  });
+  await page.goto(url, { waitUntil: 'domcontentloaded' });
+  await page.waitForFunction(() => window.wordlark?.ready === true, { timeout: 60000, polling: 10 });
+  ready = true;
+  await page.close();
+  return { bytes, files };
+}
+
+// The frame costs the page measured while `frames` frames ran on the current screen.
+async function measureScreen(app, scene, frames) {
+  await app.page.evaluate(() => window.wordlark.clearTimings());
+  await app.waitFrames(frames);
+  const costs = await app.page.evaluate((s) => window.wordlark.timings.filter((t) => t.scene === s), scene);
+  const update = costs.map((c) => c.update), draw = costs.map((c) => c.draw);
+  return { frames: costs.length, up50: pct(update, 0.5), up99: pct(update, 0.99), dr50: pct(draw, 0.5), dr99: pct(draw, 0.99),
+    total99: pct(costs.map((c) => c.update + c.draw), 0.99) };
+}
+
+const rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+const browser = await launchChromium();
+try {
+  const code = compressedCodeSize(env.webDir);
+  console.log(`web: code_gzip_bytes ${code.packed} raw ${code.raw}`);
+  const dl = await firstMenuDownload(browser, `${rankd.origin}/`);
+  console.log(`web: first_menu_bytes ${dl.bytes} files ${dl.files}`);
+
+  const app = await WordlarkPage.open(browser, phone, `${rankd.origin}/`);
+  const { width: W, height: H } = phone.content;
+  // The screens in the order a child visits them, each reached by touch from the one before.
+  const visits = [
+    ['scene_play', async () => {}],
+    ['scr_animals_list', () => app.tap(W / 2 - 90, 120)],
+    ['scr_vocabulary', () => app.tap(40, 110)],
+    ['scr_animals_list', () => app.tap(35, 150), 'skip'],
+    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
+    ['scr_fruit_list', () => app.tap(W / 2, 120)],
+    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
+    ['scr_food_list', () => app.tap(W / 2 + 90, 120)],
+    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
+    ['scr_voc_olympic', () => app.tap(W / 2, H / 2 + 70)],
+    ['scr_match_photo', () => app.tap(140, 380)],
+  ];
+  for (const [scene, go, skip] of visits) {
+    await go();
+    await app.waitForScene(scene, 20000);
+    if (scene === 'scr_vocabulary') await app.waitForSound('letter_sound/d.mp3'); // letters dropping
+    if (scene === 'scr_match_photo') await app.waitFrames(300); // past the countdown
+    if (skip) continue;
+    const r = await measureScreen(app, scene, kFrames);
+    console.log(`web: frame ${scene} upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
+      `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
+  }
+  // The profile is reached from the menu once the round is over; the quiz waits for its end.
+  for (let tries = 0; (await app.scene()) !== 'scene_play' && tries < 80; ++tries) {
+    await app.tap(W - 35, H - 50);
+    await app.waitFrames(30);
+  }
+  await app.waitForScene('scene_play', 60000);
+  await app.tap(W - 60, H / 2 + 120);
+  await app.waitForScene('scr_playerinfo');
+  const r = await measureScreen(app, 'scr_playerinfo', kFrames);
+  console.log(`web: frame scr_playerinfo upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
+    `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
+} finally {
+  await browser.close();
+  await rankd.stop();
+}

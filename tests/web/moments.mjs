@@ -1,0 +1,55 @@
+// The scripted moments shot both natively and in the browser: the same driving script (the program's own
+// script language, content units, the app's virtual clock) from a fresh start with a fixed seed, so both
+// runs reach the same frame of the same state and only the renderers differ.
+//
+// The hub is passed through but not shot: its board and status bar wait on the ranking service, which
+// answers in real time, so the two runs cannot see it at the same frame.
+export const kSeed = 7;
+
+export function momentsScript({ width: W, height: H }) {
+  const key = (letter) => {
+    const j = letter.charCodeAt(0) - 96, r = Math.ceil(j / 7), c = j - 7 * (r - 1);
+    return `${42 * c - 10} ${H - 170 + 36 * r}`;
+  };
+  return [
+    '# The main menu, its decorations running.',
+    'wait 1500',
+    'shot menu.png',
+    '# The animals grid, then the dog: letters dropping, then the keyboard of the spelling exercise.',
+    `tap ${W / 2 - 90} 120`,
+    'wait 800',
+    'shot grid.png',
+    'tap 40 110',
+    'wait 2300',
+    'shot card.png',
+    'wait 7400',
+    'shot keyboard.png',
+    `tap ${key('d')}`,
+    'wait 300',
+    'shot right_letter.png',
+    '# The rest of the word, the next card, and back to the menu.',
+    'wait 200',
+    `tap ${key('o')}`,
+    `tap ${key('g')}`,
+    'wait 12000',
+    'tap 35 150',
+    'wait 500',
+    `tap ${W - 40} 450`,
+    'wait 1000',
+    '# The profile form.',
+    `tap ${W - 60} ${H / 2 + 120}`,
+    'wait 1000',
+    'shot profile.png',
+    '# Home, the hub, the animals quiz: the first question, 4 s after the countdown began.',
+    `tap ${W / 2 + 50} ${H - 50}`,
+    'wait 1000',
+    `tap ${W / 2} ${H / 2 + 70}`,
+    'wait 1500',
+    'tap 140 380',
+    'wait 4600',
+    'shot quiz.png',
+    'quit',
+  ].join('\n') + '\n';
+}
+
+export const kMoments = ['menu', 'grid', 'card', 'keyboard', 'right_letter', 'profile', 'quiz'];

@@ -1,0 +1,83 @@
+// The same scripted moments shot by the native headless program and by the page in the browser, on the
+// same device size, both without adverts (the headless program's adverts are not drawn): the pictures must agree within the tolerance of lib/compare.mjs (text may be
+// rasterised differently; layout, pictures and colours may not differ). The pictures and their
+// differences are written to the output folder for a person to look at.
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { promisify } from 'node:util';
+import { launchChromium } from './lib/chromium.mjs';
+import { comparePictures, kDefaultTolerance } from './lib/compare.mjs';
+import { env } from './lib/env.mjs';
+import { decodePng, encodePng } from './lib/png.mjs';
+import { pixelSize, profiles } from './lib/profiles.mjs';
+import { Rankd } from './lib/rankd.mjs';
+import { sideBySide } from './lib/sheet.mjs';
+import { WordlarkPage } from './lib/wordlark_page.mjs';
+import { kMoments, kSeed, momentsScript } from './moments.mjs';
+
+const run = promisify(execFile);
+const kScriptLimitMs = 120000;
+
+// The native program's shots of the moments on `profile`'s device, as { name: picture }.
+async function nativeShots(profile, rankingUrl) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wordlark-native-'));
+  try {
+    fs.mkdirSync(path.join(dir, 'documents'));
+    fs.writeFileSync(path.join(dir, 'moments.script'), momentsScript(profile.content));
+    const { width, height } = pixelSize(profile);
+    await run(
+      env.wordlark,
+      ['--headless', '--seed', String(kSeed), '--device', 'Web', `${width}x${height}`, '--documents', path.join(dir, 'documents'),
+        '--resources', env.assets, '--ranking-url', rankingUrl, '--script', 'moments.script'],
+      { cwd: dir, timeout: kScriptLimitMs, env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy', WORDLARK_ADS: 'off' } },
+    );
+    return Object.fromEntries(kMoments.map((m) => [m, decodePng(fs.readFileSync(path.join(dir, `${m}.png`)))]));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+for (const profile of profiles) {
+  describe(`native and browser pictures of the same moments on a ${profile.name}`, { concurrency: false }, () => {
+    let rankd, browser, native, web;
+
+    before(async () => {
+      rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+      browser = await launchChromium();
+      native = await nativeShots(profile, `${rankd.origin}/`);
+      const url = `${rankd.origin}/?seed=${kSeed}&ads=off&script=${encodeURIComponent(momentsScript(profile.content))}`;
+      const page = await WordlarkPage.open(browser, profile, url);
+      web = await page.scriptShots(kMoments, kScriptLimitMs);
+      fs.mkdirSync(env.outDir, { recursive: true });
+    });
+
+    after(async () => {
+      await browser?.close();
+      await rankd?.stop();
+    });
+
+    for (const moment of kMoments) {
+      it(`${moment}: the pictures agree`, () => {
+        const a = native[moment], b = web[moment];
+        assert.ok(b, `the page took no shot "${moment}"`);
+        const result = comparePictures(a, b, profile.content, kDefaultTolerance);
+        const stem = path.join(env.outDir, `${profile.name}_${moment}`);
+        if (result.diff) fs.writeFileSync(`${stem}.png`, encodePng(sideBySide([a, b, result.diff])));
+        if (!result.agree) {
+          fs.writeFileSync(`${stem}_native.png`, encodePng(a));
+          fs.writeFileSync(`${stem}_browser.png`, encodePng(b));
+        }
+        assert.ok(
+          result.agree,
+          result.reason ??
+            `${(result.share * 100).toFixed(2)} % of the blocks differ (at most ${kDefaultTolerance.maxDifferingShare * 100} %), ` +
+              `worst ${result.worst.toFixed(0)}: native, browser and differences in ${stem}.png`,
+        );
+      });
+    }
+  });
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The browser tests of the web build (tests/web/): Debian's Chromium driven by the pinned puppeteer-core,
+# against a local wordlark-rankd serving build-web/ on a free loopback port.
+#   tools/web_test.sh compare BUILD   the screenshot comparison's own tests (no browser, no page)
+#   tools/web_test.sh browser BUILD   the child's visit and the native-versus-browser pictures
+# BUILD holds wordlark and wordlark-rankd. Exits 77 (skipped) when what a part needs is not there.
+set -eu
+what=${1:?compare or browser}
+build=${2:?build folder}
+here=$(cd "$(dirname "$0")/.." && pwd)
+case "$build" in /*) ;; *) build="$here/$build" ;; esac
+web=${WORDLARK_WEB_DIR:-$here/build-web}
+cd "$here/tests/web"
+
+if ! command -v node >/dev/null; then
+  echo "browser tests skipped: node is not installed (tools/deps.sh installs it)"
+  exit 77
+fi
+
+# puppeteer-core as pinned in the lock file, installed again only when the lock file changed.
+install_modules() {
+  if [ -f node_modules/.package-lock.json ] && cmp -s package-lock.json node_modules/.wordlark-lock; then return 0; fi
+  if ! command -v npm >/dev/null; then
+    echo "browser tests skipped: npm is not installed"
+    exit 77
+  fi
+  npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
+  cp package-lock.json node_modules/.wordlark-lock
+}
+
+case "$what" in
+  compare)
+    exec node --test compare.test.mjs
+    ;;
+  browser)
+    if ! ls "$web"/*.wasm >/dev/null 2>&1 || [ ! -f "$web/index.html" ]; then
+      echo "browser tests skipped: $web has no page (make web builds it)"
+      exit 77
+    fi
+    install_modules
+    export WORDLARK_WEB_DIR="$web"
+    export WORDLARK_RANKD="$build/wordlark-rankd"
+    export WORDLARK_NATIVE="$build/wordlark"
+    export WORDLARK_WEB_OUT="$build/web-shots"
+    exec node --test --test-concurrency=2 visit.test.mjs shots.test.mjs
+    ;;
+  *)
+    echo "usage: tools/web_test.sh compare|browser BUILD" >&2
+    exit 2
+    ;;
+esac
