@@ -42,7 +42,7 @@ case "$what" in
     export WORDLARK_RANKD="$build/wordlark-rankd"
     export WORDLARK_NATIVE="$build/wordlark"
     export WORDLARK_WEB_OUT="$build/web-shots"
-    exec node --test --test-concurrency=2 visit.test.mjs shots.test.mjs
+    exec node --test --test-concurrency=2 visit.test.mjs shots.test.mjs offline.test.mjs
     ;;
   *)
     echo "usage: tools/web_test.sh compare|browser BUILD" >&2

@@ -6,8 +6,9 @@ var WL = {
   assetBase: 'assets/',
   // The resource folder's index, "resources.json": path -> [bytes, pixel width, pixel height].
   manifest: {},
-  // Loads in flight (pictures, sounds, fonts); the test hooks wait for 0.
+  // Loads in flight (pictures, sounds, fonts); the test hooks wait for 0. `loaded`: those done so far.
   loading: 0,
+  loaded: 0,
 
   assetUrl: function (path) {
     return WL.assetBase + path.split('/').map(encodeURIComponent).join('/');
@@ -15,7 +16,7 @@ var WL = {
   // Counts a load in flight until `promise` settles.
   track: function (promise) {
     WL.loading++;
-    return promise.finally(function () { WL.loading--; });
+    return promise.finally(function () { WL.loading--; WL.loaded++; });
   },
   fetchBytes: function (url) {
     return fetch(url).then(function (r) {

@@ -62,11 +62,19 @@ WL.page = {
     h.saves = WL.files.saves;
     if (h.timings.length >= WL.page.TIMINGS_KEPT) h.timings.splice(0, WL.page.TIMINGS_KEPT / 2);
     h.timings.push({ scene: h.scene, update: updateMs, draw: drawMs });
+    if (!h.ready) WL.page.progress();
     if (!h.ready && WL.page.menuShown && WL.loading === 0) {
       h.ready = true;
       var splash = document.getElementById('wordlark-loading');
       if (splash) splash.hidden = true;
+      WL.offline.register();
     }
+  },
+
+  // The splash's bar: the share of the loads asked for so far that are done.
+  progress: function () {
+    var bar = document.querySelector('#wordlark-loading progress');
+    if (bar) bar.value = WL.loaded / Math.max(1, WL.loaded + WL.loading);
   },
 
   // Mirrors the program's letterbox (the same rule as its content area).

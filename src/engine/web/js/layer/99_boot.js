@@ -8,7 +8,10 @@ WL.boot = function () {
   WL.page.init();
   WL.gl.fitCanvas();
   WL.audio.init();
-  return fetch('resources.json').then(function (r) {
+  WL.phone.init();
+  return WL.offline.start().then(function () {
+    return fetch('resources.json');
+  }).then(function (r) {
     if (!r.ok) throw new Error('resources.json: HTTP ' + r.status);
     return r.json();
   }).then(function (index) {
