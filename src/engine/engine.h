@@ -22,6 +22,7 @@
 #include "engine/ports/renderer.h"
 #include "engine/ports/system.h"
 #include "engine/random.h"
+#include "engine/scene/loading_indicator.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/text/bitmap_font.h"
 #include "engine/time/scheduler.h"
@@ -45,6 +46,7 @@ struct Stage {
     GroupPtr scenes = std::make_shared<Group>();    // scene views (take part in transitions)
     GroupPtr overlay = std::make_shared<Group>();   // screen layers that stay put during transitions
     std::shared_ptr<ParticleSystem> particles;      // above every screen layer
+    GroupPtr loading = std::make_shared<Group>();   // the progress bar of a screen change that waits
     GroupPtr ads = std::make_shared<Group>();       // adverts over everything
 };
 
@@ -73,6 +75,7 @@ public:
     SceneManager scenes;
     BitmapFonts fonts;
     ParticleSystem& particles() { return *stage.particles; }
+    LoadingIndicator loadingIndicator;
 
     // One frame at time `nowMs` (ms since start), delivering the given touches first.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});

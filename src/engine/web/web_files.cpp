@@ -105,4 +105,6 @@ std::string WebFiles::setAside(const std::string& name, Folder folder, const std
 
 void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
 
+int WebFiles::resourcesArriving() const { return wl_page_loading(); }
+
 }  // namespace engine

@@ -45,15 +45,18 @@ export function cacheNames(page) {
 }
 
 export async function cacheContents(page, name) {
-  const entries = await page.evaluate(async (n) => {
+  return page.evaluate(async (n) => {
     const cache = await caches.open(n);
-    const out = {};
-    for (const req of await cache.keys()) {
-      const body = new Uint8Array(await (await cache.match(req)).arrayBuffer());
-      const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', body));
-      out[decodeURIComponent(new URL(req.url).pathname).slice(1)] = Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+    const hex = (buf) => Array.from(new Uint8Array(buf), (b) => b.toString(16).padStart(2, '0')).join('');
+    const digestOf = async (req) => [
+      decodeURIComponent(new URL(req.url).pathname).slice(1),
+      hex(await crypto.subtle.digest('SHA-256', await (await cache.match(req)).arrayBuffer())),
+    ];
+    // A few dozen at a time: one by one, the round trips to the cache take long on a busy machine.
+    const requests = await cache.keys(), out = {};
+    for (let i = 0; i < requests.length; i += 64) {
+      for (const [path, digest] of await Promise.all(requests.slice(i, i + 64).map(digestOf))) out[path] = digest;
     }
     return out;
   }, name);
-  return entries;
 }
