@@ -18,7 +18,7 @@ run: build
 
 # The browser tests play the page: it is built first (build-web/).
 test: deps web-build
-	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF -DWORDLARK_WEB_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@bash tools/test.sh $(TEST_BUILD)
 

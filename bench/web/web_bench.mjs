@@ -70,14 +70,16 @@ try {
   const dl = await firstMenuDownload(browser, `${rankd.origin}/`);
   console.log(`web: first_menu_bytes ${dl.bytes} files ${dl.files}`);
 
-  const app = await WordlarkPage.open(browser, phone, `${rankd.origin}/`);
+  // No adverts, as in the native benchmark, so every frame is the screen's own.
+  const app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
   const { width: W, height: H } = phone.content;
   // The screens in the order a child visits them, each reached by touch from the one before.
   const visits = [
     ['scene_play', async () => {}],
     ['scr_animals_list', () => app.tap(W / 2 - 90, 120)],
     ['scr_vocabulary', () => app.tap(40, 110)],
-    ['scr_animals_list', () => app.tap(35, 150), 'skip'],
+    // The card's home answers once the card is ready: its word spoken.
+    ['scr_animals_list', async () => { await app.waitForSound('english/animal/dog.mp3'); await app.tap(35, 150); }, 'skip'],
     ['scene_play', () => app.tap(W - 40, 450), 'skip'],
     ['scr_fruit_list', () => app.tap(W / 2, 120)],
     ['scene_play', () => app.tap(W - 40, 450), 'skip'],

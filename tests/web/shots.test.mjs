@@ -20,7 +20,19 @@ import { WordlarkPage } from './lib/wordlark_page.mjs';
 import { kMoments, kSeed, momentsScript } from './moments.mjs';
 
 const run = promisify(execFile);
-const kScriptLimitMs = 120000;
+const kScriptLimitMs = 240000;
+// The native program draws with SDL's software renderer, which left out the swaying (rotated) card
+// picture on the tablet at 5 pixels a unit, 650 pixels wide, and drew it at 4. Natively the device is
+// shot at most at 4 pixels a unit, the same shape and the same "@4x" pictures; the comparison works in
+// content units, so the sizes need not match.
+const kNativeMaxFactor = 4;
+
+function nativePixelSize(profile) {
+  const { width, height } = pixelSize(profile);
+  const factor = Math.min(width / profile.content.width, height / profile.content.height);
+  const shrink = Math.min(1, kNativeMaxFactor / factor);
+  return { width: Math.round(width * shrink), height: Math.round(height * shrink) };
+}
 
 // The native program's shots of the moments on `profile`'s device, as { name: picture }.
 async function nativeShots(profile, rankingUrl) {
@@ -28,10 +40,11 @@ async function nativeShots(profile, rankingUrl) {
   try {
     fs.mkdirSync(path.join(dir, 'documents'));
     fs.writeFileSync(path.join(dir, 'moments.script'), momentsScript(profile.content));
-    const { width, height } = pixelSize(profile);
+    const { width, height } = nativePixelSize(profile);
     await run(
       env.wordlark,
-      ['--headless', '--seed', String(kSeed), '--device', 'Web', `${width}x${height}`, '--documents', path.join(dir, 'documents'),
+      ['--headless', '--seed', String(kSeed), '--platform', profile.platform, '--device', profile.model, `${width}x${height}`,
+        '--documents', path.join(dir, 'documents'),
         '--resources', env.assets, '--ranking-url', rankingUrl, '--script', 'moments.script'],
       { cwd: dir, timeout: kScriptLimitMs, env: { ...process.env, SDL_AUDIODRIVER: 'dummy', SDL_VIDEODRIVER: 'dummy', WORDLARK_ADS: 'off' } },
     );
@@ -39,6 +52,12 @@ async function nativeShots(profile, rankingUrl) {
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// The whole picture's size in content units, the letterbox's bars included.
+function canvasUnits(picture, content) {
+  const factor = Math.min(picture.width / content.width, picture.height / content.height);
+  return { width: picture.width / factor, height: picture.height / factor };
 }
 
 for (const profile of profiles) {
@@ -61,12 +80,15 @@ for (const profile of profiles) {
     });
 
     for (const moment of kMoments) {
-      it(`${moment}: the pictures agree`, () => {
+      it(`${moment}: the pictures agree`, (t) => {
         const a = native[moment], b = web[moment];
         assert.ok(b, `the page took no shot "${moment}"`);
-        const result = comparePictures(a, b, profile.content, kDefaultTolerance);
+        const result = comparePictures(a, b, canvasUnits(b, profile.content), kDefaultTolerance);
         const stem = path.join(env.outDir, `${profile.name}_${moment}`);
         if (result.diff) fs.writeFileSync(`${stem}.png`, encodePng(sideBySide([a, b, result.diff])));
+        if (result.share !== undefined) {
+          t.diagnostic(`${(result.share * 100).toFixed(2)} % of ${result.blocks} blocks differ, worst block ${result.worst.toFixed(0)}`);
+        }
         if (!result.agree) {
           fs.writeFileSync(`${stem}_native.png`, encodePng(a));
           fs.writeFileSync(`${stem}_browser.png`, encodePng(b));

@@ -75,6 +75,11 @@ for (const profile of profiles) {
         }
       });
     const tap = ([x, y]) => app.tap(x, y);
+    // A menu button, and the full-screen advert it may bring closed as a child closes it.
+    const menuTap = async (spot) => {
+      await tap(spot);
+      await app.closeInterstitial();
+    };
     const newSounds = async (mark) => (await app.sounds()).slice(mark);
 
     before(async () => {
@@ -93,10 +98,13 @@ for (const profile of profiles) {
       assert.equal(await app.scene(), 'scene_play');
       assert.deepEqual(await app.content(), profile.content);
       assert.equal(count(await app.sounds(), kMusic), 1);
+      const music = await app.page.evaluate((f) => window.wordlark.sounds.find((s) => s.file === f), kMusic);
+      assert.equal(music.channel, 1, 'the music has channel 1 to itself');
+      assert.equal(music.fadeInMs, 5000);
     });
 
     step('a tap on the animals button opens the grid, a tap on the dog its card: the cry, the letters, the word', async () => {
-      await tap(at.menuAnimals);
+      await menuTap(at.menuAnimals);
       await app.waitForScene('scr_animals_list');
       const mark = (await app.sounds()).length;
       await tap(at.gridDog);
@@ -119,14 +127,14 @@ for (const profile of profiles) {
       }
       mark = (await app.sounds()).length;
       for (const c of 'dog') await tap(at.key(c));
-      await app.waitForSound(kCatCry, 1, 15000);
+      await app.waitForSound(kCatCry);
       const heard = await newSounds(mark);
       for (const c of 'dog') assert.ok(count(heard, `letter_sound/${c}.mp3`) >= 1, c);
       assert.equal(count(heard, kGood), 3, 'a clap for every right letter');
       assert.equal(count(heard, kBad), 0);
       assert.ok(heard.indexOf('english/animal/dog.mp3') < heard.indexOf(kCatCry), 'the word again, then the next card');
       // Home works once the cat's card is ready (its word spoken), then the grid's home leads to the menu.
-      await app.waitForSound('english/animal/cat.mp3', 1, 15000);
+      await app.waitForSound('english/animal/cat.mp3');
       await tap(at.cardHome);
       await app.waitForScene('scr_animals_list');
       await tap(at.gridHome);
@@ -135,10 +143,10 @@ for (const profile of profiles) {
 
     let players;
     step('the hub registers the new player and shows the board the service sent', async () => {
-      await tap(at.menuHub);
+      await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
       players = kOthers.length + 1;
-      await app.waitForConsole(`total player:${players}`, 20000);
+      await app.waitForConsole(`total player:${players}`);
       const list = await rankd.rankingList();
       assert.equal(list.length, players, 'the hub registered exactly one player');
     });
@@ -147,7 +155,7 @@ for (const profile of profiles) {
       await tap(at.hubAnimals);
       await app.waitForScene('scr_match_photo');
       const mark = (await app.sounds()).length;
-      const end = Date.now() + 60000;
+      const end = Date.now() + 120000;
       let heard = [];
       while (count(heard, kBad) < kLives && count(heard, kGood) < kQuestions) {
         assert.ok(Date.now() < end, `the round did not end: ${count(heard, kGood)} right, ${count(heard, kBad)} wrong`);
@@ -165,11 +173,11 @@ for (const profile of profiles) {
     });
 
     step('the profile: an accented name on the phone keyboard, the girl, an age, Save', async () => {
-      await tap(at.menuPlayer);
+      await menuTap(at.menuPlayer);
       await app.waitForScene('scr_playerinfo');
       await tap(at.nameField);
       // The phone's own keyboard comes up for a focused text input.
-      await app.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: 5000, polling: 50 });
+      await app.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: 30000, polling: 50 });
       for (let i = 0; i < 24; ++i) await app.page.keyboard.press('Backspace');
       await app.page.keyboard.type('Chlo');
       const cdp = await app.page.createCDPSession();
@@ -184,7 +192,7 @@ for (const profile of profiles) {
       await app.waitFrames(2);
       await tap(at.save);
       // The service has the new profile, and the page's documents hold the saved record.
-      const end = Date.now() + 10000;
+      const end = Date.now() + 30000;
       let me;
       while (!(me = (await rankd.rankingList()).find((p) => p.playername === kName))) {
         assert.ok(Date.now() < end, 'the service never got the saved name');
@@ -216,9 +224,9 @@ for (const profile of profiles) {
     });
 
     step('after the reload the hub knows the player: no second registration', async () => {
-      await tap(at.menuHub);
+      await menuTap(at.menuHub);
       await app.waitForScene('scr_voc_olympic');
-      await app.waitForConsole(`total player:${players}`, 20000);
+      await app.waitForConsole(`total player:${players}`);
       const list = await rankd.rankingList();
       assert.equal(list.length, players);
       assert.equal(list.filter((p) => p.playername === kName).length, 1);

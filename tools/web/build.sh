@@ -32,7 +32,8 @@ rm -rf "$out/assets.new"
 cp -r "$here/assets" "$out/assets.new"
 rm -rf "$out/assets"
 mv "$out/assets.new" "$out/assets"
-python3 "$here/tools/web/manifest.py" "$out/assets" > "$out/resources.json.tmp"
+python3 "$here/tools/web/manifest.py" "$out/assets" "$out/index.html" "$out/wordlark.js" "$out/wordlark.wasm" \
+  > "$out/resources.json.tmp"
 mv "$out/resources.json.tmp" "$out/resources.json"
 # Installable and offline: home-screen icons from our artwork, then the service worker with the hash of
 # everything above (last, so the hash covers every file).

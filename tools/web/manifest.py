@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Writes the resource folder's index for the web page: every file with its size in bytes and, for PNG
 and JPEG pictures, its pixel size, so the page knows what exists and how large a picture is before it
-has downloaded it.  Usage: manifest.py RESOURCE_DIR > resources.json"""
+has downloaded it; and "build", a hash of the contents of every file of the page (the resource folder
+and the FILES given), which names one build as a whole.
+Usage: manifest.py RESOURCE_DIR [FILES...] > resources.json"""
+import hashlib
 import json
 import os
 import struct
@@ -39,6 +42,7 @@ def picture_size(path):
 
 def main():
     root = sys.argv[1]
+    digest = hashlib.sha256()
     files = {}
     for folder, dirs, names in os.walk(root):
         dirs.sort()
@@ -47,7 +51,16 @@ def main():
             rel = os.path.relpath(path, root).replace(os.sep, '/')
             w, h = picture_size(path) if name.lower().endswith(('.png', '.jpg', '.jpeg')) else (0, 0)
             files[rel] = [os.path.getsize(path), w, h]
-    json.dump({'files': files}, sys.stdout, separators=(',', ':'), sort_keys=True)
+            add_to(digest, 'assets/' + rel, path)
+    for path in sys.argv[2:]:
+        add_to(digest, os.path.basename(path), path)
+    json.dump({'build': digest.hexdigest()[:16], 'files': files}, sys.stdout, separators=(',', ':'), sort_keys=True)
+
+
+def add_to(digest, name, path):
+    digest.update(name.encode() + b'\0')
+    with open(path, 'rb') as f:
+        digest.update(hashlib.sha256(f.read()).digest())
 
 
 if __name__ == '__main__':

@@ -67,6 +67,7 @@ void wl_page_transitioning(int on);
 int wl_page_loading();                    // pictures, sounds and fonts still on their way
 void wl_page_shot(const char* name);      // keeps the canvas just drawn under `name`
 void wl_page_script_done();
+void wl_page_advert(const char* phase, const char* kind);  // an advert event ("shown", "closed", ...)
 void wl_page_fatal(const char* why);      // the page cannot run: says why in place of the game
 }
 

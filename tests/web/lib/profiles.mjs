@@ -1,10 +1,13 @@
-// The devices the page is tried on: what the browser reports and the logical screen the content size
-// table must pick from it (a tall phone: 320 x 570; a 16:10 tablet: 320 x 512).
+// The devices the page is tried on: what the browser reports, what the page must make of it (platform and
+// model name, as the native program is told them with --platform and --device) and the logical screen the
+// content size table must pick (a tall phone: 320 x 570; a 16:10 tablet: 320 x 512).
 export const phone = {
   name: 'phone',
   userAgent:
     'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Mobile Safari/537.36',
   viewport: { width: 412, height: 915, deviceScaleFactor: 2.6, isMobile: true, hasTouch: true },
+  platform: 'android',
+  model: 'Pixel 8',
   content: { width: 320, height: 570 },
 };
 
@@ -12,6 +15,8 @@ export const tablet = {
   name: 'tablet',
   userAgent: 'Mozilla/5.0 (Linux; Android 14; SM-X710) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0.0.0 Safari/537.36',
   viewport: { width: 800, height: 1280, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+  platform: 'android',
+  model: 'SM-X710',
   content: { width: 320, height: 512 },
 };
 

@@ -8,13 +8,17 @@
 //   timings        the latest frames' { scene, update, draw } in ms; clearTimings()
 //   screenshot()   the canvas as a PNG data URL
 //   saved()        a promise that resolves once every change of the documents is in IndexedDB
+//   adverts        every advert event, [phase, kind]
 //   shots, scriptDone  with a driving script: its shots by file name, and true once it has run
 // Taps are placed by this file's own reading of the letterbox (the canvas's box and the logical screen
 // the device must get), not by the page's, so a wrong letterbox on the page shows as missed taps.
 // This file is the only place that knows those names.
 import { decodePng } from './png.mjs';
 
-const kBootLimitMs = 60000;
+// Bounds of the waits: generous, since a wait ends as soon as its condition holds, and a loaded two-core
+// machine draws slowly.
+const kBootLimitMs = 120000;
+const kWaitLimitMs = 30000;
 const kTouchFrames = 2; // a finger stays down at least this many frames, as on a device
 
 export class WordlarkPage {
@@ -78,7 +82,7 @@ export class WordlarkPage {
     return this.page.evaluate(() => window.wordlark.sounds.map((s) => (typeof s === 'string' ? s : s.file)));
   }
 
-  async waitForScene(name, timeout = 15000) {
+  async waitForScene(name, timeout = kWaitLimitMs) {
     await this.page.waitForFunction(
       (n) => window.wordlark.scene === n && !window.wordlark.transitioning,
       { timeout, polling: 50 },
@@ -87,7 +91,7 @@ export class WordlarkPage {
   }
 
   // Waits until the page has played `file` at least `count` times in all.
-  async waitForSound(file, count = 1, timeout = 15000) {
+  async waitForSound(file, count = 1, timeout = kWaitLimitMs) {
     await this.page.waitForFunction(
       (f, n) => window.wordlark.sounds.filter((s) => (typeof s === 'string' ? s : s.file) === f).length >= n,
       { timeout, polling: 50 },
@@ -97,7 +101,7 @@ export class WordlarkPage {
   }
 
   // Waits until a console line contains `text` (returns that line).
-  async waitForConsole(text, timeout = 15000) {
+  async waitForConsole(text, timeout = kWaitLimitMs) {
     const end = Date.now() + timeout;
     for (;;) {
       const line = this.console.find((l) => l.includes(text));
@@ -110,7 +114,30 @@ export class WordlarkPage {
   async waitFrames(n) {
     const start = await this.frames();
     // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
-    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(10000, n * 100), polling: 20 }, start, n);
+    await this.page.waitForFunction((s, k) => window.wordlark.frames >= s + k, { timeout: Math.max(kWaitLimitMs, n * 100), polling: 20 }, start, n);
+  }
+
+  // True while a full-screen advert covers the page.
+  interstitialShowing() {
+    return this.page.evaluate(() => {
+      const count = (phase) => window.wordlark.adverts.filter(([p, k]) => p === phase && k === 'interstitial').length;
+      return count('shown') > count('closed');
+    });
+  }
+
+  // A menu button may bring up the full-screen advert (about one press in three): a child closes it with its
+  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in).
+  async closeInterstitial() {
+    await this.waitFrames(3);
+    if (!(await this.interstitialShowing())) return false;
+    const { width: W, height: H } = this.profile.content;
+    await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
+    await this.page.waitForFunction(
+      () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
+        window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
+      { timeout: kWaitLimitMs, polling: 50 },
+    );
+    return true;
   }
 
   // CSS pixel of a content point: the content area is letterboxed and centred in the canvas.

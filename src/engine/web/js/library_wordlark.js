@@ -90,6 +90,7 @@ mergeInto(LibraryManager.library, {
   wl_page_loading: function () { return WL.loading; },
   wl_page_shot: function (name) { WL.page.hooks.shots[UTF8ToString(name)] = WL.gl.canvas.toDataURL('image/png'); },
   wl_page_script_done: function () { WL.page.hooks.scriptDone = true; },
+  wl_page_advert: function (phase, kind) { WL.page.hooks.adverts.push([UTF8ToString(phase), UTF8ToString(kind)]); },
   wl_page_fatal: function (why) { WL.page.fatal(UTF8ToString(why)); },
   wl_page_param__deps: ['$wlString'],
   wl_page_param: function (name) {

@@ -25,8 +25,8 @@ var WL = {
       if (sound) WL.heard--;
     });
   },
-  fetchBytes: function (url) {
-    return fetch(url).then(function (r) {
+  fetchBytes: function (url, init) {
+    return fetch(url, init).then(function (r) {
       if (!r.ok) throw new Error(url + ': HTTP ' + r.status);
       return r.arrayBuffer();
     }).then(function (b) { return new Uint8Array(b); });

@@ -25,7 +25,9 @@ WL.gl = {
       WL.page.console('the graphics context was lost; the page starts again when it is back');
     });
     c.addEventListener('webglcontextrestored', function () {
-      WL.files.settled().then(function () { location.reload(); });
+      var waitMs = 3000;  // a store that cannot be written keeps no one waiting for long
+      Promise.race([WL.files.settled(), new Promise(function (ok) { setTimeout(ok, waitMs); })])
+        .then(function () { location.reload(); });
     });
     var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
              'varying vec2 vt; varying vec4 vc;' +

@@ -23,7 +23,8 @@ WL.input = {
     c.addEventListener('pointerdown', function (e) {
       e.preventDefault();
       WL.audio.unlock();
-      if (WL.input.pointer !== null) return;
+      // One finger at a time, and of a mouse only its main button.
+      if (WL.input.pointer !== null || (e.pointerType === 'mouse' && e.button !== 0)) return;
       WL.input.pointer = e.pointerId;
       try { c.setPointerCapture(e.pointerId); } catch (err) { /* synthetic */ }
       send(WL.input.BEGAN, e);

@@ -8,6 +8,9 @@ WL.files = {
   syncing: false,
   saves: 0,
   waiters: [],
+  retryMs: 0,
+  retrying: false,
+  MAX_RETRY_MS: 60000,
 
   mount: function () {
     WL.mkdirs(WL.files.root + '/x');
@@ -46,18 +49,25 @@ WL.files = {
   },
 
   flush: function () {
-    if (!WL.files.dirty || WL.files.syncing) return;
+    if (!WL.files.dirty || WL.files.syncing || WL.files.retrying) return;
     WL.files.dirty = false;
     WL.files.syncing = true;
     FS.syncfs(false, function (err) {
       WL.files.syncing = false;
       if (err) {
-        // Kept in memory; tried again shortly (a full or locked store may clear).
-        WL.page.console('cannot save the documents folder: ' + err);
+        // Kept in memory and tried again later, less and less often (a full or locked store may clear);
+        // said once until a save goes through again.
+        if (!WL.files.retryMs) WL.page.console('cannot save the documents folder: ' + err);
+        WL.files.retryMs = Math.min(WL.files.MAX_RETRY_MS, (WL.files.retryMs || 500) * 2);
         WL.files.dirty = true;
-        setTimeout(WL.files.flush, 1000);
+        WL.files.retrying = true;
+        setTimeout(function () {
+          WL.files.retrying = false;
+          WL.files.flush();
+        }, WL.files.retryMs);
         return;
       }
+      WL.files.retryMs = 0;
       WL.files.saves++;
       if (WL.files.dirty) return WL.files.flush();
       var w = WL.files.waiters;

@@ -17,6 +17,8 @@
 //   saved()        a promise that resolves (with `saves`) once every change of the documents folder is
 //                  in IndexedDB; saves: write-throughs done so far
 //   paused         true while the page is hidden (frame loop and sound held)
+//   adverts        every advert event, [phase, kind] (["shown", "interstitial"], ["closed", "interstitial"])
+//   build          the build's content hash (resources.json: the page, the program and the resource folder)
 //   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
 //                  language on a virtual clock that holds while anything loads): each `shot NAME.png` as a
 //                  PNG data URL under "NAME.png", and true once the script has run to its end
@@ -28,7 +30,7 @@ WL.page = {
   init: function () {
     var h = {
       ready: false, frames: 0, scene: '', transitioning: false, scenes: [], sounds: WL.audio.played, console: [],
-      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false,
+      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false, adverts: [],
       content: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
       pending: function () { return WL.loading; },
       clearTimings: function () { h.timings.length = 0; },

@@ -9,17 +9,21 @@ WL.boot = function () {
   WL.gl.fitCanvas();
   WL.audio.init();
   WL.phone.init();
+  // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a
+  // new build never starts with an older build's index. Offline, the service worker answers from the
+  // build's cache.
   return WL.offline.start().then(function () {
-    return fetch('resources.json');
+    return fetch('resources.json', { cache: 'no-cache' });
   }).then(function (r) {
     if (!r.ok) throw new Error('resources.json: HTTP ' + r.status);
     return r.json();
   }).then(function (index) {
     WL.manifest = index.files || {};
+    WL.page.hooks.build = index.build || '';
     var data = Object.keys(WL.manifest).filter(WL.isDataFile);
     return Promise.all([
       Promise.all(data.map(function (path) {
-        return WL.fetchBytes(WL.assetUrl(path)).then(function (bytes) {
+        return WL.fetchBytes(WL.assetUrl(path), { cache: 'no-cache' }).then(function (bytes) {
           WL.mkdirs('/resources/' + path);
           FS.writeFile('/resources/' + path, bytes);
         });
