@@ -16,7 +16,9 @@
 const BUILD = __WORDLARK_BUILD__;
 const CACHE_PREFIX = 'wordlark-';
 const CACHE = CACHE_PREFIX + BUILD.hash;
-const FETCHES_AT_ONCE = 6;
+// Fewer than the browser's six connections to the server, so the page's own loads are never queued behind the
+// install.
+const FETCHES_AT_ONCE = 4;
 const DIGEST_HEX = 16;
 
 const scope = new URL(self.registration.scope);
