@@ -3,21 +3,27 @@
 BUILD      ?= build
 TEST_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
+# The build's own makes run as sub-makes: no "Entering/Leaving directory" lines from them.
+MAKEFLAGS  += --no-print-directory
 
 .PHONY: run test bench tour deps build assets clean web web-build
 
 deps:
 	@bash tools/deps.sh
 
+# Quiet: one line, and the compiler's output only when the build fails.
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDLARK_TESTS=OFF -DWORDLARK_BENCH=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@echo "building Wordlark in $(BUILD)/ (log: $(BUILD)/build.log)"
+	@mkdir -p $(BUILD)
+	@{ cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDLARK_TESTS=OFF -DWORDLARK_BENCH=OFF && \
+	   cmake --build $(BUILD) -j $(JOBS); } >$(BUILD)/build.log 2>&1 || { tail -n 40 $(BUILD)/build.log; exit 1; }
 
 run: build
 	@bash tools/run.sh $(BUILD)
 
 # The browser tests play the page: it is built first (build-web/).
 test: deps web-build
+	@bash tools/deps.sh --test
 	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF -DWORDLARK_WEB_TESTS=ON >/dev/null
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@bash tools/test.sh $(TEST_BUILD)

@@ -21,11 +21,27 @@ if [ -f "$here/bench/particles/love_compare.sh" ]; then
   env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER bash "$here/bench/particles/love_compare.sh" "$here/$build" | tee "$out/particles.txt"
   particles_line=$(grep '^particles:' "$out/particles.txt" | tail -1)
 fi
+if [ -f "$here/bench/window/run.sh" ]; then
+  echo "== screens in a window under Xvfb: software and GL renderers, LOVE's menu, a hidden window"
+  env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER bash "$here/bench/window/run.sh" "$here/$build" | tee "$out/window.txt"
+fi
 rankd_line="rankd: not measured"
 if [ -f "$here/bench/rankd/run.sh" ]; then
   echo "== ranking service versus Redis and nginx"
   bash "$here/bench/rankd/run.sh" "$here/$build" | tee "$out/rankd.txt"
   rankd_line=$(grep '^rankd:' "$out/rankd.txt" | tail -1)
+fi
+connections_line="rankd-connections: not measured"
+if [ -f "$here/bench/rankd/connections.sh" ]; then
+  echo "== ranking service beside idle, slow and hostile connections, versus nginx"
+  bash "$here/bench/rankd/connections.sh" "$here/$build" | tee "$out/rankd_connections.txt"
+  connections_line=$(grep '^rankd-connections:' "$out/rankd_connections.txt" | tail -1)
+fi
+scale_line="rankd-scale: not measured"
+if [ -f "$here/bench/rankd/scale_out.sh" ]; then
+  echo "== ranking service: three instances over PostgreSQL and Redis against one"
+  bash "$here/bench/rankd/scale_out.sh" "$here/$build" | tee "$out/rankd_scale.txt"
+  scale_line=$(grep '^rankd-scale:' "$out/rankd_scale.txt" | tail -1)
 fi
 
 web_file="$out/web.txt"
@@ -50,7 +66,24 @@ peak=$(awk 'NR > 1 && NF == 7 && $7 > m {m = $7} END {print m}' "$out/screens.tx
 printf "%-34s %-22s %s\n" "peak memory (any screen)" "${peak:-?} MB" "< 150 MB"
 printf "%-34s %-22s %s\n" "particles" "${particles_line#particles: }" ">= 4 x LOVE"
 printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
+printf "%-34s %s\n" "" "goals: rank >= 2 x redis, list >= 1.0 x nginx, rank p99 < 1 ms @1M"
+printf "%-34s %s\n" "ranking service connections" "${connections_line#rankd-connections: }"
+printf "%-34s %s\n" "" "goals: p99 < 5 ms beside 2,000 idle or 500 slow; header bomb < 100 MB and released"
+printf "%-34s %s\n" "ranking service scale-out" "${scale_line#rankd-scale: }"
+printf "%-34s %s\n" "" "goal: 3 instances >= 2.5 x one, on rank and on scores"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+if [ -f "$out/window.txt" ]; then
+  love_ms=$(awk '$1 == "window:" && $3 == "love" {print $6}' "$out/window.txt")
+  awk -v love="${love_ms:-0}" '
+    $1 == "window:" && $3 != "love" {
+      goal = ($3 == "software") ? ">= 58 fps" : "-"
+      ok = ($3 == "software") ? (($4 >= 58) ? " ok" : " UNDER") : ""
+      if (($3 == "opengl" || $3 ~ /^default/) && $2 == "menu" && love > 0) {
+        goal = sprintf("<= %.2f ms/frame (LOVE / 2)", love / 2); ok = ($6 <= love / 2) ? " ok" : " OVER" }
+      printf "%-34s %-22s %s%s\n", "window " $2 " " $3, $4 " fps " $6 " ms", goal, ok }
+    $1 == "window:" && $3 == "love" { printf "%-34s %-22s %s\n", "window menu LOVE 11.4", $4 " fps " $6 " ms", "anchor" }
+    $1 == "window-hidden:" { printf "%-34s %-22s %s%s\n", "hidden window", $2 " % of a core", "< 1 %", ($2 < 1) ? " ok" : " OVER" }' "$out/window.txt"
+fi
 if grep -q '^web: code_gzip_bytes' "$web_file"; then
   awk '/^web: code_gzip_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: wasm+JS gzip", sprintf("%.2f MB %s", mb, (mb < 2) ? "ok" : "OVER"), "< 2 MB"}
        /^web: first_menu_bytes/ {mb = $3 / 1048576; printf "%-34s %-22s %s\n", "web: download to first menu frame", sprintf("%.2f MB %s", mb, (mb < 6) ? "ok" : "OVER"), "< 6 MB"}' "$web_file"

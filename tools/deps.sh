@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need (only the missing ones).
+# Installs the Debian packages that building and running need (only the missing ones); with --test also
+# what the tests need, with --bench also what the benchmarks need.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libasound2-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core  # a system font family the font table tests find by name
-  iso-codes xvfb xauth
+  iso-codes
   zenity  # the file chooser the desktop camera falls back on without a webcam
+  fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji  # full faces for names in every script
 )
+# The ranking service: its HTTP front (Boost) and its PostgreSQL and Redis clients.
+packages+=(libboost-dev libpq-dev libhiredis-dev)
 for group in "$@"; do
   case "$group" in
-    --bench) packages+=(redis-server redis-tools nginx wrk love xvfb) ;;
+    # The throwaway PostgreSQL and Redis servers of the service's scale-out tests; a system font family the
+    # font table tests find by name.
+    --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
+                       postgresql redis-server fonts-dejavu-core) ;;
+    --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql redis-server redis-tools nginx wrk love xvfb xauth xdotool
+                      python3 curl) ;;
     # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'
     # parser, npm for the pinned packages, and a browser.
     # (npm comes with some builds of nodejs: Debian's own only where it is missing.)
@@ -20,6 +27,7 @@ for group in "$@"; do
       packages+=(emscripten node-acorn nodejs python3 chromium)
       command -v npm >/dev/null 2>&1 || packages+=(npm)
       ;;
+    *) echo "deps.sh: unknown group $group (--test, --bench, --web)" >&2; exit 2 ;;
   esac
 done
 missing=()

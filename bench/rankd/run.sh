@@ -52,46 +52,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-
-# A loopback port nobody listens on.
-free_port() {
-    local port
-    while true; do
-        port=$((20000 + RANDOM % 20000))
-        if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-            echo "$port"
-            return
-        fi
-    done
-}
-
-wait_for_port() {
-    local port="$1" tries=0
-    until (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 200 ] || { echo "bench: nothing listens on $port" >&2; exit 1; }
-        sleep 0.05
-    done
-}
-
-# wrk URL -> "requests_per_second p50_ms p99_ms"
-run_wrk() {
-    wrk -t"$client_threads" -c"$connections" -d"${seconds}s" --latency "$1" | awk -v url="$1" '
-        function ms(v) {
-            if (v ~ /us$/) return substr(v, 1, length(v) - 2) / 1000
-            if (v ~ /ms$/) return substr(v, 1, length(v) - 2) + 0
-            if (v ~ /s$/)  return substr(v, 1, length(v) - 1) * 1000
-            return v + 0
-        }
-        $1 == "50%" { p50 = ms($2) }
-        $1 == "99%" { p99 = ms($2) }
-        $1 == "Requests/sec:" { rps = $2 }
-        /Non-2xx/ { bad = $NF }
-        END {
-            if (bad > 0) { print "bench: non-2xx answers from " url > "/dev/stderr"; exit 1 }
-            printf "%.0f %.3f %.3f\n", rps, p50, p99
-        }'
-}
+source "$root/bench/rankd/common.sh"
 
 # redis-benchmark runs a request count, not a time: size it from a short warm-up.
 run_redis() {
@@ -104,46 +65,6 @@ run_redis() {
         awk -F',' 'NR == 2 { for (i = 1; i <= NF; i++) gsub(/"/, "", $i); printf "%.0f %s %s\n", $2, $5, $7 }'
 }
 
-# The median of numbers given one per line.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
-
-start_nginx() {
-    local port="$1" dir="$work/nginx"
-    mkdir -p "$dir/www" "$dir/tmp"
-    cp "$work/ranking_all.json" "$dir/www/ranking_all.json"
-    chmod -R a+rX "$dir/www"
-    cat >"$dir/nginx.conf" <<CONF
-worker_processes auto;
-daemon off;
-pid $dir/nginx.pid;
-error_log $dir/error.log;
-events { worker_connections 1024; }
-http {
-    access_log off;
-    keepalive_requests 1000;
-    client_body_temp_path $dir/tmp;
-    proxy_temp_path $dir/tmp;
-    fastcgi_temp_path $dir/tmp;
-    uwsgi_temp_path $dir/tmp;
-    scgi_temp_path $dir/tmp;
-    types { application/json json; }
-    server {
-        listen 127.0.0.1:$port;
-        root $dir/www;
-    }
-}
-CONF
-    "$nginx_bin" -c "$dir/nginx.conf" -p "$dir" 2>>"$dir/error.log" &
-    nginx_pid=$!
-    pids+=("$nginx_pid")
-    wait_for_port "$port"
-}
-
-stop() {
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
-
 declare -A result
 for players in "${sizes[@]}"; do
     echo "bench: $players players"
@@ -152,14 +73,8 @@ for players in "${sizes[@]}"; do
     probe=$((players / 2))   # a player in the middle of the ranking
 
     # wordlark-rankd with its default settings, the request log going to a file.
-    "$rankd" --listen 127.0.0.1:0 --data "$data" >"$work/rankd.out" 2>"$work/rankd-$players.log" &
-    rankd_pid=$!
-    pids+=("$rankd_pid")
-    until grep -q '^listening on' "$work/rankd.out" 2>/dev/null; do
-        kill -0 "$rankd_pid" 2>/dev/null || { cat "$work/rankd-$players.log" >&2; exit 1; }
-        sleep 0.05
-    done
-    base="http://127.0.0.1:$(sed -n 's/^listening on 127\.0\.0\.1://p' "$work/rankd.out")"
+    start_rankd "$work/rankd.out" "$work/rankd-$players.log" --data "$data"
+    base="$rankd_url"
     curl -sf "$base/ranking_all.php?" >"$work/ranking_all.json"
     result[list_bytes,$players]=$(wc -c <"$work/ranking_all.json")
 
@@ -181,7 +96,9 @@ for players in "${sizes[@]}"; do
 
     # nginx: the ranking answer's bytes as a static file.
     nginx_port="$(free_port)"
-    start_nginx "$nginx_port"
+    mkdir -p "$work/nginx/www"
+    cp "$work/ranking_all.json" "$work/nginx/www/ranking_all.json"
+    start_nginx "$nginx_port" "$work/nginx" "root $work/nginx/www;"
 
     # Each round measures every pair back to back, so a busy moment of the machine hits both sides.
     : >"$work/rounds"

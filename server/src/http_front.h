@@ -1,51 +1,70 @@
 #pragma once
-// The HTTP side of the service (cpp-httplib): routes under the base path, body and time limits,
-// keep-alive, the request log, and the mapping of endpoint replies onto responses.
-#include <httplib.h>
+// The HTTP side of the service: event loops (Boost.Asio, HTTP by Boost.Beast), one per thread, for a
+// fixed number of threads. Connections up to a cap are handed to the loops in turn, each to an
+// HttpSession that lives on its loop alone (no hand-over between threads on the way of a request).
+// Requests whose answer may wait on storage run on a separate pool of the same size, so that the
+// event threads only ever wait for the network. Past the cap a connection gets 503 and is closed.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "endpoints.h"
+#include "http_session.h"
+#include "request_router.h"
 #include "web_folder.h"
 
 namespace rankd {
 
+inline constexpr std::size_t kDefaultMaxConnections = 10'000;
+
 struct HttpSettings {
     std::string host = "127.0.0.1";
-    int port = 0;              // 0: any free port
+    int port = 0;  // 0: any free port
     std::string basePath = "/";
-    std::size_t threads = 8;   // connections served at once
+    std::size_t threads = 2;  // event threads, and as many for storage work
     const WebFolder* web = nullptr;  // the web page under the base path, when there is one
-};
-
-// httplib's server with a listen queue long enough for bursts of new connections (the library's
-// own is five entries; connections beyond it wait for a SYN retry, a second or more).
-class ListeningServer : public httplib::Server {
-public:
-    bool widenListenQueue();
+    std::size_t maxConnections = kDefaultMaxConnections;
+    AbuseLimits limits;
+    std::chrono::seconds idleTimeout = kIdleTimeout;  // a kept-alive connection's wait for its next request
 };
 
 class HttpFront {
 public:
     HttpFront(Endpoints& endpoints, HttpSettings settings);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
 
     // Binds the listening socket and returns its port; throws std::runtime_error on failure.
     int bind();
     // Serves until stop(); false when serving failed.
     bool serve();
+    // From any thread: stops accepting, lets answers in progress finish (for a short grace) and
+    // makes serve() return.
     void stop();
 
 private:
-    void route(const httplib::Request& request, httplib::Response& response);
-    // Every POST: reads the body, then serves the photo upload or refuses.
-    void servePost(const httplib::Request& request, httplib::Response& response,
-                   const httplib::ContentReader& readBody);
-    void configure();
+    void accept();
+    void awaitQuiet(std::size_t ticksLeft);
 
-    Endpoints& endpoints_;
     HttpSettings settings_;
-    ListeningServer server_;
+    RequestRouter router_;
+    ConnectionCount count_;
+    std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // loops_[0] also accepts
+    std::size_t nextLoop_ = 0;
+    boost::asio::thread_pool blocking_;
+    SessionContext context_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    boost::asio::steady_timer acceptRetry_;
+    boost::asio::steady_timer stopTimer_;
+    std::atomic<bool> stopping_{false};
 };
 
 }  // namespace rankd

@@ -1,70 +1,71 @@
 // wordlark-rankd: the ranking service of the Wordlark app.
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <thread>
 #include <variant>
 
 #include "country_names.h"
-#include "data_dir.h"
 #include "endpoints.h"
 #include "http_front.h"
 #include "options.h"
-#include "photo_store.h"
+#include "process_limits.h"
 #include "ranking_service.h"
 #include "seed_players.h"
 #include "signal_watcher.h"
-#include "sqlite_player_store.h"
+#include "storage_choice.h"
 #include "web_folder.h"
 
 namespace {
 
 constexpr mode_t kPrivateFiles = 077;
-// A keep-alive connection holds its thread until it closes, so there are many more threads than cores.
-constexpr std::size_t kMinThreads = 64;
-constexpr std::size_t kThreadsPerCore = 4;
 constexpr int kExitUsage = 2;
-
-std::size_t defaultThreads() {
-    return std::max<std::size_t>(kMinThreads, kThreadsPerCore * std::thread::hardware_concurrency());
-}
+constexpr std::size_t kThreadsPerCoreWithRedis = 4;
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 int run(const rankd::Options& options) {
-    rankd::DataDir dataDir(options.dataDir);
-    rankd::SqlitePlayerStore store(dataDir.databaseFile());
+    // With the ranking in Redis a rank waits on a round trip to it, so more threads than cores keep
+    // the cores busy meanwhile.
+    const std::size_t perCore = options.rankingUrl.empty() ? 1 : kThreadsPerCoreWithRedis;
+    const std::size_t threads = options.threads != 0 ? options.threads : perCore * rankd::usableCores();
+    rankd::Storage storage = rankd::openStorage(options, threads);
     if (options.seedPlayers) {
-        rankd::seedPlayers(store, *options.seedPlayers, options.seed);
-        std::cerr << "wordlark-rankd: " << store.playerCount() << " players in " << dataDir.databaseFile().string()
+        rankd::seedPlayers(*storage.players, *options.seedPlayers, options.seed);
+        std::cerr << "wordlark-rankd: " << storage.players->playerCount() << " players in " << storage.description
                   << "\n";
         return EXIT_SUCCESS;
     }
 
-    rankd::PhotoStore photos(dataDir.photoFolder());
     rankd::CountryNames countries;
     try {
         countries = rankd::CountryNames::load(std::string(rankd::kIsoCountryFile));
     } catch (const std::exception& error) {
         std::cerr << "wordlark-rankd: country names unavailable, rows go without them: " << error.what() << "\n";
     }
-    rankd::RankingService service(store, photos, countries);
+    rankd::RankingService service(*storage.players, *storage.photos, *storage.board, countries);
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);
+    const std::size_t descriptors = rankd::raiseDescriptorLimit();
+    const std::size_t cap = rankd::connectionCapFor(
+        descriptors, options.maxConnections != 0 ? options.maxConnections : rankd::kDefaultMaxConnections);
+    if (options.maxConnections > cap) {
+        std::cerr << "wordlark-rankd: " << descriptors << " file descriptors allow " << cap << " connections, not "
+                  << options.maxConnections << "\n";
+    }
     rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
-                                      options.threads != 0 ? options.threads : defaultThreads(),
-                                      web ? &*web : nullptr});
+                                      threads, web ? &*web : nullptr, cap,
+                                      {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy},
+                                      std::chrono::seconds(options.idleSeconds)});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
-    std::cerr << "wordlark-rankd: " << service.playerCount() << " players, schema version "
-              << rankd::SqlitePlayerStore::schemaVersion() << ", base path " << options.basePath << "\n";
+    std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description
+              << ", base path " << options.basePath << ", at most " << cap << " connections\n";
 
     const rankd::SignalWatcher signals([&http] { http.stop(); });
     if (!http.serve()) {
@@ -78,6 +79,7 @@ int run(const rankd::Options& options) {
 
 int main(int argc, char** argv) {
     umask(kPrivateFiles);
+    rankd::blockStopSignals();  // before any thread starts, so that only the watcher takes them
     std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the process
 
     const auto parsed = rankd::parseOptions({argv, static_cast<std::size_t>(argc)});

@@ -51,12 +51,25 @@ bool isValidBasePath(std::string_view path) {
 
 std::string usage() {
     return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
+           "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
+           "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
+           "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
+           "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or neither)\n"
            "  --base-path   folder part of every address (default /)\n"
-           "  --threads     connections served at once (default: 4 per core, at least 64)\n"
+           "  --threads     event threads, and as many for storage work (default: one per core, four with --ranking)\n"
+           "  --max-connections  open connections at most; more get 503 (default: from the descriptor limit)\n"
            "  --web         folder of the web page, served under the base path beside the protocol\n"
+           "  --registrations-per-hour, --uploads-per-hour  per client address (default " +
+           std::to_string(kDefaultRegistrationsPerHour) + " and " + std::to_string(kDefaultUploadsPerHour) +
+           "; 0: no limit)\n"
+           "  --photo-quota-mb  room for all photos together (default " + std::to_string(kDefaultPhotoQuotaMegabytes) +
+           ")\n"
+           "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
+           "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
+           std::to_string(kDefaultIdleSeconds) + ")\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
 
@@ -76,6 +89,16 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             }
         } else if (flag == "--data") {
             options.dataDir = std::string(value);
+        } else if (flag == "--storage") {
+            if (!value.starts_with("postgres://") && !value.starts_with("postgresql://")) {
+                return OptionsError{"--storage wants postgres://..., got " + std::string(value)};
+            }
+            options.storageUrl = std::string(value);
+        } else if (flag == "--ranking") {
+            if (!value.starts_with("redis://") && !value.starts_with("redis+unix://")) {
+                return OptionsError{"--ranking wants redis://HOST:PORT or redis+unix:///PATH, got " + std::string(value)};
+            }
+            options.rankingUrl = std::string(value);
         } else if (flag == "--web") {
             if (value.empty()) return OptionsError{"--web wants a folder"};
             options.webDir = std::string(value);
@@ -86,6 +109,28 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             const auto number = parseDecimal(value, 1, kMaxThreads);
             if (!number) return OptionsError{"--threads wants a number from 1 to " + std::to_string(kMaxThreads)};
             options.threads = static_cast<std::size_t>(*number);
+        } else if (flag == "--max-connections") {
+            const auto number = parseDecimal(value, 1, kMaxConnectionsLimit);
+            if (!number) {
+                return OptionsError{"--max-connections wants a number from 1 to " + std::to_string(kMaxConnectionsLimit)};
+            }
+            options.maxConnections = static_cast<std::size_t>(*number);
+        } else if (flag == "--registrations-per-hour" || flag == "--uploads-per-hour") {
+            const auto number = parseDecimal(value, 0, kMaxPerHour);
+            if (!number) return OptionsError{std::string(flag) + " wants a number from 0 to " + std::to_string(kMaxPerHour)};
+            (flag == "--uploads-per-hour" ? options.uploadsPerHour : options.registrationsPerHour) =
+                static_cast<std::size_t>(*number);
+        } else if (flag == "--idle-seconds") {
+            const auto number = parseDecimal(value, 1, kMaxIdleSeconds);
+            if (!number) return OptionsError{"--idle-seconds wants a number from 1 to " + std::to_string(kMaxIdleSeconds)};
+            options.idleSeconds = static_cast<std::size_t>(*number);
+        } else if (flag == "--photo-quota-mb") {
+            const auto number = parseDecimal(value, 1, static_cast<std::int64_t>(kMaxPhotoQuotaMegabytes));
+            if (!number) return OptionsError{"--photo-quota-mb wants a number of megabytes"};
+            options.photoQuotaMegabytes = static_cast<std::uint64_t>(*number);
+        } else if (flag == "--trusted-proxy") {
+            if (value.empty()) return OptionsError{"--trusted-proxy wants an address"};
+            options.trustedProxy = std::string(value);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
             if (!number) return OptionsError{"--seed-players wants a number from 1 to " + std::to_string(kMaxSeedPlayers)};
@@ -98,7 +143,13 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             return OptionsError{"unknown option " + std::string(flag)};
         }
     }
-    if (options.dataDir.empty()) return OptionsError{"--data DIR is required"};
+    if (options.storageUrl.empty() != options.rankingUrl.empty() && !(options.seedPlayers && !options.storageUrl.empty())) {
+        return OptionsError{"--storage and --ranking go together"};
+    }
+    if (options.storageUrl.empty() && options.dataDir.empty()) return OptionsError{"--data DIR is required"};
+    if (!options.storageUrl.empty() && !options.dataDir.empty()) {
+        return OptionsError{"--data is for the SQLite store; with --storage, photos live in PostgreSQL"};
+    }
     return options;
 }
 

@@ -2,6 +2,9 @@
 // The command line.
 //
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
+//                  [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]
+//                  [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]
+//   wordlark-rankd --storage postgres://... --ranking redis://... [the options above but --data]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
 #include <filesystem>
@@ -10,19 +13,35 @@
 #include <string>
 #include <variant>
 
+#include "client_rate_limit.h"
+
 namespace rankd {
 
 inline constexpr std::string_view kDefaultHost = "127.0.0.1";
 inline constexpr int kDefaultPort = 8080;
-inline constexpr std::size_t kMaxThreads = 1024;
+inline constexpr std::size_t kMaxThreads = 256;
+inline constexpr std::size_t kMaxConnectionsLimit = 1'000'000;
+inline constexpr std::size_t kMaxPerHour = 1'000'000;
+inline constexpr std::uint64_t kMaxPhotoQuotaMegabytes = 1ull << 30;
+inline constexpr std::uint64_t kDefaultPhotoQuotaMegabytes = 4096;
 inline constexpr std::size_t kMaxSeedPlayers = 100'000'000;
+inline constexpr std::size_t kDefaultIdleSeconds = 5;
+inline constexpr std::size_t kMaxIdleSeconds = 3600;
 
 struct Options {
     std::string host{kDefaultHost};
     int port = kDefaultPort;
     std::filesystem::path dataDir;
+    std::string storageUrl;  // "postgres://...": players and photos in PostgreSQL (with rankingUrl)
+    std::string rankingUrl;  // "redis://...": the ranking in Redis
     std::string basePath = "/";
-    std::size_t threads = 0;  // 0: chosen from the number of cores
+    std::size_t threads = 0;  // 0: one per core the process may run on
+    std::size_t maxConnections = 0;  // 0: chosen from the file-descriptor limit
+    std::size_t registrationsPerHour = kDefaultRegistrationsPerHour;  // per client address; 0: no limit
+    std::size_t uploadsPerHour = kDefaultUploadsPerHour;
+    std::uint64_t photoQuotaMegabytes = kDefaultPhotoQuotaMegabytes;
+    std::string trustedProxy;
+    std::size_t idleSeconds = kDefaultIdleSeconds;  // a kept-alive connection's wait for its next request
     std::filesystem::path webDir;  // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;

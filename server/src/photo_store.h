@@ -1,32 +1,34 @@
 #pragma once
-// Players' photos as files "<id>.jpg" in one folder. A new photo is written to a temporary file in
-// the same folder, flushed to disk and renamed over the old one, so a reader sees the old photo or the
-// new one, never a part.
-#include <atomic>
+// Where players' photos live: a folder of files for the single service, or the shared database when
+// several instances serve together. Both keep to a quota of bytes for all photos together.
 #include <cstdint>
-#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "player.h"
+#include "player_store.h"
 
 namespace rankd {
 
+inline constexpr std::uint64_t kNoPhotoQuota = std::numeric_limits<std::uint64_t>::max();
+
+// The photo would take the photos past their quota; nothing was written.
+class PhotoQuotaExceeded : public StorageError {
+public:
+    using StorageError::StorageError;
+};
+
 class PhotoStore {
 public:
-    // Creates the folder when missing and removes temporary files left by an interrupted upload.
-    explicit PhotoStore(std::filesystem::path folder);
-
-    // Throws StorageError when the photo could not be stored; the previous photo is then unchanged.
-    void save(PlayerId id, std::string_view jpeg);
+    virtual ~PhotoStore() = default;
+    // Thread-safe. Throws StorageError when the photo could not be stored (PhotoQuotaExceeded when
+    // it would go past the quota); the previous photo is then unchanged. A reader sees the old photo
+    // or the new one, never a part.
+    virtual void save(PlayerId id, std::string_view jpeg) = 0;
     // Nothing when the player has no photo.
-    std::optional<std::string> load(PlayerId id) const;
-    std::filesystem::path pathFor(PlayerId id) const;
-
-private:
-    std::filesystem::path folder_;
-    std::atomic<std::uint64_t> uploadCounter_{0};
+    virtual std::optional<std::string> load(PlayerId id) const = 0;
 };
 
 }  // namespace rankd

@@ -5,6 +5,7 @@
 // Calls are not thread-safe; the service serialises them. A call that returns has committed its
 // change durably; a call that throws StorageError has changed nothing.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -49,6 +50,9 @@ public:
     // False when there is no such player.
     virtual bool updateProfile(PlayerId id, const PlayerProfile& profile) = 0;
     virtual bool updateScore(PlayerId id, Score totalScore, int levelReached) = 0;
+    // 1 + the number of players with a higher total score; nothing for an unknown player. (For when
+    // no leaderboard can answer: it may cost a scan.)
+    virtual std::optional<std::uint64_t> rankOf(PlayerId id) = 0;
     // Every player's id and total score, in no particular order.
     virtual void forEachScore(const std::function<void(PlayerId, Score)>& visit) = 0;
     // The best `limit` players: highest total score first, earlier registration first among equals.

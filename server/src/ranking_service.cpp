@@ -4,19 +4,18 @@
 
 namespace rankd {
 
-RankingService::RankingService(PlayerStore& store, PhotoStore& photos, const CountryNames& countries)
-    : store_(store), photos_(photos), countries_(countries) {
-    index_.reserve(store_.playerCount());
-    store_.forEachScore([this](PlayerId id, Score score) { index_.setScore(id, score); });
+RankingService::RankingService(PlayerStore& store, PhotoStore& photos, Leaderboard& board,
+                               const CountryNames& countries)
+    : store_(store), photos_(photos), board_(board), countries_(countries) {
+    board_.load(store_);
 }
 
 PlayerId RankingService::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
     const std::lock_guard storeLock(storeMutex_);
     const Registration registration = store_.registerPlayer(profile, keyHash);
     if (registration.created) {
-        const std::unique_lock indexLock(indexMutex_);
-        index_.setScore(registration.id, 0);
-        if (mayBeListed(0)) forgetRankingList();
+        board_.setScore(registration.id, 0);
+        if (!board_.shared() && mayBeListed(0)) forgetRankingList();
     }
     return registration.id;
 }
@@ -24,18 +23,22 @@ PlayerId RankingService::registerPlayer(const PlayerProfile& profile, const KeyH
 Access RankingService::updateProfile(PlayerId id, const KeyHash& keyHash, const PlayerProfile& profile) {
     const std::lock_guard storeLock(storeMutex_);
     if (!keyMatches(id, keyHash) || !store_.updateProfile(id, profile)) return Access::refused;
-    const std::shared_lock indexLock(indexMutex_);
-    if (const auto score = index_.scoreOf(id); score && mayBeListed(*score)) forgetRankingList();
+    if (!board_.shared()) {
+        if (const auto score = board_.scoreOf(id); score && mayBeListed(*score)) forgetRankingList();
+    }
     return Access::granted;
 }
 
 Access RankingService::submitScore(PlayerId id, const KeyHash& keyHash, Score totalScore, int levelReached) {
     const std::lock_guard storeLock(storeMutex_);
     if (!keyMatches(id, keyHash) || !store_.updateScore(id, totalScore, levelReached)) return Access::refused;
-    const std::unique_lock indexLock(indexMutex_);
-    const auto previous = index_.scoreOf(id);
+    if (board_.shared()) {
+        board_.setScore(id, totalScore);
+        return Access::granted;
+    }
+    const auto previous = board_.scoreOf(id);
     const bool wasListed = !previous || mayBeListed(*previous);
-    index_.setScore(id, totalScore);
+    board_.setScore(id, totalScore);
     if (wasListed || mayBeListed(totalScore)) forgetRankingList();
     return Access::granted;
 }
@@ -58,12 +61,22 @@ PhotoAnswer RankingService::loadPhoto(PlayerId id, const KeyHash& keyHash) {
     return {Access::granted, photos_.load(id)};
 }
 
-std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) const {
-    const std::shared_lock indexLock(indexMutex_);
-    return index_.rankOf(id);
+std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) {
+    const BoardRank answer = board_.rankOf(id);
+    switch (answer.state) {
+    case BoardRank::State::ranked: return answer.rank;
+    case BoardRank::State::unknownPlayer: return std::nullopt;
+    case BoardRank::State::unavailable: break;
+    }
+    const std::lock_guard storeLock(storeMutex_);
+    return store_.rankOf(id);
 }
 
 std::shared_ptr<const std::string> RankingService::rankingList() {
+    if (board_.shared()) {
+        const std::lock_guard storeLock(storeMutex_);
+        return std::make_shared<const std::string>(rankingJson(store_.topPlayers(kListedPlayers), countries_));
+    }
     {
         const std::lock_guard listLock(listMutex_);
         if (rankingList_) return rankingList_;
@@ -80,9 +93,10 @@ std::shared_ptr<const std::string> RankingService::rankingList() {
     return list;
 }
 
-std::size_t RankingService::playerCount() const {
-    const std::shared_lock indexLock(indexMutex_);
-    return index_.size();
+std::size_t RankingService::playerCount() {
+    if (!board_.shared()) return board_.size();
+    const std::lock_guard storeLock(storeMutex_);
+    return store_.playerCount();
 }
 
 bool RankingService::keyMatches(PlayerId id, const KeyHash& keyHash) {

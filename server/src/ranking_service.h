@@ -1,21 +1,21 @@
 #pragma once
 // The service's rules, apart from HTTP: players, their keys, scores, ranks, the ranking list and photos.
 //
-// Thread-safe. Writes are serialised and acknowledged only after the store committed them; the rank
-// index follows each committed write. Ranks are answered from memory in O(log n); the ranking list is
-// built once and kept until a write could change it.
+// Thread-safe. Writes are serialised and acknowledged only after the store committed them; the
+// leaderboard follows each committed write. Ranks come from the leaderboard (from memory in O(log n)
+// with the in-process index); with an unshared board the ranking list is built once and kept until a
+// write could change it, with a shared one it is read from the store each time.
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 
 #include "country_names.h"
+#include "leaderboard.h"
 #include "photo_store.h"
 #include "player_store.h"
-#include "rank_index.h"
 
 namespace rankd {
 
@@ -30,8 +30,8 @@ struct PhotoAnswer {
 
 class RankingService {
 public:
-    // Builds the rank index from every player in `store`.
-    RankingService(PlayerStore& store, PhotoStore& photos, const CountryNames& countries);
+    // Loads `board` from every player in `store` (when it needs it).
+    RankingService(PlayerStore& store, PhotoStore& photos, Leaderboard& board, const CountryNames& countries);
 
     // A new player, or the one already registered with this key (registration repeated after a lost
     // answer gets the same id back).
@@ -43,25 +43,24 @@ public:
     PhotoAnswer loadPhoto(PlayerId id, const KeyHash& keyHash);
 
     // 1 + the number of players with a higher total score; nothing for an unknown player.
-    std::optional<std::uint64_t> rankOf(PlayerId id) const;
+    std::optional<std::uint64_t> rankOf(PlayerId id);
     // The JSON ranking list of the best kListedPlayers players.
     std::shared_ptr<const std::string> rankingList();
-    std::size_t playerCount() const;
+    std::size_t playerCount();
 
 private:
     // Both need storeMutex_ held.
     bool keyMatches(PlayerId id, const KeyHash& keyHash);
     void forgetRankingList();
-    // Whether a player with `score` may stand on the ranking list; needs indexMutex_ held.
-    bool mayBeListed(Score score) const { return index_.rankOfScore(score) <= kListedPlayers; }
+    // Whether a player with `score` may stand on the ranking list (unshared boards only).
+    bool mayBeListed(Score score) { return board_.rankOfScore(score) <= kListedPlayers; }
 
     PlayerStore& store_;
     PhotoStore& photos_;
+    Leaderboard& board_;
     const CountryNames& countries_;
 
-    std::mutex storeMutex_;  // every call into store_; lock it before the two below
-    mutable std::shared_mutex indexMutex_;
-    RankIndex index_;
+    std::mutex storeMutex_;  // every call into store_; lock it before the one below
     std::mutex listMutex_;
     std::shared_ptr<const std::string> rankingList_;  // null until built, and after a change
 };

@@ -15,9 +15,14 @@ sigset_t stopSignals() {
 
 }  // namespace
 
-SignalWatcher::SignalWatcher(std::function<void()> onSignal) {
+void blockStopSignals() {
     const sigset_t set = stopSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+SignalWatcher::SignalWatcher(std::function<void()> onSignal) {
+    blockStopSignals();
+    const sigset_t set = stopSignals();
     thread_ = std::thread([set, onSignal = std::move(onSignal)] {
         int received = 0;
         sigwait(&set, &received);

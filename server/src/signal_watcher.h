@@ -8,6 +8,10 @@
 
 namespace rankd {
 
+// Blocks SIGINT and SIGTERM in the calling thread and in every thread it starts afterwards; call it
+// first thing in main() when threads start before the watcher (the HTTP front's pools do).
+void blockStopSignals();
+
 class SignalWatcher {
 public:
     explicit SignalWatcher(std::function<void()> onSignal);

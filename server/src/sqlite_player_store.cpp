@@ -75,6 +75,12 @@ SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& 
         if (!journal.step() || journal.text(0) != "wal") throw StorageError("cannot switch the journal to WAL");
     }
     db.execute("PRAGMA synchronous = FULL");
+    // The -wal and -shm files stay when the service stops, so that it starts again and serves reads
+    // on a disk that filled up meanwhile (creating and sizing them anew would fail there).
+    int persist = 1;
+    if (sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist) != SQLITE_OK) {
+        throw StorageError("cannot keep the WAL file");
+    }
     migrate(db);
     return db;
 }
@@ -88,6 +94,9 @@ SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file)
       selectKey_(db_, "SELECT key_hash FROM players WHERE id = ?1"),
       updateProfile_(db_, "UPDATE players SET name = ?1, country = ?2, age = ?3, gender = ?4 WHERE id = ?5"),
       updateScore_(db_, "UPDATE players SET total_score = ?1, level_reached = ?2 WHERE id = ?3"),
+      selectRank_(db_,
+                  "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
+                  "FROM players AS p WHERE p.id = ?1"),
       selectScores_(db_, "SELECT id, total_score FROM players"),
       selectTop_(db_,
                  "SELECT id, name, country, age, gender, total_score FROM players "
@@ -144,6 +153,14 @@ bool SqlitePlayerStore::updateScore(PlayerId id, Score totalScore, int levelReac
     if (!changedOneRow()) return false;
     transaction.commit();
     return true;
+}
+
+std::optional<std::uint64_t> SqlitePlayerStore::rankOf(PlayerId id) {
+    selectRank_.reset().bind(1, id);
+    std::optional<std::uint64_t> rank;
+    if (selectRank_.step()) rank = static_cast<std::uint64_t>(selectRank_.integer(0));
+    selectRank_.reset();
+    return rank;
 }
 
 void SqlitePlayerStore::forEachScore(const std::function<void(PlayerId, Score)>& visit) {

@@ -1,6 +1,7 @@
 #pragma once
 // The players in one SQLite file: WAL journal, synchronous=FULL (a commit that returned survives a
-// crash of the process and of the machine), schema versioned by PRAGMA user_version.
+// crash of the process and of the machine), schema versioned by PRAGMA user_version. The WAL and its
+// index are kept across stops, so that a restart on a full disk still serves reads.
 #include <filesystem>
 #include <string_view>
 
@@ -23,6 +24,7 @@ public:
     std::optional<KeyHash> keyHashOf(PlayerId id) override;
     bool updateProfile(PlayerId id, const PlayerProfile& profile) override;
     bool updateScore(PlayerId id, Score totalScore, int levelReached) override;
+    std::optional<std::uint64_t> rankOf(PlayerId id) override;
     void forEachScore(const std::function<void(PlayerId, Score)>& visit) override;
     std::vector<ListedPlayer> topPlayers(std::size_t limit) override;
     std::size_t playerCount() override;
@@ -40,6 +42,7 @@ private:
     SqliteStatement selectKey_;
     SqliteStatement updateProfile_;
     SqliteStatement updateScore_;
+    SqliteStatement selectRank_;
     SqliteStatement selectScores_;
     SqliteStatement selectTop_;
     SqliteStatement countPlayers_;

@@ -73,7 +73,7 @@ bool tagMatches(std::string_view header, std::string_view tag) {
     return false;
 }
 
-WebAnswer notFound() { return {kStatusNotFound, "not found", kTextType, {}}; }
+HttpAnswer notFound() { return {kStatusNotFound, "not found", kTextType, {}}; }
 
 bool readWhole(int fd, std::size_t size, std::string& body) {
     body.resize(size);
@@ -126,7 +126,7 @@ WebFolder::WebFolder(const std::filesystem::path& root) {
     }
 }
 
-WebAnswer WebFolder::answer(const WebRequest& request) const {
+HttpAnswer WebFolder::answer(const WebRequest& request) const {
     auto path = decodeWebPath(request.path);
     if (!path) return {kStatusBadRequest, "bad request: path", kTextType, {}};
     if (path->empty() || path->back() == '/') *path += kIndexFile;
@@ -143,7 +143,7 @@ WebAnswer WebFolder::answer(const WebRequest& request) const {
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound();
 
-    WebAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}};
+    HttpAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}};
     const std::string tag = entityTag(info);
     answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
                       {"ETag", tag},

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "http_answer.h"
+
 namespace rankd {
 
 struct WebRequest {
@@ -23,19 +25,13 @@ struct WebRequest {
     std::optional<std::string_view> ifModifiedSince;
 };
 
-struct WebAnswer {
-    int status = 0;
-    std::string body;  // the whole file (also for HEAD: the front sends its length only); empty for 304
-    std::string_view contentType;
-    std::vector<std::pair<std::string, std::string>> headers;  // besides Content-Type and Content-Length
-};
-
 class WebFolder {
 public:
     // Throws std::runtime_error when `root` is not a readable folder.
     explicit WebFolder(const std::filesystem::path& root);
 
-    WebAnswer answer(const WebRequest& request) const;
+    // The file (also for HEAD: the front sends only its length), a 304, or a refusal.
+    HttpAnswer answer(const WebRequest& request) const;
 
 private:
     std::filesystem::path root_;  // canonical

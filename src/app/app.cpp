@@ -5,6 +5,8 @@
 #include "app/content_size.h"
 #include "app/font_table.h"
 #include "app/language.h"
+#include "app/loading.h"
+#include "app/player_session.h"
 #include "gesture/lib_gesture.h"
 #include "net/ranking_client.h"
 #include "screens/screens.h"
@@ -13,7 +15,9 @@ namespace wordlark {
 
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
-      ranking_(std::make_unique<RankingClient>(*this)) {
+      ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, engine.system,
+                                                 settings_.rankingUrl)),
+      session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
     engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
 }
@@ -37,6 +41,8 @@ void App::startup() {
     // 3. The shared state record and the advertising provider.
     myapp.db.close();
     myapp.adProvider = &engine_.ads;
+    // Saves that an earlier run did not finish left their temporary files behind.
+    removeInterruptedSaves(*this);
     // 4. The particle library prints no diagnostics.
     // 5. The bitmap font "FONT1" is registered by the text library (see registerBitmapFonts).
     registerBitmapFonts(*this);

@@ -14,6 +14,7 @@
 namespace wordlark {
 
 class lib_gesture;
+class PlayerSession;
 class RankingClient;
 
 class App {
@@ -51,8 +52,10 @@ public:
                                                    const std::string& pressed, float w, float h, float x, float y,
                                                    std::function<void(engine::ImageButton&)> onRelease);
 
-    // The ranking service client; its player id and photo flag live for the whole run.
+    // The ranking service client: the protocol only.
     RankingClient& ranking() { return *ranking_; }
+    // The player session: the player record and what the service is asked about the player, for the run.
+    PlayerSession& session() { return *session_; }
 
     MyApp myapp;
     AppValues values;
@@ -67,6 +70,7 @@ private:
     Settings settings_;
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
+    std::unique_ptr<PlayerSession> session_;
     engine::TaskId gestureListener_ = 0;
 };
 

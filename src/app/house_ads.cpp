@@ -1,8 +1,9 @@
 #include "app/house_ads.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
-#include "engine/widgets/image_button.h"
 
 namespace wordlark {
 
@@ -18,7 +19,18 @@ constexpr const char* kInterstitialPicture = "ads/interstitial.png";
 constexpr float kInterstitialWidth = 300, kInterstitialHeight = 440;
 constexpr const char* kClosePicture = "ads/close.png";
 constexpr float kCloseSize = 40;
-constexpr float kCloseInset = 4;  // from the advert's top and right edges
+// The close cross takes touches on a square a child's finger hits, in the advert's top right corner.
+constexpr float kCloseTarget = 64;
+
+// The parts of the pictures that are drawn as buttons, as offsets from the picture's centre and sizes.
+struct Spot {
+    float dx, dy, w, h;
+};
+constexpr Spot kPlayNow{0, 175, 164, 50};    // "Play now" at the interstitial's foot
+constexpr Spot kBannerPlay{130, 0, 60, 50};  // "Play" at the banner's right end, the banner's whole height
+// While pressed, a button-like spot darkens a little.
+constexpr engine::Color kPressedShade{0, 0, 0, 1};
+constexpr float kPressedAlpha = 0.18f;
 constexpr engine::Color kBackdropColour{0, 0, 0, 1};
 constexpr float kBackdropAlpha = 0.6f;
 
@@ -28,6 +40,41 @@ constexpr float kTestLabelPadX = 4, kTestLabelPadY = 2;
 constexpr engine::Color kTestLabelBack{0.15f, 0.15f, 0.15f, 0.75f};
 
 bool knownKind(const std::string& kind) { return kind == kBanner || kind == kInterstitial; }
+
+// An invisible touch target over a part of an advert that looks like a button. It takes the touch that
+// begins on it, darkens while the finger stays on it, and acts when that touch is released on it.
+void addTarget(engine::Engine& eng, engine::Group& parent, float x, float y, float w, float h, std::function<void()> act) {
+    auto target = eng.newRect(parent, x, y, w, h, std::min(w, h) / 2);
+    target->fill = kPressedShade;
+    target->alpha = 0;
+    target->hitTestable = true;
+    std::weak_ptr<engine::RectShape> weak = target;
+    engine::Input& input = eng.input;
+    target->onTouch = [&input, weak, act = std::move(act)](const engine::TouchEvent& e) {
+        auto self = weak.lock();
+        if (!self) return true;
+        engine::Affine inv;
+        bool inside = self->worldTransform().invert(inv) && self->containsLocal(inv.apply({e.x, e.y}));
+        switch (e.phase) {
+            case engine::TouchPhase::Began:
+                input.setFocus(self.get(), e.id);
+                self->alpha = kPressedAlpha;
+                break;
+            case engine::TouchPhase::Moved:
+                if (input.focus(e.id) == self.get()) self->alpha = inside ? kPressedAlpha : 0;
+                break;
+            case engine::TouchPhase::Ended:
+            case engine::TouchPhase::Cancelled: {
+                bool took = input.focus(e.id) == self.get();
+                if (took) input.setFocus(nullptr, e.id);
+                self->alpha = 0;
+                if (took && inside && e.phase == engine::TouchPhase::Ended) act();
+                break;
+            }
+        }
+        return true;
+    };
+}
 
 }  // namespace
 
@@ -66,7 +113,19 @@ void HouseAds::closeInterstitial() {
     if (interstitialShowing()) closeRequested_ = true;
 }
 
+void HouseAds::closeBanner() {
+    if (bannerShowing()) bannerCloseRequested_ = true;
+}
+
 void HouseAds::poll() {
+    if (bannerCloseRequested_) {
+        bannerCloseRequested_ = false;
+        if (auto g = banner_.lock()) {
+            g->removeSelf();
+            loaded_[kBanner] = false;  // used up, like a shown interstitial
+            events_.push_back({"closed", kBanner});
+        }
+    }
     if (closeRequested_) {
         closeRequested_ = false;
         if (auto g = interstitial_.lock()) {
@@ -110,8 +169,10 @@ void HouseAds::showBanner(const std::string& position) {
         banner = std::make_shared<engine::Group>();
         eng_->stage.ads->insertAt(0, banner);  // below any interstitial
         auto picture = eng_->newImage(*banner, kBannerPicture, kBannerWidth, kBannerHeight, 0, 0);
-        // What the child sees is what takes the touch; a house banner leads nowhere.
+        // What the child sees is what takes the touch; a house banner leads nowhere out of the app, and
+        // its "Play" takes it away, back to the game.
         picture->onTouch = [](const engine::TouchEvent&) { return true; };
+        addTarget(*eng_, *banner, kBannerPlay.dx, kBannerPlay.dy, kBannerPlay.w, kBannerPlay.h, [this] { closeBanner(); });
         if (testMode_) addTestLabel(*banner, -kBannerWidth / 2, -kBannerHeight / 2);
         banner_ = banner;
     }
@@ -132,16 +193,12 @@ void HouseAds::showInterstitial() {
     picture->onTouch = [](const engine::TouchEvent&) { return true; };
     float left = W / 2 - kInterstitialWidth / 2, right = W / 2 + kInterstitialWidth / 2, top = H / 2 - kInterstitialHeight / 2;
     if (testMode_) addTestLabel(*layer, left, top);
-    engine::ImageButton::Options o;
-    o.picture = kClosePicture;
-    o.width = kCloseSize;
-    o.height = kCloseSize;
-    o.onRelease = [this](engine::ImageButton&) { closeInterstitial(); };
-    auto close = std::make_shared<engine::ImageButton>(eng_->renderer, eng_->input, std::move(o));
-    close->x = right - kCloseInset - kCloseSize / 2;
-    close->y = top + kCloseInset + kCloseSize / 2;
-    close->name = "close advert";
-    layer->insertObject(close);
+    // Both of its buttons take the child back to the game: "Play now" and the close cross.
+    addTarget(*eng_, *layer, W / 2 + kPlayNow.dx, H / 2 + kPlayNow.dy, kPlayNow.w, kPlayNow.h, [this] { closeInterstitial(); });
+    const float closeX = right - kCloseTarget / 2, closeY = top + kCloseTarget / 2;
+    auto cross = eng_->newImage(*layer, kClosePicture, kCloseSize, kCloseSize, closeX, closeY);
+    cross->name = "close advert";
+    addTarget(*eng_, *layer, closeX, closeY, kCloseTarget, kCloseTarget, [this] { closeInterstitial(); });
     interstitial_ = layer;
 }
 

@@ -2,9 +2,14 @@
 // The advertising provider of the windowed program. No advert network is reached: it serves the app's own
 // child-safe house adverts from the resource folder, drawn into the stage's advert layer over every screen.
 //
-// - banner: "ads/banner.png", 320 x 50, centred at the top (or the bottom) of the content area;
+// - banner: "ads/banner.png", 320 x 50, centred at the top (or the bottom) of the content area; its
+//   "Play" takes the banner away;
 // - interstitial: "ads/interstitial.png", 300 x 440, centred on a dimmed full-screen backdrop that
-//   swallows every touch, with a close button "ads/close.png", 40 x 40, in its top right corner.
+//   swallows every touch, with a close cross "ads/close.png", 40 x 40, in its top right corner on a
+//   64 x 64 target; its "Play now" closes it too.
+//
+// Every part of an advert drawn as a button does something, and nothing leads out of the app: both
+// buttons take the child back to the game.
 //
 // Requests complete a few frames later, like a network's would: the events "init", "loaded", "failed"
 // (the advert's picture is missing), "shown" and "closed" are queued and delivered one frame step at a
@@ -38,6 +43,8 @@ public:
     bool interstitialShowing() const { return !interstitial_.expired(); }
     // Closes the interstitial as its close button does (the "closed" event follows at the next poll).
     void closeInterstitial();
+    // Takes the banner away as its "Play" does (the "closed" event follows at the next poll).
+    void closeBanner();
 
 private:
     void showBanner(const std::string& position);
@@ -54,6 +61,7 @@ private:
     std::deque<engine::AdEvent> events_;
     std::weak_ptr<engine::Group> banner_, interstitial_;
     bool closeRequested_ = false;
+    bool bannerCloseRequested_ = false;
 };
 
 }  // namespace wordlark

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/app.h"
+#include "quiz/question_store.h"
 
 namespace wordlark {
 
@@ -30,15 +31,29 @@ bool shapeOk(const std::string& file, const json& j) {
     return true;
 }
 
+constexpr const char* kQuizDatabase = "voc.sqlite";
+
 std::string asideSuffix() { return ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))); }
 
-// Seeds, reads and checks one player file; a damaged copy is set aside and seeded again once.
+// Whether the working copy is byte for byte the shipped file, so that setting it aside saves nothing.
+bool sameAsShipped(App& app, const std::string& file) {
+    auto& files = app.engine().files;
+    auto working = files.read(file, engine::Folder::Documents);
+    auto shipped = files.read(file, engine::Folder::Resource);
+    return working && shipped && *working == *shipped;
+}
+
+// Seeds, reads and checks one player file; a damaged copy is set aside once and seeded again.
 json readWorkingCopy(App& app, const std::string& file) {
     auto& files = app.engine().files;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!app.util.setup_FILE(file)) break;
         json j = utility::decode(app.util.jsonFile(file, engine::Folder::Documents));
         if (shapeOk(file, j)) return j;
+        if (sameAsShipped(app, file)) {
+            app.console().line("the shipped " + file + " is not usable; there is nothing to repair the working copy with");
+            break;
+        }
         std::string aside = files.setAside(file, engine::Folder::Documents, asideSuffix());
         app.console().line(file + " in the documents folder is damaged; " +
                            (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
@@ -52,17 +67,28 @@ json readWorkingCopy(App& app, const std::string& file) {
     return file == "playerinfo.json" ? json::array({json::object({{"connected", false}})}) : json::array();
 }
 
+// Opens the quiz database when it holds the question table with every column the round uses.
+bool openQuizDatabase(App& app, std::string& why) {
+    auto& db = app.myapp.db;
+    if (!db.open(app.engine().files.path(kQuizDatabase, engine::Folder::Documents), &why)) return false;
+    if (quiz::QuestionStore(db.handle()).usable(&why)) return true;
+    db.close();
+    return false;
+}
+
 void openDatabase(App& app) {
-    auto& my = app.myapp;
     auto& files = app.engine().files;
-    my.db.close();
+    app.myapp.db.close();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!app.util.setup_FILE("voc.sqlite")) return;
-        std::string err;
-        if (my.db.open(files.path("voc.sqlite", engine::Folder::Documents), &err) && my.db.hasTable("photo_query")) return;
-        my.db.close();
-        std::string aside = files.setAside("voc.sqlite", engine::Folder::Documents, asideSuffix());
-        app.console().line("voc.sqlite in the documents folder is not a usable database; " +
+        if (!app.util.setup_FILE(kQuizDatabase)) return;
+        std::string why;
+        if (openQuizDatabase(app, why)) return;
+        if (sameAsShipped(app, kQuizDatabase)) {
+            app.console().line(std::string("the shipped ") + kQuizDatabase + " is not usable (" + why + "); the quiz has no questions");
+            return;
+        }
+        std::string aside = files.setAside(kQuizDatabase, engine::Folder::Documents, asideSuffix());
+        app.console().line(std::string(kQuizDatabase) + " in the documents folder is not a usable database (" + why + "); " +
                            (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
                            " and replaced by the shipped copy");
         if (aside.empty()) return;
@@ -79,6 +105,12 @@ void runLoadingStep(App& app) {
     app.myapp.gamelevel = readWorkingCopy(app, "levels.json");
     app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
     openDatabase(app);
+}
+
+void removeInterruptedSaves(App& app) {
+    int removed = app.engine().files.removeInterruptedWrites(engine::Folder::Documents);
+    if (removed > 0)
+        app.console().line("removed " + std::to_string(removed) + " temporary files of interrupted saves from the documents folder");
 }
 
 }  // namespace wordlark

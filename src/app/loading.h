@@ -6,7 +6,11 @@ namespace wordlark {
 class App;
 
 // Damaged working copies are set aside (renamed, never deleted) and replaced by a fresh copy of the seed;
-// missing or damaged shipped files give a console line and an empty list.
+// missing or damaged shipped files give a console line and an empty list. A working copy that is the
+// shipped file itself is never set aside, so a broken shipped file costs no copies at later creations.
 void runLoadingStep(App& app);
+
+// Once per start: removes the temporary files of saves that an earlier run did not finish.
+void removeInterruptedSaves(App& app);
 
 }  // namespace wordlark

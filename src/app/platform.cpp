@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -20,8 +21,19 @@
 #include "engine/sdl/disk_files.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_renderer.h"
+#include "engine/sdl/sdl_window.h"
+#include "engine/sdl/window_renderer.h"
+#include "engine/time/frame_pacer.h"
 
 namespace wordlark {
+
+namespace {
+// The window's icon, from the resource folder.
+constexpr const char* kWindowIcon = "images/face_happy.png";
+// How long a hidden window waits for an event before looking again.
+constexpr int kHiddenWaitMs = 250;
+constexpr unsigned long long kFrameReportMs = 1000;
+}  // namespace
 
 std::string findResourceDir(const std::string& setting, const std::string& argv0) {
     namespace fs = std::filesystem;
@@ -45,6 +57,11 @@ std::string findResourceDir(const std::string& setting, const std::string& argv0
 Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     auto& info = options_.system;
     const auto& st = options_.settings;
+    // The logical screen comes from the device, whatever window shows it.
+    ContentSize cs = contentSizeFor(info.model, info.pixelWidth, info.pixelHeight);
+    engine::ContentArea content = engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height),
+                                                                  info.pixelWidth, info.pixelHeight);
+    std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     if (options_.headless) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     } else {
@@ -52,34 +69,31 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
             error_ = std::string("no display: ") + SDL_GetError();
             return;
         }
-        // The window: the device's pixel size, shrunk to fit the desktop.
-        SDL_Rect usable{0, 0, 1280, 1000};
-        SDL_GetDisplayUsableBounds(0, &usable);
-        int w = info.pixelWidth, h = info.pixelHeight;
-        double fit = std::min(1.0, std::min((usable.w - 40) / static_cast<double>(w), (usable.h - 60) / static_cast<double>(h)));
-        w = std::max(160, static_cast<int>(w * fit));
-        h = std::max(256, static_cast<int>(h * fit));
-        window_ = SDL_CreateWindow("Wordlark", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) {
-            error_ = std::string("cannot open a window: ") + SDL_GetError();
+        engine::SdlWindow::Options windowOptions;
+        windowOptions.aspectWidth = info.pixelWidth;
+        windowOptions.aspectHeight = info.pixelHeight;
+        windowOptions.iconFile = resources + "/" + kWindowIcon;
+        window_ = std::make_unique<engine::SdlWindow>(windowOptions);
+        if (!window_->ok()) {
+            error_ = window_->error();
             return;
         }
-        sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        engine::WindowRenderer chosen = engine::createWindowRenderer(window_->native());
+        sdlRenderer_ = chosen.renderer;
+        rendererNote_ = chosen.why;
+        window_->watchCovering();
         if (!sdlRenderer_) {
             error_ = std::string("cannot create a renderer: ") + SDL_GetError();
             return;
         }
-        int ow = w, oh = h;
+        SDL_RendererInfo rendererInfo{};
+        SDL_GetRendererInfo(sdlRenderer_, &rendererInfo);
+        pacer_ = std::make_unique<engine::FramePacer>((rendererInfo.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
+        int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
-        info.pixelWidth = ow;
-        info.pixelHeight = oh;
+        content = engine::ContentArea::letterbox(content.width, content.height, ow, oh);
         startTicks_ = SDL_GetTicks64();
     }
-    ContentSize cs = contentSizeFor(info.model, info.pixelWidth, info.pixelHeight);
-    engine::ContentArea content = engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height),
-                                                                  info.pixelWidth, info.pixelHeight);
     if (options_.headless) {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, info.pixelWidth, info.pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
         if (!surface_) {
@@ -92,7 +106,6 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
             return;
         }
     }
-    std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
     std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
     system_ = std::make_unique<engine::DesktopSystem>(info);
@@ -105,7 +118,7 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     }
 
     auto clock = [this] { return now_; };
-    if (options_.headless) {
+    if (options_.headless && !options_.mixerAudio) {
         recordingAudio_ = std::make_unique<engine::RecordingAudio>(clock, resources);
     }
     if (options_.fakeHttp) fakeHttp_ = std::make_unique<engine::FakeHttp>();
@@ -128,8 +141,9 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     relay_ = std::make_unique<engine::Console>();
     renderer_ = std::make_unique<engine::SdlRenderer>(sdlRenderer_, content, resources, *relay_);
     renderer_->present = !options_.headless;
-    if (!options_.headless) {
+    if (!options_.headless || options_.mixerAudio) {
         auto mixer = std::make_unique<engine::MixerAudio>(resources, *relay_);
+        mixerAudio_ = mixer.get();
         audio_ = std::move(mixer);
         audio = audio_.get();
     }
@@ -170,7 +184,9 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     for (const auto& l : relay_->lines()) engine_->console.line(l);
     if (trace_) {
         trace_->write({{"type", "start"}, {"width", content.width}, {"height", content.height}, {"scale", content.scale},
-                       {"suffix", content.suffix}, {"pixel_width", info.pixelWidth}, {"pixel_height", info.pixelHeight}});
+                       {"suffix", content.suffix}, {"pixel_width", info.pixelWidth}, {"pixel_height", info.pixelHeight},
+                       {"output_width", content.pixelWidth}, {"output_height", content.pixelHeight},
+                       {"renderer", rendererName()}, {"renderer_note", rendererNote_}});
         engine_->scenes.setEventListener([this](const std::string& scene, const std::string& ev) {
             trace_->write({{"type", "scene"}, {"scene", scene}, {"event", ev}});
         });
@@ -191,7 +207,7 @@ Platform::~Platform() {
     audio_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (surface_) SDL_FreeSurface(surface_);
-    if (window_) SDL_DestroyWindow(window_);
+    window_.reset();
 }
 
 void Platform::start() { app_->startup(); }
@@ -216,7 +232,7 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
     auto toTouch = [&](engine::TouchPhase phase, int px, int py) {
         float sx = 1, sy = 1;
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
+        SDL_GetWindowSize(window_->native(), &ww, &wh);
         if (ww > 0 && wh > 0) {
             sx = static_cast<float>(c.pixelWidth) / ww;
             sy = static_cast<float>(c.pixelHeight) / wh;
@@ -234,7 +250,17 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
         touches.push_back(t);
     };
     bool running = true;
+    reportFrames();
+    if (!windowVisible_) {
+        // Nobody sees the window: wait for it to come back without stepping or drawing.
+        if (SDL_WaitEventTimeout(nullptr, kHiddenWaitMs) == 0) return true;
+    }
+    bool resized = false;
     while (SDL_PollEvent(&ev)) {
+        if (window_->handle(ev)) {
+            if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized = true;
+            continue;
+        }
         switch (ev.type) {
             case SDL_QUIT: running = false; break;
             case SDL_MOUSEBUTTONDOWN:
@@ -274,6 +300,9 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
             default: break;
         }
     }
+    if (resized) fitContentToWindow();
+    if (window_->visible() != windowVisible_) windowVisibilityChanged();
+    if (!windowVisible_) return running;
     if (engine_->input.wantsText != textInputOn_) {
         textInputOn_ = engine_->input.wantsText;
         if (textInputOn_) SDL_StartTextInput();
@@ -283,7 +312,60 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
     engine_->step(now_, touches);
     touches.clear();
     engine_->draw();
+    ++framesDrawn_;
+    double sleepMs = pacer_->afterPresent(static_cast<double>(SDL_GetTicks64()));
+    if (sleepMs >= 1) SDL_Delay(static_cast<Uint32>(sleepMs));
     return running;
+}
+
+std::string Platform::rendererName() const {
+    SDL_RendererInfo rendererInfo{};
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &rendererInfo) != 0 || !rendererInfo.name) return "none";
+    return rendererInfo.name;
+}
+
+// Once a second, the frames drawn so far and the processor time used (all threads), for the window
+// benchmarks.
+void Platform::reportFrames() {
+    if (!trace_) return;
+    unsigned long long nowTicks = SDL_GetTicks64();
+    if (nowTicks < lastReportTicks_ + kFrameReportMs) return;
+    lastReportTicks_ = nowTicks;
+    double cpuMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    trace_->write({{"type", "frames"}, {"drawn", framesDrawn_}, {"cpu_ms", cpuMs}, {"real_ms", nowTicks},
+                   {"visible", windowVisible_}});
+}
+
+void Platform::fitContentToWindow() {
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return;
+    const auto& old = engine_->content;
+    if (ow == old.pixelWidth && oh == old.pixelHeight) return;
+    engine::ContentArea area = engine::ContentArea::letterbox(old.width, old.height, ow, oh);
+    renderer_->setContentArea(area);
+    engine_->content = area;
+    if (trace_)
+        trace_->write({{"type", "window"}, {"event", "resized"}, {"output_width", ow}, {"output_height", oh},
+                       {"scale", area.scale}, {"suffix", area.suffix}, {"frames", framesDrawn_}});
+}
+
+void Platform::windowVisibilityChanged() {
+    windowVisible_ = window_->visible();
+    unsigned long long nowTicks = SDL_GetTicks64();
+    if (!windowVisible_) {
+        // As a phone does with an app in the background: the music pauses and the app's clock stops.
+        hiddenSinceTicks_ = nowTicks;
+        if (engine_->audio.busy(engine::kMusicChannel) && !engine_->audio.paused(engine::kMusicChannel)) {
+            engine_->audio.pause(engine::kMusicChannel);
+            musicPausedByWindow_ = true;
+        }
+    } else {
+        startTicks_ += nowTicks - hiddenSinceTicks_;
+        pacer_->restart(static_cast<double>(nowTicks));
+        if (musicPausedByWindow_) engine_->audio.resume(engine::kMusicChannel);
+        musicPausedByWindow_ = false;
+    }
+    if (trace_) trace_->write({{"type", "window"}, {"event", windowVisible_ ? "shown" : "hidden"}, {"frames", framesDrawn_}});
 }
 
 }  // namespace wordlark

@@ -23,6 +23,9 @@ class FakeAds;
 class FakeCamera;
 class RecordingFiles;
 class SdlRenderer;
+class MixerAudio;
+class SdlWindow;
+class FramePacer;
 }  // namespace engine
 
 namespace wordlark {
@@ -38,6 +41,7 @@ struct PlatformOptions {
     bool fakeCamera = true;  // a camera that returns the picture it is given
     // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
     std::optional<engine::CameraCapture::Options> desktopCamera;
+    bool mixerAudio = false;  // headless only: the SDL mixer on SDL's audio driver instead of the recording audio
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output
@@ -64,10 +68,15 @@ public:
     bool screenshot(const std::string& path);
     void draw();
 
-    // Windowed: polls SDL events, runs a real-time frame, draws. False when the window was closed.
+    // Windowed: polls SDL events, runs a real-time frame, draws, and sleeps to the next frame where the
+    // display does not pace it. While nobody can see the window it neither steps nor draws, and the music
+    // pauses until the window is back. False when the window was closed.
     bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
+    unsigned long long framesDrawn() const { return framesDrawn_; }
+    std::string rendererName() const;
 
     engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
+    engine::MixerAudio* mixerAudio() { return mixerAudio_; }
     engine::FakeHttp* fakeHttp() { return fakeHttp_.get(); }
     engine::FakeAds* fakeAds() { return fakeAds_.get(); }
     engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
@@ -81,10 +90,21 @@ private:
     PlatformOptions options_;
     std::string error_;
     double now_ = 0;
-    SDL_Window* window_ = nullptr;
+    void fitContentToWindow();
+    void reportFrames();
+    void windowVisibilityChanged();
+
+    std::unique_ptr<engine::SdlWindow> window_;
+    std::unique_ptr<engine::FramePacer> pacer_;
     SDL_Renderer* sdlRenderer_ = nullptr;
+    std::string rendererNote_;
     SDL_Surface* surface_ = nullptr;
     unsigned long long startTicks_ = 0;
+    unsigned long long hiddenSinceTicks_ = 0;
+    unsigned long long framesDrawn_ = 0;
+    unsigned long long lastReportTicks_ = 0;
+    bool windowVisible_ = true;
+    bool musicPausedByWindow_ = false;
     std::unique_ptr<engine::Console> relay_;
     std::unique_ptr<engine::FixedSystem> system_;
     std::unique_ptr<engine::Files> files_;
@@ -92,6 +112,7 @@ private:
     std::unique_ptr<engine::SdlRenderer> renderer_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::RecordingAudio> recordingAudio_;
+    engine::MixerAudio* mixerAudio_ = nullptr;  // in audio_, when the mixer plays
     std::unique_ptr<engine::Http> http_;
     std::unique_ptr<engine::FakeHttp> fakeHttp_;
     std::unique_ptr<engine::Ads> ads_;

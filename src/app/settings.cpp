@@ -47,6 +47,8 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
                 str("temporary", s.temporaryDir);
                 if (j.contains("ads_enabled") && j["ads_enabled"].is_boolean()) s.adsEnabled = j["ads_enabled"].get<bool>();
                 if (j.contains("ads_test_mode") && j["ads_test_mode"].is_boolean()) s.adsTestMode = j["ads_test_mode"].get<bool>();
+                if (j.contains("speak_quiz_words") && j["speak_quiz_words"].is_boolean())
+                    s.speakQuizWords = j["speak_quiz_words"].get<bool>();
                 if (j.contains("network_timeout_ms") && j["network_timeout_ms"].is_number_integer())
                     s.networkTimeoutMs = j["network_timeout_ms"].get<long>();
                 for (auto [key, ids] : {std::pair{"android", &s.android}, std::pair{"ios", &s.ios}}) {
@@ -67,6 +69,9 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
     std::string ads = envOr("WORDLARK_ADS", "");
     if (ads == "off" || ads == "0" || ads == "false") s.adsEnabled = false;
     if (ads == "on" || ads == "1" || ads == "true") s.adsEnabled = true;
+    std::string speak = envOr("WORDLARK_SPEAK_QUIZ_WORDS", "");
+    if (speak == "off" || speak == "0" || speak == "false") s.speakQuizWords = false;
+    if (speak == "on" || speak == "1" || speak == "true") s.speakQuizWords = true;
     std::string timeout = envOr("WORDLARK_NETWORK_TIMEOUT_MS", "");
     if (!timeout.empty()) {
         char* end = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Deployment settings: the ranking service base URL, the advert ids per platform, whether adverts run,
-// the network time-out and the folders. Read from a JSON settings file, then from environment variables;
+// whether the quiz speaks its words, the network time-out and the folders. Read from a JSON settings file, then from environment variables;
 // every value has a safe default for a local run.
 #include <string>
 
@@ -15,6 +15,7 @@ struct Settings {
     long networkTimeoutMs = 15000;
     bool adsEnabled = true;
     bool adsTestMode = false;
+    bool speakQuizWords = true;  // the quiz says each question's word, for children who cannot read yet
     AdIds android{"wordlark-android-app", "wordlark-android-banner", "wordlark-android-interstitial"};
     AdIds ios{"wordlark-ios-app", "wordlark-ios-banner", "wordlark-ios-interstitial"};
     std::string resourceDir;   // empty: the shipped assets folder
@@ -22,8 +23,8 @@ struct Settings {
     std::string temporaryDir;  // empty: $XDG_CACHE_HOME/wordlark (or ~/.cache/wordlark)
 
     // Reads `file` when it exists (unknown keys ignored, bad values reported in `warnings`), then the
-    // environment: WORDLARK_RANKING_URL, WORDLARK_ADS (on/off), WORDLARK_DOCUMENTS, WORDLARK_RESOURCES,
-    // WORDLARK_TEMP, WORDLARK_NETWORK_TIMEOUT_MS.
+    // environment: WORDLARK_RANKING_URL, WORDLARK_ADS (on/off), WORDLARK_SPEAK_QUIZ_WORDS (on/off),
+    // WORDLARK_DOCUMENTS, WORDLARK_RESOURCES, WORDLARK_TEMP, WORDLARK_NETWORK_TIMEOUT_MS.
     static Settings load(const std::string& file, std::string* warnings = nullptr);
     static std::string defaultSettingsFile();
     static std::string defaultDocumentsDir();

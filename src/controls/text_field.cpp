@@ -212,6 +212,15 @@ void TextField::insert(const std::string& typed) {
         std::size_t room = options_.maxChars > kept ? options_.maxChars - kept : 0;
         add = add.substr(0, utf8::offsetOfChar(add, room));
     }
+    if (options_.maxBytes > 0) {
+        const std::size_t kept = text_.size() - (to - from);
+        add = utf8::cutToBytes(add, options_.maxBytes > kept ? options_.maxBytes - kept : 0);
+    }
+    if (!add.empty() && options_.accepts) {
+        std::string after = text_;
+        after.replace(from, to - from, add);
+        if (!options_.accepts(after)) add.clear();
+    }
     if (add.empty()) {
         layout();
         return;

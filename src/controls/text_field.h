@@ -40,6 +40,9 @@ public:
         engine::TextStyle style;
         bool numeric = false;
         std::size_t maxChars = 0;  // 0: no limit
+        std::size_t maxBytes = 0;  // UTF-8 bytes of the whole text, cut on a character boundary; 0: no limit
+        // When set, a typed or pasted text is taken only when the whole text after it passes.
+        std::function<bool(const std::string&)> accepts;
         ReturnKey returnKey = ReturnKey::KeepKeyboard;
         // When set, editing writes diagnostic console lines under this label.
         std::string diagnosticsLabel;

@@ -152,6 +152,10 @@ void QuizEffects::show_face(bool happy) {
         owner_);
 }
 
+void QuizEffects::show_lasting_sad_face() {
+    eng_.newImage(effects_, kSad, kFaceSize, kFaceSize, app_.W() / 2, app_.H() / 2 - kFaceAboveMiddle);
+}
+
 void QuizEffects::show_score_popup(float x, float y) {
     auto text = engine::newBitmapText(eng_, effects_, kPopupFont, kPopupText, x, y, kPopupSpacing);
     if (!text) return;

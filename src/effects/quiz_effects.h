@@ -38,6 +38,8 @@ public:
     void launch_rocket();
     // The face, removed 300 ms later.
     void show_face(bool happy);
+    // The sad face, kept until the screen is left: the round could not be played.
+    void show_lasting_sad_face();
     // "100" centred on the point, wobbling, rising and fading for 1000 ms.
     void show_score_popup(float x, float y);
     // The ground explosion that the screen prepares; sets it off (with its sound).

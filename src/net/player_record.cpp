@@ -86,7 +86,8 @@ PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::strin
     }
     values.age = wholeNumberOf<int>(member(record, "age")).value_or(0);
     if (auto gender = textOf(record, "gender")) values.gender = std::move(*gender);
-    values.playerId = wholeNumberOf<long long>(member(record, "mysql_player_id"));
+    // The service gives ids from 1; the shipped record's 0 (or anything below 1) is no id.
+    if (auto id = wholeNumberOf<long long>(member(record, "mysql_player_id")); id && *id > 0) values.playerId = id;
     return values;
 }
 

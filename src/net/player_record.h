@@ -2,6 +2,7 @@
 // Rules over the player files: the player's values taken from `playerinfo.json` (an array whose first
 // element is the player record), the summary of the level table `levels.json`, and putting an edited
 // record back into the array. Pure functions; none of them throws, whatever shape the JSON has.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace wordlark {
 // "M" stands for a boy; every other value reads as a girl, and the app writes "F" for one.
 inline constexpr const char* kBoyGender = "M";
 inline constexpr const char* kGirlGender = "F";
+
+// What the ranking service takes for the values a player chooses: a name of at most this many bytes of
+// UTF-8, and an age from 0 up to this.
+inline constexpr std::size_t kMaxNameBytes = 64;
+inline constexpr int kMaxAge = 150;
 
 struct PlayerValues {
     std::string name;
@@ -31,7 +37,7 @@ bool isConnected(const nlohmann::json& playerinfo);
 
 // Connected record: `playername` and `country` as stored, the device's values when they are empty or not
 // text; `city`, `age`, `gender` and `mysql_player_id` as stored (a missing or mistyped value reads as no
-// city, age 0, "M" and no id). Not connected: device name, device country, "M", age 0, no city, no id.
+// city, age 0, "M" and no id; an id below 1 is no id). Not connected: device name, device country, "M", age 0, no city, no id.
 PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::string_view deviceName,
                                     std::string_view deviceCountry);
 

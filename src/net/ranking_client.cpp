@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/app.h"
 #include "net/encoding.h"
 #include "net/player_key.h"
 
@@ -17,7 +16,6 @@ constexpr const char* kInsertPath = "player_insert.php";
 constexpr const char* kRankPath = "player_rank.php";
 constexpr const char* kRankingPath = "ranking_all.php";
 constexpr const char* kPhotoSuffix = ".jpg";
-constexpr const char* kPlayerFile = "playerinfo.json";
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
 constexpr std::string_view kSpaces = " \t\r\n\v\f";
 constexpr std::size_t kExcerptBytes = 40;
@@ -77,41 +75,40 @@ std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::Sy
     return key;
 }
 
+Outcome outcomeOf(const engine::HttpAnswer& answer) {
+    if (answer.networkError) return Outcome::NetworkError;
+    return isSuccessStatus(answer.status) ? Outcome::Answered : Outcome::Refused;
+}
+
+WriteResult writeResultOf(const engine::HttpAnswer& answer) { return {outcomeOf(answer), answer.status, answer.body}; }
+
+// The console line for a write the service did not take.
+std::string refusalLine(const char* what, const WriteResult& r) {
+    return std::string(what) + " refused: the service answered " + std::to_string(r.status) + ": \"" + excerpt(r.body) + "\"";
+}
+
 }  // namespace
 
-RankingClient::RankingClient(App& app) : app_(app) {}
-
-std::string RankingClient::baseUrl() const { return app_.settings().rankingUrl; }
-
-void RankingClient::loadFromRecord() {
-    if (!isConnected(app_.myapp.playerinfo)) return;
-    const auto& info = app_.engine().system.info();
-    if (auto id = playerValuesFromRecord(app_.myapp.playerinfo, info.deviceName, info.country).playerId)
-        playerId = id;
-}
-
-std::optional<long long> RankingClient::currentPlayerId() {
-    if (!playerId) loadFromRecord();
-    return playerId;
-}
+RankingClient::RankingClient(engine::Http& http, engine::Console& console, engine::Files& files,
+                             engine::System& system, std::string baseUrl)
+    : http_(http), console_(console), files_(files), system_(system), baseUrl_(std::move(baseUrl)) {}
 
 void RankingClient::addPlayerKey(engine::HttpRequest& request) {
-    const PlayerKeyFile file(app_.util.files(), kPlayerKeyFile);
+    const PlayerKeyFile file(files_, kPlayerKeyFile);
     PlayerKeyFile::Loaded loaded = file.load();
-    if (loaded.tightened) app_.console().line(std::string(kPlayerKeyFile) + " was readable by others; now private");
+    if (loaded.tightened) console_.line(std::string(kPlayerKeyFile) + " was readable by others; now private");
     switch (loaded.status) {
         case PlayerKeyFile::Status::Ok:
             request.headers.emplace_back(kPlayerKeyHeader, std::move(loaded.key));
             return;
         case PlayerKeyFile::Status::Missing:
-            app_.console().line(std::string(kPlayerKeyFile) + " is missing; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) + " is missing; the request goes without the player key");
             return;
         case PlayerKeyFile::Status::Malformed:
-            app_.console().line(std::string(kPlayerKeyFile) + " is malformed; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) + " is malformed; the request goes without the player key");
             return;
         case PlayerKeyFile::Status::Unreadable:
-            app_.console().line(std::string(kPlayerKeyFile) +
-                                " cannot be read; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) + " cannot be read; the request goes without the player key");
             return;
     }
 }
@@ -119,139 +116,99 @@ void RankingClient::addPlayerKey(engine::HttpRequest& request) {
 void RankingClient::get(const std::string& address, bool namesPlayer, Handler onAnswer) {
     engine::HttpRequest request;
     request.method = "GET";
-    request.url = baseUrl() + address;
+    request.url = baseUrl_ + address;
     if (namesPlayer) addPlayerKey(request);
-    app_.engine().http.send(std::move(request), std::move(onAnswer));
+    http_.send(std::move(request), std::move(onAnswer));
 }
 
-void RankingClient::register_player(std::function<void(bool)> done) {
-    const auto& info = app_.engine().system.info();
-    register_player(playerValuesFromRecord(app_.myapp.playerinfo, info.deviceName, info.country), std::move(done));
-}
-
-void RankingClient::register_player(const PlayerValues& values, std::function<void(bool)> done) {
-    const PlayerKeyFile file(app_.util.files(), kPlayerKeyFile);
-    std::optional<std::string> key = registrationKey(file, app_.engine().system, app_.console());
+void RankingClient::register_player(const PlayerValues& values, std::function<void(const Registration&)> done) {
+    const PlayerKeyFile file(files_, kPlayerKeyFile);
+    std::optional<std::string> key = registrationKey(file, system_, console_);
     if (!key) {
-        if (done) done(false);
+        if (done) done(Registration{});
         return;
     }
     engine::HttpRequest request;
     request.method = "GET";
-    request.url = baseUrl() + kInsertPath + "?flag=1&playername=" + encodedText(values.name) +
+    request.url = baseUrl_ + kInsertPath + "?flag=1&playername=" + encodedText(values.name) +
                   "&country=" + encodedText(values.country) + "&age=" + std::to_string(values.age) +
                   "&gender=" + percentEncode(values.gender);
     request.headers.emplace_back(kPlayerKeyHeader, std::move(*key));
-    app_.engine().http.send(std::move(request), [this, values, done = std::move(done)](const engine::HttpAnswer& a) {
-        onRegistered(values, a, done);
+    http_.send(std::move(request), [this, done = std::move(done)](const engine::HttpAnswer& a) {
+        Registration result{outcomeOf(a), std::nullopt, a.status, a.body};
+        if (a.networkError) {
+            console_.line(kNetworkError);
+        } else if (result.outcome == Outcome::Answered && (result.id = playerIdFromAnswer(a.body))) {
+            console_.line("mysql_player_id:" + std::to_string(*result.id));
+        } else {
+            console_.line("registration failed: the answer is not a player id: \"" + excerpt(a.body) + "\"");
+        }
+        if (done) done(result);
     });
 }
 
-void RankingClient::onRegistered(const PlayerValues& sent, const engine::HttpAnswer& answer,
-                                 const std::function<void(bool)>& done) {
-    if (answer.networkError) {
-        app_.console().line(kNetworkError);
-        if (done) done(false);
-        return;
-    }
-    const std::optional<long long> id = playerIdFromAnswer(answer.body);
-    if (!id) {
-        app_.console().line("registration failed: the answer is not a player id: \"" + excerpt(answer.body) + "\"");
-        if (done) done(false);
-        return;
-    }
-    app_.console().line("mysql_player_id:" + std::to_string(*id));
-    playerId = id;
-
-    const nlohmann::json& info = app_.myapp.playerinfo;
-    nlohmann::json record = info.is_array() && !info.empty() && info.front().is_object() ? info.front()
-                                                                                        : nlohmann::json::object();
-    record["connected"] = true;
-    record["mysql_player_id"] = *id;
-    record["playerid"] = *id;
-    record["country"] = sent.country;
-    record["playername"] = sent.name;
-    record["gender"] = sent.gender;
-    record["age"] = sent.age;
-    record["rank_position"] = 0;
-    app_.myapp.playerinfo = withRecord(info, record);
-    app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
-    if (done) done(true);
-}
-
-void RankingClient::save_remote_mysql(const PlayerValues& values) {
-    const std::optional<long long> id = values.playerId ? values.playerId : currentPlayerId();
-    if (!id) {
-        app_.console().line("profile update not sent: no player id yet");
-        return;
-    }
+void RankingClient::save_remote_mysql(const PlayerValues& values, long long id, int withphoto,
+                                      std::function<void(const WriteResult&)> done) {
     get(std::string(kInsertPath) + "?flag=2&playername=" + encodedText(values.name) +
             "&country=" + encodedText(values.country) + "&age=" + std::to_string(values.age) +
-            "&gender=" + percentEncode(values.gender) + "&id=" + std::to_string(*id) +
+            "&gender=" + percentEncode(values.gender) + "&id=" + std::to_string(id) +
             "&withphoto=" + std::to_string(withphoto),
-        true, [](const engine::HttpAnswer&) {});
-}
-
-void RankingClient::submit_total_score(std::function<void(bool)> done) {
-    const std::optional<long long> id = currentPlayerId();
-    if (!id) {
-        app_.console().line("score not sent: no player id yet");
-        if (done) done(false);
-        return;
-    }
-    const LevelSummary summary = levelSummary(app_.myapp.gamelevel);
-    get(std::string(kInsertPath) + "?flag=3&total_score=" + std::to_string(summary.total_score) +
-            "&level_reached=" + std::to_string(summary.level_reached) + "&id=" + std::to_string(*id),
         true, [this, done = std::move(done)](const engine::HttpAnswer& a) {
-            app_.console().line(a.networkError ? kNetworkError : "saved!");
-            if (done) done(!a.networkError);
+            const WriteResult result = writeResultOf(a);
+            if (result.outcome == Outcome::Refused) console_.line(refusalLine("profile update", result));
+            if (done) done(result);
         });
 }
 
-void RankingClient::fetch_player_rank(std::function<void(bool)> done) {
-    const std::optional<long long> id = currentPlayerId();
-    if (!id) {
-        app_.console().line("rank not asked: no player id yet");
-        if (done) done(false);
-        return;
-    }
-    get(std::string(kRankPath) + "?&playerid=" + std::to_string(*id), false,
+void RankingClient::submit_total_score(const LevelSummary& summary, long long id,
+                                       std::function<void(const WriteResult&)> done) {
+    get(std::string(kInsertPath) + "?flag=3&total_score=" + std::to_string(summary.total_score) +
+            "&level_reached=" + std::to_string(summary.level_reached) + "&id=" + std::to_string(id),
+        true, [this, done = std::move(done)](const engine::HttpAnswer& a) {
+            const WriteResult result = writeResultOf(a);
+            switch (result.outcome) {
+                case Outcome::Answered: console_.line("saved!"); break;
+                case Outcome::Refused: console_.line(refusalLine("score", result)); break;
+                default: console_.line(kNetworkError); break;
+            }
+            if (done) done(result);
+        });
+}
+
+void RankingClient::fetch_player_rank(long long id, std::function<void(const RankAnswer&)> done) {
+    get(std::string(kRankPath) + "?&playerid=" + std::to_string(id), false,
         [this, done = std::move(done)](const engine::HttpAnswer& a) {
             if (a.networkError) {
-                app_.console().line(kNetworkError);
-                if (done) done(false);
+                console_.line(kNetworkError);
+                if (done) done(RankAnswer{});
                 return;
             }
-            app_.console().line(" Player rank :" + a.body);
-            player_rank_position = a.body;
-            if (onRankAnswered) onRankAnswered();
-            if (done) done(true);
+            console_.line(" Player rank :" + a.body);
+            if (done) done(RankAnswer{true, a.body});
         });
 }
 
-void RankingClient::fetch_ranking_all(std::function<void(bool)> done) {
+void RankingClient::fetch_ranking_all(std::function<void(const ListAnswer&)> done) {
     get(std::string(kRankingPath) + "?", false, [this, done = std::move(done)](const engine::HttpAnswer& a) {
         if (a.networkError) {
-            app_.console().line(kNetworkError);
-            if (done) done(false);
+            console_.line(kNetworkError);
+            if (done) done(ListAnswer{});
             return;
         }
         nlohmann::json list = nlohmann::json::parse(a.body, nullptr, false);
         if (!list.is_array()) {
-            app_.console().line("ranking list answer is not a JSON array; the list is kept");
-            if (done) done(false);
+            console_.line("ranking list answer is not a JSON array; the list is kept");
+            if (done) done(ListAnswer{true, std::nullopt});
             return;
         }
-        app_.myapp.ranking_data = std::move(list);
-        app_.console().line("total player:" + std::to_string(app_.myapp.ranking_data.size()));
-        if (onRankingReplaced) onRankingReplaced();
-        if (done) done(true);
+        console_.line("total player:" + std::to_string(list.size()));
+        if (done) done(ListAnswer{true, std::move(list)});
     });
 }
 
 bool RankingClient::uploadBinary(const std::string& fileName, const std::string& url,
                                  std::function<void(const engine::HttpAnswer&)> completion) {
-    const std::optional<std::string> bytes = app_.util.files().read(fileName, engine::Folder::Documents);
+    const std::optional<std::string> bytes = files_.read(fileName, engine::Folder::Documents);
     if (!bytes) return false;
     engine::HttpRequest request;
     request.method = "POST";
@@ -259,7 +216,7 @@ bool RankingClient::uploadBinary(const std::string& fileName, const std::string&
     request.contentType = kFormType;
     request.body = "image_file=" + percentEncode(base64Encode(*bytes)) + "&image_filename=" + percentEncode(fileName);
     addPlayerKey(request);
-    app_.engine().http.send(std::move(request), [completion = std::move(completion)](const engine::HttpAnswer& a) {
+    http_.send(std::move(request), [completion = std::move(completion)](const engine::HttpAnswer& a) {
         if (completion) completion(a);
     });
     return true;
@@ -269,11 +226,11 @@ void RankingClient::download_player_photo(long long id, std::function<void(bool)
     const std::string name = std::to_string(id) + kPhotoSuffix;
     engine::HttpRequest request;
     request.method = "GET";
-    request.url = baseUrl() + name;
-    request.downloadTo = app_.util.files().path(name, engine::Folder::Temporary);
+    request.url = baseUrl_ + name;
+    request.downloadTo = files_.path(name, engine::Folder::Temporary);
     addPlayerKey(request);
-    app_.engine().http.send(std::move(request), [this, done = std::move(done)](const engine::HttpAnswer& a) {
-        if (a.networkError) app_.console().line(kDownloadFailed);
+    http_.send(std::move(request), [this, done = std::move(done)](const engine::HttpAnswer& a) {
+        if (a.networkError) console_.line(kDownloadFailed);
         if (done) done(!a.networkError);
     });
 }

@@ -29,6 +29,8 @@ public:
     // The rising "100" at the picture that shows `word`.
     virtual void show_score_popup(const std::string& word) = 0;
     virtual void play(Cue cue) = 0;
+    // The round ended before any question could be shown: the child is shown the way back.
+    virtual void show_way_home() = 0;
 };
 
 }  // namespace wordlark::quiz

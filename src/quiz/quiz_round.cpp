@@ -35,8 +35,10 @@ bool QuizRound::make_questions(const std::vector<std::string>& words, const std:
 void QuizRound::playing_game() {
     cancel_pending();
     state_ = RoundState{};
+    questionShown_ = false;
     if (!questionsReady_) {
         state_.round_over = true;
+        offer_way_home();
         return;
     }
     countdown_ = clock_.every(kStepMs, 0, [this] { countdown_step(); }, owner_);
@@ -76,8 +78,10 @@ void QuizRound::next_question(int n) {
     if (!q) {
         console_.line("quiz: question " + std::to_string(n) + " cannot be read (" + why + "); the round ends");
         end_by_answer();
+        if (!questionShown_) offer_way_home();
         return;
     }
+    questionShown_ = true;
     state_.question_answer = q->answer;
     screen_.show_question(*q);
 }
@@ -144,6 +148,11 @@ void QuizRound::end_by_answer() {
     stop_clock();
     state_.round_in = false;
     state_.round_over = true;
+}
+
+void QuizRound::offer_way_home() {
+    screen_.play(Cue::Failure);
+    screen_.show_way_home();
 }
 
 void QuizRound::stop_clock() {

@@ -24,7 +24,8 @@ public:
     QuizRound& operator=(const QuizRound&) = delete;
 
     // Builds the ten questions from the category's words into the store. False (with a console line)
-    // when the words or the store cannot make a round; `playing_game` then ends the round at once.
+    // when the words or the store cannot make a round; `playing_game` then ends the round at once, with
+    // the failure cue and the way home.
     bool make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng);
     // Start values and the countdown: lights at 1, 2 and 3 s, the first question and the clock at 4 s.
     void playing_game();
@@ -45,6 +46,8 @@ private:
     void after_answer();
     void end_by_time_out();
     void end_by_answer();
+    // For a round that ended before any question could be shown: the failure cue and the way home.
+    void offer_way_home();
     void stop_clock();
 
     QuizRequests& screen_;
@@ -54,6 +57,7 @@ private:
     engine::Owner owner_;
     RoundState state_;
     bool questionsReady_ = false;
+    bool questionShown_ = false;
     engine::TaskId countdown_ = 0, ticker_ = 0;
     std::vector<engine::TaskId> pending_;
 };

@@ -1,7 +1,10 @@
 // The quiz round screen: a timed picture-match round for one category. The header shows the clock and the
 // score, a traffic light counts down, then each question shows four pictures and a word; a bomb's fuse
 // burns with the clock and a rocket flies for a high score. The home button works once the round is over.
+// For children who cannot read yet, the question's word is spoken when it appears and whenever the word
+// bar is touched (the setting speak_quiz_words turns this off); the round's timing does not change.
 #include <array>
+#include <cmath>
 #include <optional>
 
 #include "app/app.h"
@@ -25,6 +28,10 @@ constexpr const char* kHome = "button/btn_home.png";
 constexpr const char* kHomePressed = "button/btn_home_ovr.png";
 constexpr float kHomeSize = 60, kHomeRight = 35, kHomeBottom = 50;
 constexpr double kHomeMs = 100;
+// When the round cannot be played the home button comes to the middle, under the sad face, twice its size
+// and breathing like the menu's buttons: scale 2 x (1 + 0.1 sin(t / 150)).
+constexpr float kWayHomeBelowMiddle = 90, kWayHomeScale = 2;
+constexpr double kWayHomeBreath = 0.1, kWayHomeBreathDivisor = 150;
 
 constexpr const char* kPanel = "images/wood_panel.png";
 constexpr float kPanelW = 350, kPanelH = 60, kHeaderY = 90;
@@ -77,10 +84,11 @@ public:
             auto bg = eng.newImage(view(), backgroundFor(cate_type), W, H, W / 2, H / 2);
             bg->alpha = kBackgroundAlpha;
             image_path_ = category->image_path;
+            if (app.settings().speakQuizWords) category_ = *category;
         }
 
-        app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
-                      [this](engine::ImageButton&) { onHome(); });
+        home_ = app.newButton(view(), kHome, kHomePressed, kHomeSize, kHomeSize, W - kHomeRight, H - kHomeBottom,
+                              [this](engine::ImageButton&) { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
         game_time_text_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
@@ -189,8 +197,35 @@ private:
             slots_[s] = {q.words[s], x, y};
             addPicture(q.words[s], x, y);
         }
-        eng.newImage(*questionLayer_, kWordBar, kWordBarW, kWordBarH, W / 2, kWordY);
+        addWordBar(q.answer, W / 2, kWordY);
         eng.newText(*questionLayer_, q.answer + "?", W / 2, kWordY, app.boldFont(kWordSize), kBlack);
+        sayWord(q.answer);
+    }
+
+    // The bar under the word. When the words are spoken, a finger put on it (or on the word, which lies
+    // on it and takes no touches) says the word again; the bar keeps that touch until it ends. On a small
+    // screen the bar's end lies over the home button: there the touch is the home button's.
+    void addWordBar(const std::string& word, float x, float y) {
+        auto bar = eng.newImage(*questionLayer_, kWordBar, kWordBarW, kWordBarH, x, y);
+        if (!category_) return;
+        engine::Image* self = bar.get();
+        bar->onTouch = [this, self, word](const engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::Began) {
+                if (home_ && home_->covers(e.x, e.y)) return false;
+                eng.input.setFocus(self, e.id);
+                sayWord(word);
+                return true;
+            }
+            // only a touch that began here is the bar's to use
+            bool mine = eng.input.focus(e.id) == self;
+            if (mine && (e.phase == engine::TouchPhase::Ended || e.phase == engine::TouchPhase::Cancelled))
+                eng.input.setFocus(nullptr, e.id);
+            return mine;
+        };
+    }
+
+    void sayWord(const std::string& word) {
+        if (category_) eng.audio.playFile(wordSoundFile(*category_, word));
     }
 
     // A picture button that reports its word: every touch event to the console, the release as an answer.
@@ -226,6 +261,18 @@ private:
     void launch_rocket() override { effects_.launch_rocket(); }
     void show_face(bool happy) override { effects_.show_face(happy); }
 
+    void show_way_home() override {
+        effects_.show_lasting_sad_face();
+        if (!home_) return;
+        home_->x = app.W() / 2;
+        home_->y = app.H() / 2 + kWayHomeBelowMiddle;
+        std::weak_ptr<engine::ImageButton> home = home_;
+        eng.clock.onFrame([home](double now, double) {
+            if (auto b = home.lock())
+                b->xScale = b->yScale = static_cast<float>(kWayHomeScale * (1 + kWayHomeBreath * std::sin(now / kWayHomeBreathDivisor)));
+        }, owner());
+    }
+
     void show_score_popup(const std::string& word) override {
         for (const auto& slot : slots_)
             if (slot && slot->word == word) {
@@ -254,7 +301,9 @@ private:
     quiz::QuestionStore store_;
     quiz::QuizRound round_;
     std::string image_path_;
+    std::optional<CategoryDescriptor> category_;  // set when the question words are spoken
     bool left_ = false;  // cleaned up once; a later destroy must not touch the next screen's particles
+    std::shared_ptr<engine::ImageButton> home_;
     std::shared_ptr<engine::Text> game_time_text_, score_text_;
     std::array<std::shared_ptr<engine::Image>, 3> lights_;
     std::array<std::optional<Slot>, quiz::kPicturesPerQuestion> slots_;

@@ -1,10 +1,12 @@
 // The player profile screen: the player's name, age and gender under which the ranking shows them, and a
 // camera photo. Save stores the player record and sends the profile update; a new photo is stored,
-// uploaded and announced with the photo flag set. Home leads back to the main menu.
+// uploaded and announced with the photo flag set. Home leads back to the main menu. The player session
+// keeps the record and talks to the ranking service; a value the service refuses is marked on the form.
 #include <algorithm>
 #include <memory>
 
 #include "app/app.h"
+#include "app/player_session.h"
 #include "app/translations.h"
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
@@ -16,7 +18,6 @@ namespace wordlark {
 
 namespace {
 
-constexpr const char* kRecordFile = "playerinfo.json";
 constexpr const char* kUploadPath = "playerimage.php";
 constexpr double kMenuSlideMs = 100;
 constexpr float kLabelX = 20;
@@ -33,32 +34,16 @@ constexpr float kCameraSize = 36, kCameraLeftFromCentre = 50, kCameraTop = 90;
 constexpr float kButtonSize = 64, kButtonFromCentre = 50, kButtonFromBottom = 50;
 constexpr float kPhotoCoverShare = 0.9f;
 constexpr engine::Color kLabelColor{0.36f, 0.2f, 0.58f, 1};  // deep violet on the pale sky
+constexpr engine::Color kRefusedColor{0.9f, 0.1f, 0.1f, 1};   // the frame round a value the service refused
+constexpr float kRefusedMargin = 4, kRefusedStroke = 3, kRefusedCorner = 8;
 
-// The age field's digits as a whole number; an emptied field is age 0.
+// The age field's digits as a whole number; an emptied field is age 0. The field takes no more than the
+// service's oldest age, so the number stays small.
 int ageFromDigits(const std::string& digits) {
     int age = 0;
     for (char c : digits)
-        if (c >= '0' && c <= '9') age = std::min(age * 10 + (c - '0'), 999);
+        if (c >= '0' && c <= '9') age = std::min(age * 10 + (c - '0'), kMaxAge + 1);
     return age;
-}
-
-// The player record of `playerinfo` with the form's values written in. It becomes connected, with the id,
-// only when the values carry a player id: a record is never connected without one. Other keys are kept.
-nlohmann::json recordFrom(const nlohmann::json& playerinfo, const PlayerValues& v) {
-    nlohmann::json record = playerinfo.is_array() && !playerinfo.empty() && playerinfo.front().is_object()
-                                ? playerinfo.front()
-                                : nlohmann::json::object();
-    if (v.playerId) {
-        record["connected"] = true;
-        record["mysql_player_id"] = *v.playerId;
-    }
-    record["playername"] = v.name;
-    record["country"] = v.country;
-    if (v.hasCity) record["city"] = v.city;
-    else record.erase("city");
-    record["age"] = v.age;
-    record["gender"] = v.gender;
-    return record;
 }
 
 class scr_playerinfo : public AppScene {
@@ -79,6 +64,7 @@ public:
         buildLabels();
         buildGender();
         buildFields();
+        refusalLayer_ = eng.newGroup(view());
         engine::ImageButton::Options saveOptions;
         saveOptions.picture = "button/btn_save.png";
         saveOptions.pressedPicture = "button/btn_save_ovr.png";
@@ -169,6 +155,7 @@ private:
         name.height = static_cast<float>(app.myapp.tHeight);
         name.style = app.font(app.myapp.fontBold, static_cast<float>(app.myapp.inputFontSize));
         name.maxChars = kNameChars;
+        name.maxBytes = kMaxNameBytes;
         name.returnKey = ReturnKey::KeepKeyboard;
         name.diagnosticsLabel = "name field";
         nameField_ = TextField::create(eng, name);
@@ -184,6 +171,7 @@ private:
         age.width = kAgeWidth;
         age.numeric = true;
         age.maxChars = kAgeDigits;
+        age.accepts = [](const std::string& digits) { return ageFromDigits(digits) <= kMaxAge; };
         age.returnKey = ReturnKey::Dismiss;
         age.diagnosticsLabel.clear();
         ageField_ = TextField::create(eng, age);
@@ -201,7 +189,6 @@ private:
         const auto& info = eng.system.info();
         values_ = playerValuesFromRecord(app.myapp.playerinfo, info.deviceName, info.country);
         if (!isConnected(app.myapp.playerinfo)) return;
-        if (values_.playerId) app.ranking().playerId = values_.playerId;
         nameField_->setText(values_.name);
         // Age 0 means "not given", which the form shows as an empty field.
         ageField_->setText(values_.age > 0 ? std::to_string(values_.age) : std::string());
@@ -223,42 +210,43 @@ private:
         }
     }
 
-    void storeRecord(const PlayerValues& v) {
-        app.myapp.playerinfo = withRecord(app.myapp.playerinfo, recordFrom(app.myapp.playerinfo, v));
-        app.util.savedata(kRecordFile, engine::Folder::Documents, app.myapp.playerinfo);
-    }
-
-    // Save, on press. With an id: store the record and send the profile update. Without one: store the
-    // values and register the player with them; the id that comes back completes the record.
+    // Save, on press: the session stores the values at once and sends them; a refusal is marked here.
     void onSave() {
         blurFields();
-        auto& ranking = app.ranking();
-        const PlayerValues v = values_;
-        if (v.playerId) {
-            ranking.playerId = v.playerId;
-            storeRecord(v);
-            ranking.save_remote_mysql(v);
-            return;
-        }
-        storeRecord(v);
-        if (registering_) return;
-        registering_ = true;
-        std::weak_ptr<int> alive = alive_;
-        App& a = app;
-        ranking.register_player(v, [this, alive, &a, v](bool ok) {
-            const bool here = !alive.expired();
-            if (here) registering_ = false;
-            if (!ok || !a.ranking().playerId) return;
-            PlayerValues done = here ? values_ : v;
-            done.playerId = a.ranking().playerId;
-            if (here) values_.playerId = done.playerId;
-            a.myapp.playerinfo = withRecord(a.myapp.playerinfo, recordFrom(a.myapp.playerinfo, done));
-            a.util.savedata(kRecordFile, engine::Folder::Documents, a.myapp.playerinfo);
-        });
+        clearRefusal();
+        app.session().saveProfile(values_, answerHandler());
     }
 
+    // What the service made of the values; the answer may come after the screen has gone.
+    std::function<void(const ProfileSaved&)> answerHandler() {
+        std::weak_ptr<int> alive = alive_;
+        return [this, alive](const ProfileSaved& saved) {
+            if (alive.expired()) return;
+            if (saved.state == ProfileSaved::State::Refused) markRefused(saved.field);
+            else if (saved.state == ProfileSaved::State::Saved) clearRefusal();
+        };
+    }
+
+    // A red frame round the value the service refused (both, when it named neither), and the buzz.
+    void markRefused(const std::string& field) {
+        clearRefusal();
+        const bool name = field != "age", age = field != "playername";
+        for (const auto& [shown, f] : {std::pair{name, nameField_.get()}, std::pair{age, ageField_.get()}}) {
+            if (!shown || f == nullptr) continue;
+            const float w = f->options().width + 2 * kRefusedMargin, h = f->options().height + 2 * kRefusedMargin;
+            auto frame = eng.newRect(*refusalLayer_, f->x + f->options().width / 2, f->y, w, h, kRefusedCorner);
+            frame->fill = {0, 0, 0, 0};
+            frame->stroke = kRefusedColor;
+            frame->strokeWidth = kRefusedStroke;
+        }
+        eng.audio.play(app.myapp.sounds.bad);
+        eng.console.line("the profile was not saved: the service refused " + (field.empty() ? std::string("it") : field));
+    }
+
+    void clearRefusal() { utility::CleanGroup(refusalLayer_.get()); }
+
     void openCamera() {
-        if (!values_.playerId) {
+        if (!app.session().playerId()) {
             eng.console.line("the camera waits for a player id: save the profile first");
             return;
         }
@@ -314,15 +302,21 @@ private:
                 console.line("photo upload failed: " + answer.error);
                 return;
             }
+            if (!isSuccessStatus(answer.status)) {
+                console.line("photo upload refused: the service answered " + std::to_string(answer.status));
+                return;
+            }
             console.line("upload complete!");
             if (!alive.expired()) showImage();
         });
-        ranking.withphoto = 1;
-        ranking.save_remote_mysql(values_);
+        app.session().announcePhoto(answerHandler());
         showImage();
     }
 
-    std::string photoFile() const { return values_.playerId ? std::to_string(*values_.playerId) + ".jpg" : std::string(); }
+    std::string photoFile() {
+        const std::optional<long long> id = app.session().playerId();
+        return id ? std::to_string(*id) + ".jpg" : std::string();
+    }
 
     void showImage() {
         const std::string file = photoFile();
@@ -334,8 +328,7 @@ private:
     PlayerValues values_;
     std::shared_ptr<TextField> nameField_, ageField_;
     std::shared_ptr<RadioButton> boyRadio_, girlRadio_;
-    engine::GroupPtr photoLayer_;
-    bool registering_ = false;
+    engine::GroupPtr photoLayer_, refusalLayer_;
     // Camera pictures, registrations and uploads may come back after the screen is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

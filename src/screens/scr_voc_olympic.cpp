@@ -4,8 +4,8 @@
 
 #include "app/app.h"
 #include "app/category.h"
+#include "app/player_session.h"
 #include "net/player_record.h"
-#include "net/ranking_client.h"
 #include "screens/hub/category_carousel.h"
 #include "screens/hub/fish_tank.h"
 #include "screens/hub/player_status.h"
@@ -61,7 +61,7 @@ public:
         fishTask_ = eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
         board_.show(rows_);
         status_.showSummary(levelSummary(app.myapp.gamelevel));
-        status_.showRank(app.ranking().player_rank_position);
+        status_.showRank(app.session().player_rank_position);
         talkToRankingService();
     }
 
@@ -86,39 +86,23 @@ private:
         if (particleTask_) eng.clock.cancel(particleTask_);
         if (fishTask_) eng.clock.cancel(fishTask_);
         particleTask_ = fishTask_ = 0;
-        auto& ranking = app.ranking();
-        ranking.onRankingReplaced = nullptr;
-        ranking.onRankAnswered = nullptr;
+        auto& session = app.session();
+        session.onRankingReplaced = nullptr;
+        session.onRankAnswered = nullptr;
     }
 
-    // Registers a new player, then sends the score and asks for the rank and the list, once there is an id.
+    // The session registers the player when needed, submits the score, then asks for the rank and the
+    // list; the hub shows their answers while it is shown.
     void talkToRankingService() {
-        auto& ranking = app.ranking();
+        auto& session = app.session();
         std::weak_ptr<int> alive = alive_;
-        ranking.onRankingReplaced = [this, alive] {
+        session.onRankingReplaced = [this, alive] {
             if (!alive.expired()) board_.listReplaced();
         };
-        ranking.onRankAnswered = [this, alive] {
-            if (!alive.expired()) status_.showRank(app.ranking().player_rank_position);
+        session.onRankAnswered = [this, alive] {
+            if (!alive.expired()) status_.showRank(app.session().player_rank_position);
         };
-        if (isConnected(app.myapp.playerinfo)) {
-            const auto& info = eng.system.info();
-            PlayerValues values = playerValuesFromRecord(app.myapp.playerinfo, info.deviceName, info.country);
-            if (values.playerId) ranking.playerId = values.playerId;
-            requestStanding();
-            return;
-        }
-        ranking.register_player([this, alive](bool ok) {
-            if (ok && !alive.expired()) requestStanding();
-        });
-    }
-
-    void requestStanding() {
-        auto& ranking = app.ranking();
-        if (!ranking.playerId) return;
-        ranking.submit_total_score();
-        ranking.fetch_player_rank();
-        ranking.fetch_ranking_all();
+        session.refreshStanding();
     }
 
     void openQuiz(int id) {

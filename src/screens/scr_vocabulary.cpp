@@ -154,6 +154,7 @@ public:
         buildCard();
         exercise_.showKeyboard(false);
         eng.tweens.cancelOwner(owner());
+        exercise_.clearLeftovers();
     }
 
     // ---- CardHost ----

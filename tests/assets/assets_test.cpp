@@ -49,6 +49,15 @@ const ListSpec kLists[] = {{"animals.json", "images/animals/", "english/animal/"
                            {"fruit.json", "images/fruit/", "english/fruit/", 24, 23},
                            {"food.json", "images/food/", "english/food/", 20, 18}};
 
+// Plants a child calls vegetables or nuts, not fruit, whatever a botanist says.
+const char* const kNotFruit[] = {"cucumber", "pepper", "eggplant", "chestnut", "peanut", "pumpkin", "corn",
+                                 "carrot", "potato", "broccoli", "bean", "pea", "almond", "walnut"};
+
+std::string fileBytes(const std::string& name) {
+    std::ifstream in(assets() + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 // Every resource name written literally in the app's sources.
 std::set<std::string> namesInSources() {
     std::set<std::string> out;
@@ -68,13 +77,14 @@ std::set<std::string> namesInSources() {
 }  // namespace
 
 TEST(Assets, VocabularyListsKeepTheirInvariants) {
-    bool someCapital = false, someLonger = false;
     for (const auto& spec : kLists) {
         json list = readJson(spec.file);
         ASSERT_TRUE(list.is_array()) << spec.file;
         EXPECT_GE(list.size(), spec.minItems) << spec.file;
-        someLonger = someLonger || list.size() > spec.gridCount;
+        // the viewer's moving on past the grid's last cell is met in every category
+        EXPECT_GT(list.size(), spec.gridCount) << spec.file;
         std::set<std::string> words;
+        std::set<std::string> pictures;
         for (const auto& item : list) {
             ASSERT_TRUE(item.is_object() && item.contains("en") && item["en"].is_string()) << spec.file;
             std::string en = item["en"];
@@ -85,17 +95,27 @@ TEST(Assets, VocabularyListsKeepTheirInvariants) {
             EXPECT_TRUE(words.insert(lower(en)).second) << "duplicate";
             EXPECT_TRUE(item.contains("zh-Hant") && item["zh-Hant"].is_string() && !item["zh-Hant"].get<std::string>().empty());
             EXPECT_TRUE(item.contains("zh-Hans") && item["zh-Hans"].is_string() && !item["zh-Hans"].get<std::string>().empty());
-            someCapital = someCapital || (en[0] >= 'A' && en[0] <= 'Z');
+            // the titles a child reads are written one way, as the keyboard types them; capitals are a
+            // case the app handles (fixtures of the screen tests), not one the content shows
+            EXPECT_EQ(en, lower(en)) << "shipped titles are lower case";
             std::string word = lower(en);
+            // two items with one picture would make a quiz question with two right-looking answers
+            EXPECT_TRUE(pictures.insert(fileBytes(spec.picturePrefix + word + ".png")).second) << "picture shared";
             for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(spec.picturePrefix + word + ".png", s))) << s;
             EXPECT_TRUE(exists(spec.soundPrefix + word + ".mp3"));
             bool cry = item.value("sound", false);
             EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry) << "a cry exists exactly where sound is true";
         }
     }
-    EXPECT_TRUE(someCapital);
-    EXPECT_TRUE(someLonger);
     for (char c = 'a'; c <= 'z'; ++c) EXPECT_TRUE(exists(std::string("letter_sound/") + c + ".mp3")) << c;
+}
+
+TEST(Assets, TheFruitListHoldsOnlyWhatAChildCallsFruit) {
+    json list = readJson("fruit.json");
+    ASSERT_TRUE(list.is_array());
+    std::set<std::string> words;
+    for (const auto& item : list) words.insert(lower(item.value("en", "")));
+    for (const char* w : kNotFruit) EXPECT_EQ(words.count(w), 0u) << w;
 }
 
 TEST(Assets, SeedFilesAndFlagsOfTheRanking) {
@@ -105,6 +125,11 @@ TEST(Assets, SeedFilesAndFlagsOfTheRanking) {
     json levels = readJson("levels.json");
     ASSERT_TRUE(levels.is_array());
     EXPECT_GE(levels.size(), 10u);
+    // the seed is the level table of a player who has not played: the hub opens at level 1, 0 points
+    for (const auto& level : levels) {
+        EXPECT_EQ(level.value("highscore", -1), 0) << level.dump();
+        EXPECT_FALSE(level.value("complete", true)) << level.dump();
+    }
     json ranking = readJson("ranking_data.json");
     ASSERT_TRUE(ranking.is_array());
     EXPECT_GE(ranking.size(), 25u);

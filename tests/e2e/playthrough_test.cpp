@@ -6,6 +6,9 @@
 //
 // The app reaches the service through a recording relay (wire_tap.h), so the test sees both what the app
 // sent and, by asking the service itself, what the service made of it.
+//
+// A second visit starts with the service down: the child types a profile and plays, the service comes
+// back, and the hub registers the child once with the typed values.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -22,6 +25,7 @@
 #include "net/player_key.h"
 #include "screens/cards_support.h"
 #include "screens/hub_fixture.h"
+#include "support/net/held_line.h"
 #include "support/net/rankd_service.h"
 
 namespace wordlark::testing {
@@ -62,8 +66,8 @@ struct OtherChild {
     const char* gender;
     long long score;
 };
-// Eleven score above the shipped level table's 4900 and three below, so the new player comes 12th, on
-// the board's second page.
+// All fourteen score above a new player's 0 (the shipped level table is that of a player who has not
+// played), so the new player comes 15th, last, on the board's second page.
 constexpr OtherChild kOthers[] = {
     {"Zoe", "NO", 8, "F", 9000},   {"Kai", "JP", 7, "M", 8600},   {"Yuki", "JP", 6, "F", 8200},  {"Omar", "EG", 8, "M", 7800},
     {"Ines", "BR", 7, "F", 7400},  {"Tomas", "DE", 9, "M", 7000}, {"Leila", "FR", 6, "F", 6600}, {"Finn", "IE", 8, "M", 6200},
@@ -71,9 +75,9 @@ constexpr OtherChild kOthers[] = {
     {"Elif", "TR", 7, "F", 3000},  {"Pablo", "MX", 5, "M", 2000},
 };
 constexpr int kPlayersOnBoard = static_cast<int>(std::size(kOthers)) + 1;
-constexpr const char* kNewPlayerRank = "12";
-constexpr long long kLevelTableScore = 4900;  // the shipped levels.json: six high scores, five completed
-constexpr int kLevelReached = 5;
+constexpr const char* kNewPlayerRank = "15";
+constexpr long long kLevelTableScore = 0;  // the shipped levels.json: no level played
+constexpr int kLevelReached = 1;
 
 // A well-formed player key of the other child number `n`.
 std::string otherKey(size_t n) {
@@ -121,10 +125,10 @@ struct Spelling {
 
 // Cells are counted row by row from the top left; cell k of a grid of c columns and pitch p is centred
 // at (p * column - 20, 50 + p * row).
-const GridVisit kAnimalsVisit{"animals", kMenuAnimals, "scr_animals_list", 2, {100, 110}, "Cat 貓", "images/animals/cat.png",
+const GridVisit kAnimalsVisit{"animals", kMenuAnimals, "scr_animals_list", 2, {100, 110}, "cat 貓", "images/animals/cat.png",
                               "animals_sound/cat.mp3"};
 const Spelling kSpellTheCat{'z', "cow 乳牛", "images/animals/cow.png", "animals_sound/cow.mp3"};
-const GridVisit kFruitVisit{"fruit", kMenuFruit, "scr_fruit_list", 1, {40, 110}, "Apple 蘋果", "images/fruit/apple.png", nullptr};
+const GridVisit kFruitVisit{"fruit", kMenuFruit, "scr_fruit_list", 1, {40, 110}, "apple 蘋果", "images/fruit/apple.png", nullptr};
 const GridVisit kFoodVisit{"food", kMenuFood, "scr_food_list", 2, {120, 120}, "egg 雞蛋", "images/food/egg.png", nullptr};
 
 // ---- The visit ---------------------------------------------------------------------------------------------
@@ -149,6 +153,13 @@ protected:
     }
 
     Harness& h() { return *h_; }
+    // A fresh install whose app talks to the service over `url`, in place of the one set up.
+    void freshInstallOn(const std::string& url) {
+        h_ = std::make_unique<Harness>(HarnessOptions{.fakeHttp = false, .rankingUrl = url, .start = false});
+        ASSERT_TRUE(h_->platform().ok()) << h_->platform().error();
+        events_.clear();
+        h_->eng().scenes.setEventListener([this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
+    }
     std::string doc(const std::string& file) const { return h_->documents() + "/" + file; }
     // The player record in playerinfo.json; an empty object when the file holds none.
     json storedRecord() const {
@@ -380,7 +391,7 @@ protected:
                                                 key_);
         EXPECT_EQ(again.body, std::to_string(id_));
 
-        // The level summary went in: the service ranks the player 12th of 15 with the level table's score.
+        // The level summary went in: the service ranks the player 15th of 15 with the level table's score.
         EXPECT_EQ(probe_->rankOf(id_), kNewPlayerRank);
         const json list = probe_->rankingList();
         ASSERT_EQ(list.size(), static_cast<size_t>(kPlayersOnBoard));
@@ -393,7 +404,7 @@ protected:
         EXPECT_EQ(boardRanks(), rangeOf(1, 10));
         for (int i = 0; i < 10; ++i) EXPECT_NE(h().findText(kOthers[i].name), nullptr) << kOthers[i].name;
         EXPECT_EQ(h().findText("Mia"), nullptr) << "the cached list's first name is gone";
-        EXPECT_EQ(h().findText("Wordlark"), nullptr) << "12th is on the second page";
+        EXPECT_EQ(h().findText("Wordlark"), nullptr) << "15th is on the second page";
     }
 
     std::vector<int> boardRanks() {
@@ -587,9 +598,9 @@ protected:
         EXPECT_EQ(field(280)->text(), "") << "age 0 shows as an empty field";
     }
 
-    void typeNameAgeAndChooseTheGirl() {
+    void typeNameAgeAndChooseTheGirl(const std::string& shownBefore = "Wordlark") {
         tap(kNameField);
-        EXPECT_TRUE(h().consoleHas("name field editing began: \"Wordlark\""));
+        EXPECT_TRUE(h().consoleHas("name field editing began: \"" + shownBefore + "\""));
         h().key("SelectAll");
         h().text("Lily");
         EXPECT_EQ(field(180)->text(), "Lily");
@@ -755,6 +766,80 @@ TEST_F(ChildsVisit, CardsInEveryGridThreeQuizRoundsTheRankingAndAProfileWithAPho
     ASSERT_NO_FATAL_FAILURE(homeFromTheProfile());
 
     ASSERT_NO_FATAL_FAILURE(checkTheWire());
+}
+
+// The service is down while the child types her profile and plays; it comes back, and the hub registers
+// her once, with what she typed, and shows her on the board with the fresh rank.
+TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
+    HeldLine line(service_->baseUrl());
+    ASSERT_TRUE(line.ok());
+    line.setDown(true);
+    ASSERT_NO_FATAL_FAILURE(freshInstallOn(line.baseUrl()));
+    ASSERT_NO_FATAL_FAILURE(startUp());
+
+    // The profile, typed and saved with no service to hear it.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuPlayer, "scr_playerinfo"));
+    ASSERT_NE(field(180), nullptr);
+    EXPECT_EQ(field(180)->text(), "") << "a new player";
+    ASSERT_NO_FATAL_FAILURE(typeNameAgeAndChooseTheGirl(""));
+    tap(kProfileSave);
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    EXPECT_TRUE(h().consoleHas("Network error!"));
+    json record = storedRecord();
+    EXPECT_EQ(record.value("playername", ""), "Lily");
+    EXPECT_EQ(record.value("age", -1), 6);
+    EXPECT_EQ(record.value("gender", ""), "F");
+    EXPECT_EQ(record.value("mysql_player_id", 0LL), 0) << "no id yet (the shipped record's 0)";
+    ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
+    // The form shows them again.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuPlayer, "scr_playerinfo"));
+    EXPECT_EQ(field(180)->text(), "Lily");
+    EXPECT_EQ(field(280)->text(), "6");
+    ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
+
+    // The hub, still offline: the cached board; then a round.
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    EXPECT_NE(h().findText("Mia"), nullptr) << "the cached list's first name";
+    EXPECT_EQ(statusText(W - 44), "-");
+    ASSERT_NO_FATAL_FAILURE(roundEndingByLives());
+    EXPECT_EQ(storedRecord().value("playername", ""), "Lily");
+    EXPECT_TRUE(probe_->rankingList().size() == static_cast<size_t>(kPlayersOnBoard - 1)) << "nothing reached the service";
+
+    // The service is back.
+    line.setDown(false);
+    const size_t triedOffline = line.requestsTo("player_insert.php?flag=1").size();
+    EXPECT_EQ(triedOffline, 2u) << "the Save and the first hub visit each tried once";
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] {
+        return h().consoleHas("total player:" + std::to_string(kPlayersOnBoard)) && h().eng().http.inFlight() == 0;
+    }));
+    const auto registrations = line.requestsTo("player_insert.php?flag=1");
+    ASSERT_EQ(registrations.size(), triedOffline + 1) << "one registration";
+    const std::string& sent = registrations.back().target;
+    EXPECT_EQ(WireTap::queryValue(sent, "playername"), percentEncode(base64Encode("Lily")));
+    EXPECT_EQ(WireTap::queryValue(sent, "age"), "6");
+    EXPECT_EQ(WireTap::queryValue(sent, "gender"), "F");
+    record = storedRecord();
+    id_ = record.value("mysql_player_id", 0LL);
+    ASSERT_GT(id_, 0);
+    EXPECT_EQ(record.value("playername", ""), "Lily");
+    EXPECT_EQ(record.value("age", -1), 6);
+
+    // The standing came after the score: the fresh rank on the bar, and Lily on the board's second page.
+    EXPECT_EQ(statusText(W - 44), kNewPlayerRank);
+    EXPECT_EQ(probe_->rankOf(id_), kNewPlayerRank);
+    h().drag(160, 250, 160, 150, 100);
+    EXPECT_EQ(boardRanks(), rangeOf(11, kPlayersOnBoard));
+    EXPECT_NE(h().findText("Lily"), nullptr);
+    EXPECT_NE(h().findText(std::to_string(kLevelTableScore)), nullptr);
+    int lilies = 0, devices = 0;
+    for (const json& row : probe_->rankingList()) {
+        lilies += row.value("playername", "") == "Lily";
+        devices += row.value("playername", "") == "Wordlark";
+    }
+    EXPECT_EQ(lilies, 1);
+    EXPECT_EQ(devices, 0) << "the device's name never reached the service";
 }
 
 }  // namespace

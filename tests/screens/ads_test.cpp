@@ -233,3 +233,78 @@ TEST(HouseAds, NothingHappensWhenAdvertsAreSwitchedOff) {
     EXPECT_TRUE(run.events.empty());
     EXPECT_EQ(run.eng().stage.ads->numChildren(), 0u);
 }
+
+// Everything on a house advert that looks like a button does something, and nothing leads out of the app:
+// the interstitial's "Play now" and its close cross (a target of at least 60 units) take the child back to
+// the game, the banner's "Play" takes the banner away; a touch anywhere else on an advert does nothing,
+// sends nothing and leaves the screen below as it was.
+TEST(HouseAds, EveryButtonOfAnAdvertTakesTheChildBackToTheGameAndNothingLeadsOut) {
+    HouseRun run;
+    run.frames(HouseAds::kLoadFrames + 1);
+    ASSERT_NE(run.inAdverts(kBanner), nullptr);
+    const float top = H / 2 - 220, right = W / 2 + 150;
+    auto showInterstitial = [&] {
+        if (!run.ads().isLoaded("interstitial")) {
+            run.ads().load("interstitial", "unit");
+            run.frames(HouseAds::kLoadFrames + 1);
+        }
+        run.ads().show("interstitial");
+        run.frames(1);
+        ASSERT_TRUE(run.ads().interstitialShowing());
+    };
+    auto& http = *run.platform->fakeHttp();
+    const size_t requests = http.sent.size();
+
+    struct Case {
+        const char* what;
+        float x, y;
+    } closers[] = {
+        {"Play now", W / 2, top + 395},
+        {"Play now, at its left end", W / 2 - 75, top + 395},
+        {"the close cross", right - 32, top + 32},
+        {"the close target's lower left corner", right - 32 - 29, top + 32 + 29},
+        {"the close target's top right corner", right - 32 + 29, top + 32 - 29},
+    };
+    for (const auto& c : closers) {
+        SCOPED_TRACE(c.what);
+        showInterstitial();
+        run.tap(c.x, c.y);
+        run.frames(1);
+        EXPECT_FALSE(run.ads().interstitialShowing());
+        EXPECT_EQ(run.phases("interstitial").back(), "closed");
+        EXPECT_EQ(run.eng().scenes.currentName(), "scene_play");
+    }
+
+    // A press on Play now that slides off before the release does nothing.
+    showInterstitial();
+    run.touch(engine::TouchPhase::Began, W / 2, top + 395);
+    run.touch(engine::TouchPhase::Moved, W / 2, top + 300);
+    run.touch(engine::TouchPhase::Ended, W / 2, top + 300);
+    run.frames(1);
+    EXPECT_TRUE(run.ads().interstitialShowing());
+
+    // Everywhere else on the advert and its backdrop: nothing.
+    for (float y = 10; y < H; y += 24)
+        for (float x = 10; x < W; x += 24) {
+            bool onPlay = std::abs(x - W / 2) <= 82 && std::abs(y - (top + 395)) <= 25;
+            bool onClose = std::abs(x - (right - 32)) <= 33 && std::abs(y - (top + 32)) <= 33;
+            if (onPlay || onClose) continue;
+            run.tap(x, y);
+            ASSERT_TRUE(run.ads().interstitialShowing()) << x << "," << y;
+        }
+    run.frames(20);
+    EXPECT_EQ(run.eng().scenes.currentName(), "scene_play");
+    run.ads().closeInterstitial();
+    run.frames(1);
+
+    // The banner: its picture leads nowhere, its Play button takes it away.
+    run.tap(60, 25);
+    run.frames(1);
+    ASSERT_NE(run.inAdverts(kBanner), nullptr);
+    run.tap(W / 2 + 130, 25);
+    run.frames(1);
+    EXPECT_EQ(run.inAdverts(kBanner), nullptr);
+    EXPECT_EQ(run.phases("banner").back(), "closed");
+    EXPECT_EQ(run.eng().scenes.currentName(), "scene_play");
+    EXPECT_EQ(http.sent.size(), requests) << "an advert sends nothing";
+}

@@ -29,12 +29,24 @@ TEST(AppFontTable, FontNamesAndChineseFormsPickTheirFaces) {
         {"zh-Hant", "fonts/cjk_tc.otf"}, {"zh-Hans", "fonts/cjk_sc.otf"}, {"en", "fonts/cjk_tc.otf"}, {"", "fonts/cjk_tc.otf"},
     };
     for (const auto& c : forms) EXPECT_EQ(table.cjkFor(c.form).file, c.file) << c.form;
-    // Players' names in further scripts: Thai, then Arabic, shaped right to left.
-    ASSERT_EQ(table.fallbacks.size(), 2u);
+    // Players' names in further scripts: Thai, then Arabic, shaped right to left, from the bundled faces;
+    // then the system's full faces, whose Chinese ones each serve their own form.
+    ASSERT_GE(table.fallbacks.size(), 2u);
     EXPECT_EQ(table.fallbacks[0].file, "fonts/thai.ttf");
     EXPECT_EQ(table.fallbacks[1].file, "fonts/arabic.ttf");
     EXPECT_TRUE(table.fallbacks[1].rightToLeft);
     EXPECT_EQ(table.fallbacks[1].script, "Arab");
+    for (size_t i = 2; i < table.fallbacks.size(); ++i) EXPECT_TRUE(table.fallbacks[i].isSystem()) << i;
+    for (const auto& face : table.fallbacks) {
+        if (face.family == "Noto Sans CJK SC") {
+            EXPECT_TRUE(table.servesForm(face, "zh-Hans"));
+            EXPECT_FALSE(table.servesForm(face, "zh-Hant"));
+            EXPECT_FALSE(table.servesForm(face, "en")) << "an interface without a form takes the default form";
+        }
+        if (face.family == "Noto Sans CJK TC") {
+            EXPECT_TRUE(table.servesForm(face, "en"));
+        }
+    }
 }
 
 TEST(SystemFonts, AreFoundByTheirOwnFamilyNameOnly) {
@@ -53,7 +65,10 @@ TEST(RendererFontTable, TheChainOfFacesDrawsWhatTheTextsOwnFaceLacks) {
     const engine::TextStyle style = h.app().systemFont(20);
     const std::string thai = "สมชาย";
     const std::string snowman = "\u2603";
-    const engine::FontTable app = wordlark::wordlarkFontTable();
+    // The bundled part of the app's chain (its system faces would draw the snowman themselves).
+    engine::FontTable app = wordlark::wordlarkFontTable();
+    app.fallbacks.resize(2);
+    r.setFonts(app);
     const engine::Size thaiThroughChain = r.measureText(style, thai);
 
     engine::FontTable noChain = app;

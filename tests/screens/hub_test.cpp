@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub/fish_tank.h"
 #include "screens/hub_fixture.h"
@@ -355,7 +356,8 @@ TEST_F(HubTest, HomeGoesToTheMenuAndTheHubLeavesNothingBehind) {
     EXPECT_TRUE(fishLayer.expired() || fishLayer.lock()->isRemoved());
     EXPECT_EQ(h().findPicture(FishTank::kRedPicture, false), nullptr);
     EXPECT_EQ(h().findPicture("images/rank_4.png", false), nullptr);
-    EXPECT_FALSE(h().app().ranking().onRankingReplaced);
+    EXPECT_FALSE(h().app().session().onRankingReplaced);
+    EXPECT_FALSE(h().app().session().onRankAnswered);
 }
 
 TEST_F(HubTest, LeavingForTheQuizDiscardsHiddenScreensAndEmptiesTheLayers) {
@@ -378,13 +380,14 @@ TEST_F(HubTest, TheBottomBarShowsTheLevelSummaryAndTheRank) {
     EXPECT_NE(h().findText("Score:300"), nullptr);
     EXPECT_NE(h().findText("-"), nullptr) << "no rank yet";
     // The rank answered by the service.
-    h().app().ranking().player_rank_position = "42";
-    ASSERT_TRUE(h().app().ranking().onRankAnswered);
-    h().app().ranking().onRankAnswered();
+    auto& session = h().app().session();
+    session.player_rank_position = "42";
+    ASSERT_TRUE(session.onRankAnswered);
+    session.onRankAnswered();
     EXPECT_NE(h().findText("42"), nullptr);
     // An error page is no rank.
-    h().app().ranking().player_rank_position = "<html>oops</html>";
-    h().app().ranking().onRankAnswered();
+    session.player_rank_position = "<html>oops</html>";
+    session.onRankAnswered();
     EXPECT_NE(h().findText("-"), nullptr);
 }
 
@@ -401,8 +404,34 @@ TEST(HubServiceTest, ANewPlayerIsRegisteredAndOnlyThenAsksForTheStanding) {
     ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "77", ""}));
     h.frames(2);
     EXPECT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=77").size(), 1u);
+    EXPECT_TRUE(sentTo(h, "player_rank.php").empty()) << "the standing waits for the score's answer";
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
     EXPECT_EQ(sentTo(h, "player_rank.php?&playerid=77").size(), 1u);
     EXPECT_EQ(sentTo(h, "ranking_all.php?").size(), 1u);
+}
+
+// Save on the profile, then straight to the hub while the registration is still out: the hub waits for
+// that registration instead of sending its own with the device's defaults.
+TEST(HubServiceTest, TheHubWaitsForTheProfilesRegistration) {
+    PlayerFiles files;
+    PlayerFilesApp app(files);
+    auto& h = app.h();
+    ASSERT_TRUE(app.open("scr_playerinfo"));
+    h.tap(190, 180);  // the name field
+    h.text("Zoe");
+    h.tap(h.app().W() / 2 - 50, h.app().H() - 50);  // Save
+    ASSERT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u);
+    ASSERT_TRUE(app.open(kHub));
+    EXPECT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u) << "one registration in flight";
+    EXPECT_TRUE(sentTo(h, "flag=3").empty());
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "77", ""}));
+    h.frames(2);
+    const nlohmann::json record = readJson(app.documents() + "/playerinfo.json")[0];
+    EXPECT_EQ(record.at("playername"), "Zoe") << "never back to the defaults";
+    EXPECT_EQ(record.at("mysql_player_id"), 77);
+    EXPECT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=77").size(), 1u) << "then the hub's score";
+    EXPECT_EQ(sentTo(h, "player_insert.php?flag=1").size(), 1u);
 }
 
 TEST(HubServiceTest, AConnectedPlayerSendsTheScoreAndAsksForRankAndList) {
@@ -414,6 +443,11 @@ TEST(HubServiceTest, AConnectedPlayerSendsTheScoreAndAsksForRankAndList) {
     auto& h = app.h();
     EXPECT_TRUE(sentTo(h, "flag=1").empty()) << "a connected record is not registered again";
     EXPECT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=31").size(), 1u);
+    // The rank and the list would describe the time before the new score: they wait for its answer.
+    EXPECT_TRUE(sentTo(h, "player_rank.php").empty());
+    EXPECT_TRUE(sentTo(h, "ranking_all.php").empty());
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
     EXPECT_EQ(sentTo(h, "player_rank.php?&playerid=31").size(), 1u);
     ASSERT_EQ(sentTo(h, "ranking_all.php?").size(), 1u);
     EXPECT_TRUE(sentTo(h, ".jpg").empty()) << "other players' photos are never fetched";
@@ -422,12 +456,50 @@ TEST(HubServiceTest, AConnectedPlayerSendsTheScoreAndAsksForRankAndList) {
     EXPECT_NE(h.findText("5"), nullptr);
 }
 
-TEST(HubServiceTest, AConnectedRecordWithoutIdAsksForNothing) {
+// A score refused for its key (the key file is gone): never "saved!"; one new registration under the
+// child's values, then the score again under the new id.
+TEST(HubServiceTest, ARefusedKeyRegistersTheChildAgainAndResendsTheScore) {
     PlayerFiles files;
-    files.playerinfo = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}}});
+    files.playerinfo = nlohmann::json::array({connectedRecord(31, "Mia", "F", 7)});
     PlayerFilesApp app(files);
     ASSERT_TRUE(app.open(kHub));
-    EXPECT_TRUE(app.h().http().sent.empty());
+    auto& h = app.h();
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 403, "forbidden", ""}));
+    h.frames(2);
+    EXPECT_FALSE(h.consoleHas("saved!"));
+    EXPECT_TRUE(h.consoleHas("the service refused the player key of player 31; registering the player again"));
+    ASSERT_EQ(sentTo(h, "player_insert.php?flag=1&playername=TWlh&country=VFc%3D&age=7&gender=F").size(), 1u);
+    EXPECT_TRUE(sentTo(h, "player_rank.php").empty());
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "32", ""}));
+    h.frames(2);
+    EXPECT_EQ(readJson(app.documents() + "/playerinfo.json")[0].at("mysql_player_id"), 32);
+    ASSERT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=32").size(), 1u);
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
+    EXPECT_TRUE(h.consoleHas("saved!"));
+    EXPECT_EQ(sentTo(h, "player_rank.php?&playerid=32").size(), 1u);
+    EXPECT_EQ(sentTo(h, "flag=1").size(), 1u) << "one new registration";
+}
+
+// A record marked connected without an id is registered once under its own values, then asks as usual.
+TEST(HubServiceTest, AConnectedRecordWithoutIdIsRegisteredWithItsValues) {
+    PlayerFiles files;
+    files.playerinfo = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}, {"age", 7}, {"gender", "F"}}});
+    PlayerFilesApp app(files);
+    ASSERT_TRUE(app.open(kHub));
+    auto& h = app.h();
+    // "Mia" travels as "TWlh".
+    ASSERT_EQ(sentTo(h, "player_insert.php?flag=1&playername=TWlh&country=VVM%3D&age=7&gender=F").size(), 1u);
+    EXPECT_TRUE(h.consoleHas("the player record has no player id; registering Mia with its values"));
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "88", ""}));
+    h.frames(2);
+    const nlohmann::json record = readJson(app.documents() + "/playerinfo.json")[0];
+    EXPECT_EQ(record.at("mysql_player_id"), 88);
+    EXPECT_EQ(record.at("playername"), "Mia");
+    EXPECT_EQ(record.at("age"), 7);
+    EXPECT_EQ(record.at("gender"), "F");
+    EXPECT_EQ(sentTo(h, "flag=3&total_score=300&level_reached=1&id=88").size(), 1u);
+    EXPECT_EQ(sentTo(h, "flag=1").size(), 1u);
 }
 
 }  // namespace

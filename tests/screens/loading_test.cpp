@@ -71,15 +71,23 @@ TEST_F(Loading, ExistingCopiesAreNeverOverwrittenButAreReadAgainAtEachMenuCreati
 TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
     struct Case {
         const char* file;
-        const char* content;
+        std::string content;
+        const char* schema = nullptr;  // a database made of these statements in place of `content`
     } cases[] = {
         {"playerinfo.json", "{not json"}, {"playerinfo.json", ""}, {"playerinfo.json", "{}"},  // wrong type
         {"playerinfo.json", "[]"},        {"levels.json", "\"text\""}, {"ranking_data.json", "{\"a\":1}"},
         {"voc.sqlite", "this is not a database at all, just some bytes"},
+        {"voc.sqlite", "", "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, answer TEXT)"},  // wrong columns
+        {"voc.sqlite", "", "CREATE TABLE other (x)"},                                              // no question table
     };
-    for (const auto& c : cases) {
+    for (auto& c : cases) {
         TempDir docs;
-        spit(docs.path() + "/" + c.file, c.content);
+        if (c.schema) {
+            ASSERT_TRUE(writeDatabase(docs.path() + "/" + c.file, c.schema));
+            c.content = slurp(docs.path() + "/" + c.file);
+        } else {
+            spit(docs.path() + "/" + c.file, c.content);
+        }
         Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
         EXPECT_EQ(slurp(docs.path() + "/" + c.file), slurp(resources + "/" + c.file)) << c.file << " " << c.content;
         bool aside = false;
@@ -94,6 +102,57 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
             EXPECT_TRUE(h.app().myapp.db.isOpen());
         }
     }
+}
+
+// A broken shipped copy cannot repair anything: a damaged working copy is set aside once, and neither the
+// shipped copy seeded in its place nor later menu creations add more copies.
+TEST_F(Loading, ABrokenShippedCopyIsNeverSetAsideAndADamagedWorkingCopyOnlyOnce) {
+    struct Case {
+        const char* file;
+        const char* working;  // the documents folder's copy before the first start; nullptr: none
+        size_t asides;
+    } cases[] = {
+        {"voc.sqlite", nullptr, 0},
+        {"voc.sqlite", "the player's damaged copy", 1},
+        {"levels.json", nullptr, 0},
+        {"levels.json", "{broken", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.working ? " with a damaged working copy" : " only"));
+        TempDir resDir, docs;
+        std::string shipped = writeResourceFixture(resDir.path() + "/assets");
+        spit(shipped + "/" + c.file, "a broken shipped file");
+        if (c.working) spit(docs.path() + "/" + c.file, c.working);
+        Harness h{{.documentsDir = docs.path(), .resourceDir = shipped}};
+        for (int creation = 0; creation < 3; ++creation) runLoadingStep(h.app());
+        std::vector<std::string> asides;
+        for (const auto& entry : fs::directory_iterator(docs.path()))
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos) asides.push_back(slurp(entry.path().string()));
+        ASSERT_EQ(asides.size(), c.asides);
+        if (c.working) {
+            EXPECT_EQ(asides[0], c.working);
+        }
+        EXPECT_TRUE(h.consoleHasPrefix(std::string("the shipped ") + c.file + " is not usable"));
+        if (std::string(c.file) == "voc.sqlite") {
+            EXPECT_FALSE(h.app().myapp.db.isOpen());
+        } else {
+            EXPECT_TRUE(h.app().myapp.gamelevel.is_array());
+        }
+    }
+}
+
+// Saves write a temporary file next to their file and rename it; one left by an interrupted run goes at the
+// next start, and nothing else in the folder is touched.
+TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
+    TempDir docs;
+    const char* leftovers[] = {"playerinfo.json.tmp-a1B2c3", "levels.json.tmp-XXXXXX", "player_key.tmp-Zz9y8x"};
+    const char* kept[] = {"notes.tmp-of-mine.txt", "photo.jpg", "voc.sqlite.tmp"};
+    for (const char* f : leftovers) spit(docs.path() + "/" + f, "half a save");
+    for (const char* f : kept) spit(docs.path() + "/" + f, "keep me");
+    Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
+    for (const char* f : leftovers) EXPECT_FALSE(fs::exists(docs.path() + "/" + f)) << f;
+    for (const char* f : kept) EXPECT_EQ(slurp(docs.path() + "/" + f), "keep me") << f;
+    EXPECT_TRUE(h.consoleHas("removed 3 temporary files of interrupted saves from the documents folder"));
 }
 
 TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {

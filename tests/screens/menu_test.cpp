@@ -431,3 +431,51 @@ TEST_F(Menu, TheSoundToggleNeverBringsAnAdvert) {
     EXPECT_EQ(ads.requests.size(), requests);
     EXPECT_EQ(h.scene(), "scene_play");
 }
+
+// Sound off, then a trip away and back through each screen's own home button. The grids keep the menu;
+// the profile screen, the hub and the quiz each leave it to be created anew, with its toggle on and the
+// music resumed (never restarted).
+TEST_F(Menu, SoundOffThenATripThroughTheRealHomeButtonsRecreatesTheMenuExactlyAfterProfileHubAndQuiz) {
+    constexpr double kRoundOverMs = 35001;  // countdown 4 s, clock 31 s
+    constexpr float kFirstCategoryX = 140, kCategoryY = 380;
+    struct Trip {
+        const char* name;
+        Spot button;
+        const char* screen;
+        bool viaQuiz;
+        bool recreated;
+    };
+    for (const Trip& t : {Trip{"grid", kAnimals, "scr_animals_list", false, false}, Trip{"profile", kPlayer, "scr_playerinfo", false, true},
+                          Trip{"hub", kHub, "scr_voc_olympic", false, true}, Trip{"quiz", kHub, "scr_voc_olympic", true, true}}) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(h.scene(), "scene_play");
+        h.advance(500);
+        Toggle* before = soundToggle();
+        ASSERT_NE(before, nullptr);
+        if (before->state()) h.tap(kToggle.x, kToggle.y);
+        ASSERT_TRUE(h.audio().paused(1));
+        int created = recreations();
+        open(t.button, t.screen);
+        h.advance(500);
+        if (t.viaQuiz) {
+            h.tap(kFirstCategoryX, kCategoryY);
+            ASSERT_TRUE(h.waitForScene("scr_match_photo"));
+            h.advance(kRoundOverMs);
+            h.tap(W - 35, H - 50);
+        } else {
+            ASSERT_TRUE(h.tapPicture("button/btn_home.png"));
+        }
+        ASSERT_TRUE(h.waitForScene("scene_play")) << "now on " << h.scene();
+        h.advance(500);
+        EXPECT_EQ(recreations() - created, t.recreated ? 1 : 0);
+        Toggle* after = soundToggle();
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->state(), t.recreated);
+        EXPECT_EQ(h.shows("images/sound_on.png"), t.recreated);
+        EXPECT_EQ(h.audio().paused(1), !t.recreated);
+        EXPECT_EQ(musicPlays().size(), 1u);  // resumed, never restarted
+        if (t.recreated) {
+            EXPECT_EQ(h.eng().scenes.existing(), std::vector<std::string>{"scene_play"}) << "only the menu is left";
+        }
+    }
+}

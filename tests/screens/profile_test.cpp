@@ -6,7 +6,9 @@
 
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
+#include "controls/utf8.h"
 #include "net/encoding.h"
+#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
 #include "support/real_time.h"
@@ -207,7 +209,9 @@ TEST(ProfileTest, ReturnKeepsTheKeyboardForTheNameAndPutsItAwayForTheAge) {
     EXPECT_FALSE(h.eng().input.wantsText);
 }
 
-TEST(ProfileTest, WithoutAnIdSaveStoresTheTypedValuesButLeavesTheRecordUnconnected) {
+// Typed values are the player's from the Save on, whatever the network does: kept, shown again, and
+// the ones the registration carries.
+TEST(ProfileTest, WithoutAnIdSaveKeepsTheTypedValuesForGood) {
     Profile p(nlohmann::json::array({{{"connected", false}}}));
     p.tapName();
     p.h().text("Zoe");
@@ -219,9 +223,17 @@ TEST(ProfileTest, WithoutAnIdSaveStoresTheTypedValuesButLeavesTheRecordUnconnect
     EXPECT_EQ(record["age"], 6);
     EXPECT_EQ(record["gender"], "M");
     EXPECT_EQ(record["country"], p.h().eng().system.info().country);
-    EXPECT_FALSE(record.value("connected", false));
+    EXPECT_TRUE(record.value("connected", false));
     EXPECT_FALSE(record.contains("mysql_player_id"));
     EXPECT_FALSE(record.contains("city"));
+    // The registration carries them ("Zoe" is "Wm9l").
+    ASSERT_EQ(sentTo(p.h(), "player_insert.php?flag=1&playername=Wm9l&country=VVM%3D&age=6&gender=M").size(), 1u);
+
+    // The network never answered; the next run opens the form with the typed values.
+    p.app().restart();
+    ASSERT_TRUE(p.app().open(kProfile));
+    EXPECT_EQ(p.nameField()->text(), "Zoe");
+    EXPECT_EQ(p.ageField()->text(), "6");
 }
 
 TEST(ProfileTest, TheCameraWaitsForAPlayerId) {
@@ -248,7 +260,7 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     ASSERT_NE(photo, nullptr);
     EXPECT_FLOAT_EQ(photo->width, 70);
     EXPECT_EQ(h.findPicture(cameraPicture(), false), nullptr) << "the camera picture is off the screen";
-    EXPECT_EQ(h.app().ranking().withphoto, 1);
+    EXPECT_EQ(h.app().session().withphoto, 1);
     EXPECT_EQ(p.stored(), nlohmann::json::array({connectedRecord(31)})) << "the photo does not save the record";
 
     // A second photo replaces the file and the picture on screen.
@@ -327,7 +339,7 @@ TEST(ProfileTest, ACancelledOrUnreadablePictureChangesNothing) {
         EXPECT_TRUE(p.h().consoleHas(c.line));
         EXPECT_FALSE(std::filesystem::exists(p.photoPath(31)));
         EXPECT_EQ(p.h().http().sent.size(), sent);
-        EXPECT_EQ(p.h().app().ranking().withphoto, 0);
+        EXPECT_EQ(p.h().app().session().withphoto, 0);
     }
 }
 
@@ -374,10 +386,93 @@ TEST(ProfileServiceTest, APhotoIsUploadedAndAnnouncedAndTheFlagLastsForTheRun) {
     // After a restart the flag is 0 again, though the photo is still shown.
     p.app().restart();
     ASSERT_TRUE(p.app().open(kProfile));
-    EXPECT_EQ(p.h().app().ranking().withphoto, 0);
+    EXPECT_EQ(p.h().app().session().withphoto, 0);
     EXPECT_NE(p.h().findPicture(p.photoPath(31)), nullptr);
     p.save();
     EXPECT_EQ(sentTo(p.h(), "withphoto=0").size(), 1u);
+}
+
+// The form keeps to what the ranking service takes, as the child types: a name of at most 64 bytes of
+// UTF-8 (whole characters only), an age of at most 150.
+TEST(ProfileTest, TheFormKeepsToTheServicesLimitsAsTheChildTypes) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    struct Case {
+        const char* label;
+        std::string typed;
+        std::string kept;
+    };
+    const std::string han = "\xE5\xB0\x8F";  // 小, three bytes
+    std::string twentyOne;
+    for (int i = 0; i < 21; ++i) twentyOne += han;  // 63 bytes: a 22nd character would not fit whole
+    const Case names[] = {
+        {"thirty Han characters", [&] { std::string t; for (int i = 0; i < 30; ++i) t += han; return t; }(), twentyOne},
+        {"thirty letters", std::string(30, 'a'), std::string(30, 'a')},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(c.label);
+        p.tapName();
+        h.key("SelectAll");
+        h.key("Backspace");
+        for (std::size_t i = 0; i < c.typed.size(); i = utf8::next(c.typed, i))  // one key at a time
+            h.text(c.typed.substr(i, utf8::charLength(c.typed, i)));
+        EXPECT_EQ(p.nameField()->text(), c.kept);
+        EXPECT_LE(p.nameField()->text().size(), kMaxNameBytes);
+    }
+    const Case ages[] = {{"oldest", "150", "150"}, {"one over", "151", "15"}, {"two hundred", "200", "20"}, {"nine", "9", "9"}};
+    for (const Case& c : ages) {
+        SCOPED_TRACE(c.label);
+        p.tapAge();
+        h.key("SelectAll");
+        h.key("Backspace");
+        for (char digit : c.typed) h.text(std::string(1, digit));
+        EXPECT_EQ(p.ageField()->text(), c.kept);
+    }
+    p.save();
+    EXPECT_EQ(p.stored()[0]["age"], 9);
+}
+
+// A value the service refuses anyway is shown to the child (a red frame round it and the buzz), and
+// never reported as saved; a later Save the service takes clears the frame.
+TEST(ProfileServiceTest, ARefusedValueIsMarkedOnTheForm) {
+    Profile p(nlohmann::json::array({connectedRecord(31)}));
+    auto& h = p.h();
+    auto frames = [&] {
+        std::vector<engine::RectShape*> out;
+        for (auto* r : p.all<engine::RectShape>())
+            if (r->stroke.r > 0.8f && r->stroke.g < 0.2f && r->visible) out.push_back(r);
+        return out;
+    };
+    const size_t sounds = h.soundMark();
+    p.save();
+    ASSERT_TRUE(h.http().answer("flag=2", {false, 400, "bad request: playername", ""}));
+    h.frames(2);
+    const auto marked = frames();
+    ASSERT_EQ(marked.size(), 1u);
+    EXPECT_FLOAT_EQ(marked[0]->y, 180) << "round the name field";
+    EXPECT_EQ(h.sounds(sounds), std::vector<std::string>{"music/bad.mp3"});
+    EXPECT_TRUE(h.consoleHas("the profile was not saved: the service refused playername"));
+    EXPECT_FALSE(h.consoleHas("saved!"));
+
+    p.save();
+    ASSERT_TRUE(h.http().answer("flag=2", {false, 200, "ok", ""}));
+    h.frames(2);
+    EXPECT_TRUE(frames().empty());
+}
+
+// A photo the service refuses is no "upload complete!".
+TEST(ProfileServiceTest, ARefusedUploadIsNotComplete) {
+    for (int status : {403, 400, 500}) {
+        SCOPED_TRACE(status);
+        Profile p(nlohmann::json::array({connectedRecord(31)}));
+        auto& h = p.h();
+        h.camera().nextPicture = cameraPicture();
+        p.camera();
+        ASSERT_TRUE(h.http().answer("playerimage.php", {false, status, "forbidden", ""}));
+        h.frames(2);
+        EXPECT_FALSE(h.consoleHas("upload complete!"));
+        EXPECT_TRUE(h.consoleHas("photo upload refused: the service answered " + std::to_string(status)));
+    }
 }
 
 TEST(ProfileServiceTest, ACancelledCameraSendsNothing) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "app/app.h"
 #include "app/category.h"
@@ -21,11 +22,24 @@ constexpr const char* kLights[] = {"images/red_light.png", "images/yellow_light.
 
 class QuizScreen : public ::testing::Test {
 protected:
-    void boot(FixtureContent content = {}) {
+    void boot(FixtureContent content = {}, bool speakQuizWords = true) {
+        h_.reset();
+        std::filesystem::remove_all(res_.path() + "/assets");
         resources_ = writeResourceFixture(res_.path() + "/assets", content);
         // The shipped sounds, so that what the round plays can be heard in the recording.
-        std::filesystem::copy(Harness::sourceDir() + "/assets/music", resources_ + "/music", std::filesystem::copy_options::recursive);
-        h_ = std::make_unique<Harness>(HarnessOptions{.resourceDir = resources_});
+        std::filesystem::copy(Harness::sourceDir() + "/assets/music", resources_ + "/music",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        // A real spoken word under every animal's name.
+        std::filesystem::create_directories(resources_ + "/english/animal");
+        std::ifstream in(resources_ + "/animals.json");
+        for (const auto& item : nlohmann::json::parse(in)) {
+            std::string word = item.value("en", "");
+            for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::filesystem::copy_file(Harness::sourceDir() + "/assets/english/animal/dog.mp3",
+                                       resources_ + "/english/animal/" + word + ".mp3",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        h_ = std::make_unique<Harness>(HarnessOptions{.resourceDir = resources_, .speakQuizWords = speakQuizWords});
         ASSERT_TRUE(h_->waitForScene("scene_play"));
     }
     // Opens the quiz as the hub does; time 0 of the round is the moment of the call.
@@ -81,6 +95,14 @@ protected:
         return "(none)";
     }
     std::string clock() { return textAt(W() / 2, 97); }
+    // The spoken words played since `mark`, as words.
+    std::vector<std::string> spokenWords(size_t mark) {
+        const std::string folder = "english/animal/";
+        std::vector<std::string> out;
+        for (const auto& f : h().sounds(mark))
+            if (f.rfind(folder, 0) == 0) out.push_back(f.substr(folder.size(), f.size() - folder.size() - 4));
+        return out;
+    }
     std::string score() { return textAt(W() - 70, 90); }
 
     TempDir res_;
@@ -347,7 +369,7 @@ TEST_F(QuizScreen, AListTooShortEndsTheRoundAtOnceAndHomeWorks) {
     at(6000);
     EXPECT_TRUE(pictures().empty());
     for (auto* light : kLights) EXPECT_FALSE(visible(light));
-    tapHome();
+    ASSERT_TRUE(h().tapPicture("button/btn_home.png"));  // it came to the middle
     EXPECT_TRUE(leftForMenu());
 }
 
@@ -359,8 +381,48 @@ TEST_F(QuizScreen, WithoutAQuizDatabaseTheRoundEndsAtOnceAndHomeWorks) {
     EXPECT_TRUE(h().consoleHasPrefix("quiz: the question table photo_query cannot be used"));
     at(6000);
     EXPECT_TRUE(pictures().empty());
-    tapHome();
+    ASSERT_TRUE(h().tapPicture("button/btn_home.png"));  // it came to the middle
     EXPECT_TRUE(leftForMenu());
+}
+
+// A round that cannot be played does not leave the child in front of an empty screen: the failure cue
+// sounds once, a sad face stays, and the home button comes to the middle, large and breathing, and leads
+// home.
+TEST_F(QuizScreen, ARoundThatEndsAtOnceGivesTheFailureCueAndAWayHome) {
+    struct Case {
+        const char* what;
+        int foodCount;
+        bool withDatabase;
+    } cases[] = {{"a list too short", 7, true}, {"no quiz database", 20, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureContent content;
+        content.foodCount = c.foodCount;
+        content.withDatabase = c.withDatabase;
+        boot(content);
+        size_t mark = h().soundMark();
+        open("food");
+        at(6000);
+        auto sounds = h().sounds(mark);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/failure.mp3"), 1);
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/tick.mp3"), 0) << "no countdown for a round that cannot run";
+        auto* face = h().findPicture("images/face_sad.png");
+        ASSERT_NE(face, nullptr) << "the sad face stays";
+        auto* home = h().findPicture("button/btn_home.png");
+        ASSERT_NE(home, nullptr);
+        auto* button = dynamic_cast<engine::ImageButton*>(home->parent());
+        ASSERT_NE(button, nullptr);
+        engine::Vec2 at = h().centre(*button);
+        EXPECT_NEAR(at.x, W() / 2, 1);
+        EXPECT_GT(at.y, h().centre(*face).y) << "under the face";
+        EXPECT_LT(at.y, H() - 60) << "well inside the screen";
+        float scale = button->xScale;
+        EXPECT_GE(scale * 60, 100) << "big enough to see at once";
+        h().advance(300);
+        EXPECT_NE(button->xScale, scale) << "it breathes";
+        h().tap(at.x, at.y);
+        EXPECT_TRUE(leftForMenu());
+    }
 }
 
 TEST_F(QuizScreen, CountdownAndClockTick) {
@@ -371,6 +433,65 @@ TEST_F(QuizScreen, CountdownAndClockTick) {
     auto sounds = h().sounds(mark);
     // Three countdown steps and two clock ticks.
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/tick.mp3"), 5);
+}
+
+TEST_F(QuizScreen, EachQuestionSaysItsWordAsItAppearsUnlessTurnedOffAndTheRoundKeepsItsTimes) {
+    for (bool speak : {true, false}) {
+        SCOPED_TRACE(speak ? "spoken" : "not spoken");
+        using Words = std::vector<std::string>;
+        boot({}, speak);
+        open();
+        size_t mark = h().soundMark();
+        at(3999);
+        EXPECT_TRUE(spokenWords(mark).empty()) << "nothing is said before the first question";
+        at(4001);
+        const std::string first = row(1).answer, second = row(2).answer;
+        ASSERT_EQ(shownWord(), first);
+        EXPECT_EQ(spokenWords(mark), speak ? Words{first} : Words{});
+        // The answer's step to the next question is as long either way.
+        tapPicture(true);
+        h().advance(480);
+        EXPECT_EQ(shownWord(), first);
+        h().advance(40);
+        EXPECT_EQ(shownWord(), second);
+        EXPECT_EQ(score(), "100");
+        EXPECT_EQ(spokenWords(mark), (speak ? Words{first, second} : Words{}));
+        // With the words not spoken, the bar is only a picture.
+        h().tap(W() / 2 - 120, 440);
+        EXPECT_EQ(spokenWords(mark).size(), speak ? 3u : 0u);
+        h_.reset();
+    }
+}
+
+TEST_F(QuizScreen, TouchingTheWordBarSaysTheWordAgainAndAnswersNothing) {
+    boot();
+    open();
+    at(4001);
+    const std::string word = shownWord();
+    size_t mark = h().soundMark();
+    h().clearConsole();
+    h().tap(W() / 2 - 140, 440);  // the bar's end
+    h().tap(W() / 2, 440);        // the word lying on the bar
+    EXPECT_EQ(spokenWords(mark), (std::vector<std::string>{word, word}));
+    EXPECT_EQ(score(), "0");
+    EXPECT_FALSE(h().consoleHas("question_answer"));
+    EXPECT_EQ(shownWord(), word);
+    // A finger that went down on a picture and slid onto the bar belongs to the picture: the bar says
+    // nothing, and the picture, released off itself, answers nothing.
+    auto* b = picture(false);
+    ASSERT_TRUE(b);
+    auto c = h().centre(*b);
+    h().press(c.x, c.y);
+    h().move(W() / 2, 440);
+    h().release(W() / 2, 440);
+    EXPECT_EQ(spokenWords(mark).size(), 2u);
+    EXPECT_EQ(score(), "0");
+    // After an answer the bar of the new question says the new word.
+    tapPicture(true);
+    h().advance(600);
+    mark = h().soundMark();
+    h().tap(W() / 2 - 100, 440);
+    EXPECT_EQ(spokenWords(mark), (std::vector<std::string>{shownWord()}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub_fixture.h"
@@ -210,6 +211,79 @@ TEST(RankingBoardTest, RowsShowFlagCountryNameAgeScoreAndGenderIcon) {
     for (auto* icon : h.findPictures("images/girl.png")) EXPECT_FLOAT_EQ(icon->x, 205);
 }
 
+// Only a code of two letters names a flag: anything else from the list, a path above all, shows none.
+TEST(RankingBoardTest, OnlyATwoLetterCodeNamesAFlag) {
+    struct Case {
+        const char* country;
+        const char* flag;  // nullptr: no flag drawn
+    };
+    const Case cases[] = {
+        {"TW", "country/TW.png"}, {"no", "country/NO.png"},   {"../images/water", nullptr},
+        {"T/", nullptr},          {"", nullptr},              {"TWN", nullptr},
+        {"1A", nullptr},          {"\xC3\xA9", nullptr},
+    };
+    nlohmann::json rows = nlohmann::json::array();
+    for (const Case& c : cases) rows.push_back({{"playername", "P"}, {"country", c.country}, {"country_name", "X"}});
+    Board b(rows);
+    ASSERT_TRUE(b.opened);
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        const float y = 75 + 22 * static_cast<float>(++i);
+        engine::DisplayObject* drawn = nullptr;
+        b.h().eng().stage.root->forEach([&](engine::DisplayObject& o) {
+            if (o.x == 65 && o.y == y && o.kind() == std::string("image")) drawn = &o;
+        });
+        if (c.flag) {
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_NE(b.h().findPicture(c.flag), nullptr);
+        } else {
+            EXPECT_EQ(drawn, nullptr);
+        }
+    }
+    EXPECT_EQ(b.h().findPicture("country/../images/water.png", false), nullptr);
+    EXPECT_EQ(b.h().findPictures("images/water.png").size(), 1u) << "the hub's own background only";
+}
+
+// Ages, scores and country names from the list stay inside their columns, however long.
+TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
+    const std::string longText(200, '9');
+    const nlohmann::json rows = nlohmann::json::array(
+        {{{"playername", "Mia"}, {"country", "TW"}, {"country_name", "The Republic of " + std::string(60, 'W')},
+          {"gender", "F"}, {"age", longText}, {"total_score", longText}},
+         {{"playername", "Leo"}, {"age", 7}, {"total_score", 1000000000}}});
+    Board b(rows);
+    ASSERT_TRUE(b.opened);
+    struct Column {
+        const char* label;
+        float x, y, left, right;  // the row's text at (x, y) must lie within [left, right]
+    };
+    // Columns at 65 (flag, 20 wide), 125 (player), 205 (gender icon, 10 wide), 235 (age), 275 (score, on
+    // the bar's pill from 247 to 303).
+    const Column columns[] = {
+        {"country name", 125, 103, 75, 200},
+        {"age", 235, 97, 210, 247},
+        {"score", 275, 96, 247, 303},
+    };
+    for (const Column& c : columns) {
+        SCOPED_TRACE(c.label);
+        engine::Text* found = nullptr;
+        for (auto* t : b.h().allTexts())
+            if (t->x == c.x && t->y == c.y) found = t;
+        ASSERT_NE(found, nullptr);
+        const float half = found->width * found->xScale / 2;
+        EXPECT_GE(found->x - half, c.left);
+        EXPECT_LE(found->x + half, c.right);
+    }
+    // A short value is drawn as it is.
+    auto* age = b.h().findText("7");
+    ASSERT_NE(age, nullptr);
+    EXPECT_FLOAT_EQ(age->xScale, 1);
+    auto* score = b.h().findText("1000000000");
+    ASSERT_NE(score, nullptr) << "the service's largest score is shown whole, smaller";
+    EXPECT_LE(score->width * score->xScale, 303 - 247);
+}
+
 TEST(RankingBoardTest, NamesAreCutToTenBytesAtWholeCharacters) {
     struct Case {
         std::string name, shown;
@@ -239,7 +313,7 @@ TEST(RankingBoardTest, ANewListRedrawsTheCurrentPageAndAShorterOneLeavesItEmptyU
     b.swipeUp();
     b.swipeUp();
     ASSERT_EQ(b.ranks(), Board::range(21, 25));
-    auto& ranking = h.app().ranking();
+    auto& ranking = h.app().session();
     ASSERT_TRUE(ranking.onRankingReplaced) << "the hub listens for new lists";
 
     // A longer list fills the page up to ten rows again.
@@ -267,6 +341,8 @@ TEST(RankingBoardTest, AFullListAnswerFromTheServiceRedrawsTheBoard) {
     PlayerFilesApp app(files);
     ASSERT_TRUE(app.open(kHub));
     auto& h = app.h();
+    ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+    h.frames(2);
     ASSERT_TRUE(h.http().answer("ranking_all.php", {false, 200, rankingRows(3).dump(), ""}));
     h.frames(2);
     EXPECT_TRUE(h.consoleHas("#myApp.ranking_data:3"));

@@ -280,3 +280,39 @@ TEST_F(Spelling, MovingOnResetsTheKeys) {
     EXPECT_FLOAT_EQ(key('b').alpha, 1);
     EXPECT_FALSE(h.shows(keyPicture('b')));
 }
+
+// A swipe to the next card while a face is on its way stops the animations where they stand, and the
+// next card starts clean: both faces back at their place off screen at their own size, the hint button
+// gone while the new letters drop.
+TEST_F(Spelling, MovingOnMidExerciseLeavesNoFaceOrHintOverTheNextCard) {
+    struct Case {
+        const char* what;
+        char letter;
+        const char* face;
+    } cases[] = {{"right letter", 'b', "images/face_happy.png"}, {"wrong letter", 'z', "images/face_sad.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness g{{.resourceDir = res.path}};
+        const float w = g.app().W(), hh = g.app().H();
+        double start = openCard(g, "animals", 1);  // "bee"
+        runUntil(g, start, exerciseAt(3) + 1600);   // the hint has slid in
+        ASSERT_TRUE(g.tapPicture(keyPicture(c.letter)));
+        g.advance(700);  // the face is half way, about twice its size
+        auto& face = *g.findPictures(c.face, false).front();
+        ASSERT_GT(face.xScale, 1.5f);
+        g.drag(w - 30, 345, 150, 345);
+        ASSERT_EQ(g.app().myapp.img_index, 31);
+        for (double later : {0.0, 2000.0}) {
+            g.advance(later + Harness::kFrameMs);
+            for (const char* picture : {"images/face_happy.png", "images/face_sad.png"}) {
+                auto& f = *g.findPictures(picture, false).front();
+                EXPECT_FLOAT_EQ(f.x, -100) << picture;
+                EXPECT_FLOAT_EQ(f.y, hh / 2) << picture;
+                EXPECT_FLOAT_EQ(f.xScale, 1) << picture;
+                EXPECT_FLOAT_EQ(f.yScale, 1) << picture;
+            }
+            EXPECT_FALSE(g.shows("images/hint_image.png")) << "while the letters of the next card drop";
+            EXPECT_FALSE(g.shows(keyPicture('a')));
+        }
+    }
+}

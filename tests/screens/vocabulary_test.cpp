@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cards_support.h"
+#include "gesture/lib_gesture.h"
 
 using namespace wordlark;
 using namespace wordlark::testing;
@@ -302,6 +303,40 @@ TEST_F(Cards, SwipesPageOnlyWhenReadyAndFarEnough) {
                                         itemTranslation(list[static_cast<size_t>(c.to - 1)], "en"));
             EXPECT_FALSE(h.shows("images/keyboard/1.png"));
         }
+    }
+}
+
+// A swipe that began on the background belongs to the stroke recogniser wherever it ends: over the
+// picture, a button or a key it is still heard, it pages, and it leaves no points for the next stroke.
+TEST_F(Cards, ASwipeEndingOnThePictureAButtonOrAKeyIsHeardAndTheNextSwipeWorksToo) {
+    const float W = 320, H = 512;
+    struct Case {
+        const char* what;
+        float x1, y1, x2, y2;
+    } cases[] = {
+        {"ends on the picture", 305, 260, 160, 240},
+        {"ends on the home button", 300, 150, 35, 150},
+        {"ends on a key", 312, H - 134, 158, H - 134},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Harness h{{.resourceDir = res.path}};
+        double t0 = openCard(h, "animals", 3);  // "hen", in its exercise from 6800 ms
+        runUntil(h, t0, 8000);
+        ASSERT_TRUE(h.shows("images/keyboard/4.png"));
+        size_t mark = h.soundMark();
+        h.drag(c.x1, c.y1, c.x2, c.y2);
+        auto& gesture = h.app().gesture();
+        EXPECT_EQ(gesture.GestureResult(), "SwipeL");
+        EXPECT_TRUE(gesture.linePoints.empty());
+        EXPECT_EQ(h.app().myapp.img_index, 2);
+        for (const auto& f : h.sounds(mark)) EXPECT_NE(f, "letter_sound/d.mp3") << "no key acted";
+        // The next clean swipe on the background pages again.
+        double t1 = h.now();
+        runUntil(h, t1, 8000);
+        h.drag(W - 30, kSwipeY, 150, kSwipeY);
+        EXPECT_EQ(gesture.GestureResult(), "SwipeL");
+        EXPECT_EQ(h.app().myapp.img_index, 1);
     }
 }
 

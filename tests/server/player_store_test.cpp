@@ -1,4 +1,5 @@
-// Storage behaviour every PlayerStore implementation must show; the SQLite store runs them here.
+// Storage behaviour every PlayerStore implementation must show: the SQLite store and the PostgreSQL
+// store (on a throwaway server) run the same tests.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -8,9 +9,11 @@
 #include <memory>
 
 #include "player_store.h"
+#include "postgres_player_store.h"
 #include "sqlite_player_store.h"
 #include "support/rankd_client.h"
 #include "support/temp_dir.h"
+#include "support/throwaway_servers.h"
 
 namespace rankd {
 namespace {
@@ -29,6 +32,11 @@ PlayerProfile profile(std::string name, std::string country = "TW", int age = 7,
 
 class PlayerStoreTest : public testing::TestWithParam<StoreKind> {
 protected:
+    void SetUp() override {
+        if (std::string(GetParam().name) == "postgres" && !test::throwawayServersMissing().empty()) {
+            GTEST_SKIP() << test::throwawayServersMissing();
+        }
+    }
     std::unique_ptr<PlayerStore> open() { return GetParam().open(dir_.path()); }
     test::TempDir dir_;
 };
@@ -92,6 +100,20 @@ TEST_P(PlayerStoreTest, ListsTheBestFirstAndEarlierRegistrationFirstAmongEquals)
     EXPECT_EQ(scores[ids["d"]], 0);
 }
 
+TEST_P(PlayerStoreTest, RanksByTheNumberOfHigherScoresWithEqualScoresSharingARank) {
+    auto store = open();
+    const std::vector<Score> scores = {50, 70, 50, 0, 70, 1'000'000'000};
+    std::vector<PlayerId> ids;
+    std::uint64_t n = 0;
+    for (const Score score : scores) {
+        ids.push_back(store->registerPlayer(profile("p"), keyHash(++n)).id);
+        store->updateScore(ids.back(), score, 1);
+    }
+    const std::vector<std::uint64_t> ranks = {4, 2, 4, 6, 2, 1};
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(store->rankOf(ids[i]), ranks[i]) << "score " << scores[i];
+    EXPECT_FALSE(store->rankOf(ids.back() + 1));
+}
+
 TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
     {
         auto store = open();
@@ -109,11 +131,22 @@ TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
     EXPECT_FALSE(store->registerPlayer(profile("x"), keyHash(100)).created);
 }
 
+// One server for the test process; one database per test folder, made the first time it is opened.
+std::unique_ptr<PlayerStore> openPostgres(const std::filesystem::path& folder) {
+    static test::PostgresServer server;
+    static std::map<std::string, std::string> urls;
+    std::string name = folder.filename().string();
+    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    if (!urls.contains(name)) urls[name] = server.createDatabase(name);
+    return std::make_unique<PostgresPlayerStore>(urls[name]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PlayerStoreTest,
                          testing::Values(StoreKind{"sqlite",
                                                    [](const std::filesystem::path& folder) {
                                                        return std::make_unique<SqlitePlayerStore>(folder / "p.sqlite");
-                                                   }}),
+                                                   }},
+                                         StoreKind{"postgres", openPostgres}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Runs SQL on a database file outside the store.

@@ -38,14 +38,17 @@ nlohmann::json generatedList(const std::string& prefix, int count, bool withSoun
     return list;
 }
 
-bool writeQuizDatabase(const std::string& path) {
+bool writeDatabase(const std::string& path, const std::string& schema) {
     std::filesystem::remove(path);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) return false;
-    bool ok = sqlite3_exec(db, "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, anwer TEXT)",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+bool writeQuizDatabase(const std::string& path) {
+    return writeDatabase(path, "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, anwer TEXT)");
 }
 
 std::string writeResourceFixture(const std::string& dir, const FixtureContent& c) {

@@ -19,6 +19,8 @@ struct FixtureContent {
 nlohmann::json generatedList(const std::string& prefix, int count, bool withSound);
 // Writes the fixture into `dir` (created); returns `dir`.
 std::string writeResourceFixture(const std::string& dir, const FixtureContent& content = {});
+// Creates an SQLite database file made by the statements of `schema`.
+bool writeDatabase(const std::string& path, const std::string& schema);
 // Creates a `voc.sqlite` holding an empty table photo_query.
 bool writeQuizDatabase(const std::string& path);
 

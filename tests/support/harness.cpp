@@ -47,10 +47,12 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.documentsDir = documents_;
     po.settings.temporaryDir = temporary_;
     po.settings.resourceDir = resources();
+    po.settings.speakQuizWords = options_.speakQuizWords;
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
     po.fakeCamera = !options_.desktopCamera;
     po.desktopCamera = options_.desktopCamera;
+    po.mixerAudio = options_.mixerAudio;
     po.seed = options_.seed;
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);

@@ -28,8 +28,10 @@ struct HarnessOptions {
     bool start = true;         // run the start-up at once
     bool echoConsole = false;
     bool audioMixSupported = false;
+    bool speakQuizWords = true;
     // The desktop camera with these helper programs instead of the fake one.
     std::optional<engine::CameraCapture::Options> desktopCamera;
+    bool mixerAudio = false;  // the real mixer on SDL's audio driver (audio() is then unavailable)
 };
 
 class Harness {
@@ -80,6 +82,7 @@ public:
     void clearConsole() { eng().console.clear(); }
 
     engine::RecordingAudio& audio() { return *platform_->recordingAudio(); }
+    engine::MixerAudio* mixer() { return platform_->mixerAudio(); }
     std::vector<std::string> sounds(size_t from = 0) { return audio().playedFiles(from); }
     size_t soundMark() { return audio().events().size(); }
     engine::FakeHttp& http() { return *platform_->fakeHttp(); }

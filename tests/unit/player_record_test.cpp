@@ -95,7 +95,9 @@ TEST(PlayerValues, NumbersOfAConnectedRecord) {
     } cases[] = {
         {"7", 7, "12", 12},
         {"7.9", 7, "12.0", 12},
-        {"-3", -3, "-1", -1},
+        {"-3", -3, "-1", std::nullopt},  // the service's ids start at 1
+        {"8", 8, "0", std::nullopt},     // the shipped record's id
+
         {"99999999999", 0, "9223372036854775807", std::numeric_limits<long long>::max()},
         {"1e300", 0, "18446744073709551615", std::nullopt},
         {"0", 0, "1e30", std::nullopt},

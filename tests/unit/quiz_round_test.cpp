@@ -36,6 +36,7 @@ struct Recorder : QuizRequests {
     void launch_rocket() override { note("launch_rocket"); }
     void show_face(bool happy) override { note(happy ? "face happy" : "face sad"); }
     void show_score_popup(const std::string& w) override { note("popup " + w); }
+    void show_way_home() override { note("way home"); }
     void play(Cue c) override {
         static const char* names[] = {"good", "bad", "tick", "victory", "failure"};
         note(std::string("cue ") + names[static_cast<int>(c)]);
@@ -339,7 +340,9 @@ TEST_F(RoundTest, ARoundThatCannotBeBuiltEndsAtOnce) {
     EXPECT_TRUE(state().round_over);
     EXPECT_FALSE(state().round_in);
     runTo(40000);
-    EXPECT_TRUE(rec_.log.empty());
+    EXPECT_EQ(rec_.count("cue failure"), 1u);
+    EXPECT_EQ(rec_.count("way home"), 1u);
+    EXPECT_EQ(rec_.log.size(), 2u) << "no countdown, clock or question";
 }
 
 TEST_F(RoundTest, AnUnusableDatabaseEndsTheRoundAtOnce) {
@@ -351,7 +354,9 @@ TEST_F(RoundTest, AnUnusableDatabaseEndsTheRoundAtOnce) {
     round.playing_game();
     EXPECT_TRUE(round.state().round_over);
     runTo(10000);
-    EXPECT_TRUE(rec_.log.empty());
+    EXPECT_EQ(rec_.count("cue failure"), 1u);
+    EXPECT_EQ(rec_.count("way home"), 1u);
+    EXPECT_EQ(rec_.log.size(), 2u) << "no countdown, clock or question";
 }
 
 TEST_F(RoundTest, AQuestionThatVanishedEndsTheRoundInsteadOfHanging) {
@@ -362,6 +367,18 @@ TEST_F(RoundTest, AQuestionThatVanishedEndsTheRoundInsteadOfHanging) {
     runTo(4500);
     EXPECT_TRUE(state().round_over);
     EXPECT_TRUE(console_.contains("quiz: question 2 cannot be read (no question number 2); the round ends"));
+    EXPECT_EQ(rec_.count("way home"), 0u) << "the child has played; the last question stays";
+}
+
+TEST_F(RoundTest, AFirstQuestionThatVanishedGivesTheFailureCueAndTheWayHome) {
+    start();
+    ASSERT_EQ(sqlite3_exec(db_.handle(), "DELETE FROM photo_query", nullptr, nullptr, nullptr), 0);
+    runTo(4000);
+    EXPECT_TRUE(state().round_over);
+    EXPECT_EQ(rec_.count("stop_fuse"), 1u);
+    EXPECT_EQ(rec_.count("cue failure"), 1u);
+    EXPECT_EQ(rec_.count("way home"), 1u);
+    EXPECT_EQ(rec_.count("question 1"), 0u);
 }
 
 }  // namespace

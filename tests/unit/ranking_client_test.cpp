@@ -1,5 +1,6 @@
 // The ranking client over real HTTP: against a loopback stub that records every request byte for byte and
-// gives the answers the real service never gives, and against the real wordlark-rankd.
+// gives the answers the real service never gives, and against the real wordlark-rankd. Where a result
+// lands in the player record, the player session applies it, and the test goes through the session.
 #include "net/ranking_client.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/player_session.h"
 #include "engine/ports/files.h"
 #include "net/player_key.h"
 #include "support/fixtures.h"
@@ -66,6 +68,7 @@ struct Rig {
 
     App& app() { return h.app(); }
     RankingClient& client() { return h.app().ranking(); }
+    PlayerSession& session() { return h.app().session(); }
     std::string keyPath() const { return h.documents() + "/" + kPlayerKeyFile; }
     void writeKey(const std::string& key) { ASSERT_TRUE(PlayerKeyFile(h.eng().files, keyPath()).save(key)); }
 
@@ -103,6 +106,16 @@ PlayerValues valuesOf(std::string name, std::string country, int age, std::strin
     return v;
 }
 
+const LevelSummary kSummary{300, 1};  // the fixture's level table
+
+// A registration through the client alone, waited for.
+std::optional<Registration> registered(Rig& rig, const PlayerValues& values) {
+    std::optional<Registration> result;
+    rig.client().register_player(values, [&](const Registration& r) { result = r; });
+    if (!rig.pumpUntil([&] { return result.has_value(); })) return std::nullopt;
+    return result;
+}
+
 wt::StubReply text(std::string body, int status = 200) { return {status, std::move(body), "text/plain", false}; }
 wt::StubReply html(int status) {
     return {status, "<html><body><h1>" + std::to_string(status) + " Error</h1></body></html>", "text/html", false};
@@ -131,28 +144,24 @@ TEST(RankingClientWire, EveryOperationSendsExactlyItsRequest) {
     const std::string upload = stub.baseUrl() + "playerimage.php";
     const std::vector<Case> cases = {
         {"registration, awkward name",
-         [](RankingClient& c) { c.register_player(valuesOf(kAwkwardName, "TW", 7, "F")); }, "GET",
+         [](RankingClient& c) { c.register_player(valuesOf(kAwkwardName, "TW", 7, "F"), {}); }, "GET",
          std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery + "&country=VFc%3D&age=7&gender=F",
          true, ""},
-        {"registration, ASCII name", [](RankingClient& c) { c.register_player(valuesOf(kAsciiName, "US", 0, "M")); },
+        {"registration, ASCII name", [](RankingClient& c) { c.register_player(valuesOf(kAsciiName, "US", 0, "M"), {}); },
          "GET",
          std::string("/player_insert.php?flag=1&playername=") + kAsciiNameQuery + "&country=VVM%3D&age=0&gender=M",
          true, ""},
         {"profile update",
-         [](RankingClient& c) {
-             c.withphoto = 1;
-             c.save_remote_mysql(valuesOf(kAwkwardName, "NO", 9, "F", 77));
-             c.withphoto = 0;
-         },
+         [](RankingClient& c) { c.save_remote_mysql(valuesOf(kAwkwardName, "NO", 9, "F"), 77, 1); },
          "GET",
          std::string("/player_insert.php?flag=2&playername=") + kAwkwardNameQuery +
              "&country=Tk8%3D&age=9&gender=F&id=77&withphoto=1",
          true, ""},
-        {"score", [](RankingClient& c) { c.submit_total_score(); }, "GET",
+        {"score", [](RankingClient& c) { c.submit_total_score(kSummary, 77); }, "GET",
          "/player_insert.php?flag=3&total_score=300&level_reached=1&id=77", true, ""},
-        {"own rank", [](RankingClient& c) { c.fetch_player_rank(); }, "GET", "/player_rank.php?&playerid=77", false,
+        {"own rank", [](RankingClient& c) { c.fetch_player_rank(77, {}); }, "GET", "/player_rank.php?&playerid=77", false,
          ""},
-        {"full list", [](RankingClient& c) { c.fetch_ranking_all(); }, "GET", "/ranking_all.php?", false, ""},
+        {"full list", [](RankingClient& c) { c.fetch_ranking_all({}); }, "GET", "/ranking_all.php?", false, ""},
         {"upload", [&](RankingClient& c) { EXPECT_TRUE(c.uploadBinary("77.jpg", upload)); }, "POST",
          "/playerimage.php", true, "image_file=%2B%2F%2B%2FAA%3D%3D&image_filename=77.jpg"},
         {"photo download", [](RankingClient& c) { c.download_player_photo(77); }, "GET", "/77.jpg", true, ""},
@@ -184,7 +193,7 @@ TEST(RankingClientRegistration, AnswerConnectsAndSavesTheRecord) {
     const json start = json::array({{{"connected", false}, {"city", "Oslo"}}, {{"note", "kept"}}});
     Rig rig(stub.baseUrl(), withPlayer(start));
     std::optional<bool> result;
-    rig.client().register_player([&](bool ok) { result = ok; });
+    rig.session().ensureRegistered([&](bool ok) { result = ok; });
     ASSERT_TRUE(rig.pumpUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(*result);
 
@@ -194,7 +203,7 @@ TEST(RankingClientRegistration, AnswerConnectsAndSavesTheRecord) {
     EXPECT_EQ(sent.target, "/player_insert.php?flag=1&playername=V29yZGxhcms%3D&country=VVM%3D&age=0&gender=M");
 
     EXPECT_TRUE(rig.h.consoleHas("mysql_player_id:42"));
-    EXPECT_EQ(rig.client().playerId, 42);
+    EXPECT_EQ(rig.session().playerId(), 42);
     const json& info = rig.app().myapp.playerinfo;
     ASSERT_EQ(info.size(), 2u);
     const json& record = info[0];
@@ -224,12 +233,17 @@ TEST(RankingClientRegistration, AnswerConnectsAndSavesTheRecord) {
 TEST(RankingClientRegistration, WithValuesStoresThemAndReusesTheKey) {
     wt::LoopbackStub stub([](const wt::StubRequest&) { return text("9223372036854775807"); });
     ASSERT_TRUE(stub.ok());
-    Rig rig(stub.baseUrl());
+    // A profile saved before any registration: its values are the ones registered.
+    Rig rig(stub.baseUrl(), withPlayer(json::array({{{"connected", true}, {"playername", kAwkwardName},
+                                                      {"country", "NO"}, {"age", 8}, {"gender", "F"}}})));
     rig.writeKey(kKey);
     bool ok = false;
-    rig.client().register_player(valuesOf(kAwkwardName, "NO", 8, "F"), [&](bool r) { ok = r; });
+    rig.session().ensureRegistered([&](bool r) { ok = r; });
     ASSERT_TRUE(rig.settle());
     EXPECT_TRUE(ok);
+    ASSERT_EQ(stub.count(), 1u);
+    EXPECT_EQ(stub.requests().at(0).target, std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery +
+                                                "&country=Tk8%3D&age=8&gender=F");
     EXPECT_EQ(stub.requests().at(0).header(kKeyHeader), kKey);
     EXPECT_EQ(PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load().key, kKey);
     const json& record = rig.app().myapp.playerinfo[0];
@@ -268,14 +282,14 @@ TEST(RankingClientRegistration, AnswerThatIsNoPlayerIdChangesNothing) {
         rig.h.clearConsole();
         stub.setReply([&](const wt::StubRequest&) { return c.reply; });
         std::optional<bool> result;
-        rig.client().register_player([&](bool ok) { result = ok; });
+        rig.session().ensureRegistered([&](bool ok) { result = ok; });
         ASSERT_TRUE(rig.pumpUntil([&] { return result.has_value(); }));
         EXPECT_FALSE(*result);
         EXPECT_TRUE(rig.h.consoleHasPrefix("registration failed: the answer is not a player id"));
         EXPECT_FALSE(rig.h.consoleHasPrefix("mysql_player_id:"));
         EXPECT_EQ(rig.app().myapp.playerinfo, before);
         EXPECT_EQ(rig.h.eng().files.read("playerinfo.json", engine::Folder::Documents), fileBefore);
-        EXPECT_FALSE(rig.client().playerId.has_value());
+        EXPECT_FALSE(rig.session().playerId().has_value());
     }
 }
 
@@ -290,19 +304,16 @@ TEST(RankingClientAnswers, OwnRankIsTheAnswerText) {
     wt::LoopbackStub stub(nullptr);
     ASSERT_TRUE(stub.ok());
     Rig rig(stub.baseUrl(), withPlayer(connectedRecord(77)));
-    int told = 0;
-    rig.client().onRankAnswered = [&] { ++told; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         stub.setReply([&](const wt::StubRequest&) { return c.reply; });
-        bool ok = false;
-        const int toldBefore = told;
-        rig.client().fetch_player_rank([&](bool r) { ok = r; });
+        std::optional<RankAnswer> answer;
+        rig.client().fetch_player_rank(77, [&](const RankAnswer& a) { answer = a; });
         ASSERT_TRUE(rig.settle());
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(rig.client().player_rank_position, c.reply.body);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_TRUE(answer->answered);
+        EXPECT_EQ(answer->text, c.reply.body);
         EXPECT_TRUE(rig.h.consoleHas(" Player rank :" + c.reply.body));
-        EXPECT_EQ(told, toldBefore + 1);
     }
 }
 
@@ -326,20 +337,15 @@ TEST(RankingClientAnswers, FullListReplacesOnlyWithAnArray) {
     Rig rig(stub.baseUrl());
     ASSERT_EQ(rig.app().myapp.ranking_data.size(), 25u);
     const auto fileBefore = rig.h.eng().files.read("ranking_data.json", engine::Folder::Documents);
-    int replaced = 0;
-    rig.client().onRankingReplaced = [&] { ++replaced; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         rig.h.clearConsole();
         stub.setReply([&](const wt::StubRequest&) { return c.reply; });
-        const json before = rig.app().myapp.ranking_data;
-        const int replacedBefore = replaced;
-        std::optional<bool> result;
-        rig.client().fetch_ranking_all([&](bool ok) { result = ok; });
+        std::optional<ListAnswer> result;
+        rig.client().fetch_ranking_all([&](const ListAnswer& a) { result = a; });
         ASSERT_TRUE(rig.pumpUntil([&] { return result.has_value(); }));
-        EXPECT_EQ(*result, c.list.has_value());
-        EXPECT_EQ(rig.app().myapp.ranking_data, c.list.value_or(before));
-        EXPECT_EQ(replaced, replacedBefore + (c.list ? 1 : 0));
+        EXPECT_TRUE(result->answered);
+        EXPECT_EQ(result->list, c.list);
         EXPECT_EQ(rig.h.consoleHasPrefix("total player:"), c.list.has_value());
         if (c.list) {
             EXPECT_TRUE(rig.h.consoleHas("total player:" + std::to_string(c.list->size())));
@@ -348,16 +354,38 @@ TEST(RankingClientAnswers, FullListReplacesOnlyWithAnArray) {
     EXPECT_EQ(rig.h.eng().files.read("ranking_data.json", engine::Folder::Documents), fileBefore);
 }
 
-TEST(RankingClientAnswers, ScoreAnswerOfAnyKindIsSaved) {
-    wt::LoopbackStub stub([](const wt::StubRequest&) { return html(403); });
+// A write is "saved!" only when the service took it: any other status is a refusal, reported as one.
+TEST(RankingClientAnswers, ScoreIsSavedOnlyWhenTheServiceTakesIt) {
+    struct Case {
+        const char* label;
+        wt::StubReply reply;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"taken", text("ok"), Outcome::Answered},
+        {"key refused", text("forbidden", 403), Outcome::Refused},
+        {"bad request", text("bad request: total_score", 400), Outcome::Refused},
+        {"server error", html(500), Outcome::Refused},
+    };
+    wt::LoopbackStub stub(nullptr);
     ASSERT_TRUE(stub.ok());
     Rig rig(stub.baseUrl(), withPlayer(connectedRecord(77)));
     rig.writeKey(kKey);
-    bool ok = false;
-    rig.client().submit_total_score([&](bool r) { ok = r; });
-    ASSERT_TRUE(rig.settle());
-    EXPECT_TRUE(ok);
-    EXPECT_TRUE(rig.h.consoleHas("saved!"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        rig.h.clearConsole();
+        stub.setReply([&](const wt::StubRequest&) { return c.reply; });
+        std::optional<WriteResult> result;
+        rig.client().submit_total_score(kSummary, 77, [&](const WriteResult& w) { result = w; });
+        ASSERT_TRUE(rig.settle());
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->outcome, c.outcome);
+        EXPECT_EQ(result->status, c.reply.status);
+        EXPECT_EQ(result->refusedKey(), c.reply.status == 403);
+        EXPECT_EQ(rig.h.consoleHas("saved!"), c.outcome == Outcome::Answered);
+        EXPECT_EQ(rig.h.consoleHasPrefix("score refused: the service answered " + std::to_string(c.reply.status)),
+                  c.outcome == Outcome::Refused);
+    }
 }
 
 TEST(RankingClientAnswers, UploadOfMissingFileSendsNothing) {
@@ -371,7 +399,7 @@ TEST(RankingClientAnswers, UploadOfMissingFileSendsNothing) {
                                            [&](const engine::HttpAnswer&) { completed = true; }));
     EXPECT_EQ(rig.h.eng().http.inFlight(), 0u);
     // A request sent afterwards is the first and only one the stub sees.
-    rig.client().fetch_ranking_all();
+    rig.client().fetch_ranking_all({});
     ASSERT_TRUE(rig.settle());
     const auto requests = stub.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -382,6 +410,7 @@ TEST(RankingClientAnswers, UploadOfMissingFileSendsNothing) {
 
 // ---- The player id and the key --------------------------------------------------------------------------
 
+// The session takes the player id from a connected record only.
 TEST(RankingClientPlayer, IdComesFromAConnectedRecordOnly) {
     struct Case {
         const char* label;
@@ -399,20 +428,13 @@ TEST(RankingClientPlayer, IdComesFromAConnectedRecordOnly) {
         ASSERT_TRUE(stub.ok());
         Rig rig(stub.baseUrl(), withPlayer(c.playerinfo));
         rig.writeKey(kKey);
-        rig.client().loadFromRecord();
-        EXPECT_EQ(rig.client().playerId, c.id);
-        rig.client().fetch_player_rank();
-        rig.client().submit_total_score();
-        rig.client().save_remote_mysql(valuesOf("Lily", "TW", 7, "F"));
+        EXPECT_EQ(rig.session().playerId(), c.id);
+        // With an id the hub's talk starts with the score; without one, with a registration.
+        rig.session().refreshStanding();
         ASSERT_TRUE(rig.settle());
-        if (c.id) {
-            EXPECT_EQ(stub.count(), 3u);
-        } else {
-            EXPECT_EQ(stub.count(), 0u);
-            EXPECT_TRUE(rig.h.consoleHas("rank not asked: no player id yet"));
-            EXPECT_TRUE(rig.h.consoleHas("score not sent: no player id yet"));
-            EXPECT_TRUE(rig.h.consoleHas("profile update not sent: no player id yet"));
-        }
+        ASSERT_GE(stub.count(), 1u);
+        EXPECT_EQ(stub.requests()[0].target.starts_with("/player_insert.php?flag=3"), c.id.has_value());
+        EXPECT_EQ(stub.requests()[0].target.starts_with("/player_insert.php?flag=1"), !c.id.has_value());
     }
 }
 
@@ -434,7 +456,7 @@ TEST(RankingClientPlayer, RequestsGoWithoutAnUnusableKey) {
         if (c.keyFile) {
             ASSERT_TRUE(rig.h.eng().files.writeAtomic(kPlayerKeyFile, engine::Folder::Documents, *c.keyFile));
         }
-        rig.client().submit_total_score();
+        rig.client().submit_total_score(kSummary, 77);
         ASSERT_TRUE(rig.settle());
         ASSERT_EQ(stub.count(), 1u);
         EXPECT_FALSE(stub.requests()[0].header(kKeyHeader).has_value());
@@ -448,9 +470,11 @@ TEST(RankingClientPlayer, RegistrationWithoutAKeyFileSendsNothing) {
     ASSERT_TRUE(stub.ok());
     Rig rig(stub.baseUrl());
     fs::create_directory(rig.keyPath());  // in the way of the key file
-    std::optional<bool> result;
-    rig.client().register_player([&](bool ok) { result = ok; });
-    EXPECT_EQ(result, false);
+    std::optional<Registration> result;
+    rig.client().register_player(valuesOf("Lily", "TW", 7, "F"), [&](const Registration& r) { result = r; });
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->outcome, Outcome::NotSent);
+    EXPECT_FALSE(result->id.has_value());
     ASSERT_TRUE(rig.settle());
     EXPECT_EQ(stub.count(), 0u);
     EXPECT_TRUE(rig.h.consoleHas("registration not sent: player.key cannot be read"));
@@ -462,7 +486,7 @@ TEST(RankingClientPlayer, MalformedKeyIsReplacedAtRegistration) {
     ASSERT_TRUE(stub.ok());
     Rig rig(stub.baseUrl());
     ASSERT_TRUE(rig.h.eng().files.writeAtomic(kPlayerKeyFile, engine::Folder::Documents, "garbage"));
-    rig.client().register_player();
+    rig.client().register_player(valuesOf("Lily", "TW", 7, "F"), {});
     ASSERT_TRUE(rig.settle());
     const PlayerKeyFile::Loaded key = PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load();
     ASSERT_EQ(key.status, PlayerKeyFile::Status::Ok);
@@ -474,28 +498,30 @@ TEST(RankingClientPlayer, MalformedKeyIsReplacedAtRegistration) {
 // ---- Network failures -----------------------------------------------------------------------------------
 
 // Sends the four operations whose failure is "Network error!", the download and an upload; the profile
-// update's failure goes unnoticed.
-void sendEverything(Rig& rig, std::optional<bool>& uploadFailed) {
+// update's failure has no line of its own (its result says so).
+void sendEverything(Rig& rig, std::optional<bool>& uploadFailed, std::optional<Outcome>& profileOutcome) {
     ASSERT_TRUE(rig.h.eng().files.writeAtomic("77.jpg", engine::Folder::Documents, "jpeg"));
-    rig.client().register_player(valuesOf("Lily", "TW", 7, "F"));
-    rig.client().save_remote_mysql(valuesOf("Lily", "TW", 7, "F", 77));
-    rig.client().submit_total_score();
-    rig.client().fetch_player_rank();
-    rig.client().fetch_ranking_all();
+    rig.client().register_player(valuesOf("Lily", "TW", 7, "F"), {});
+    rig.client().save_remote_mysql(valuesOf("Lily", "TW", 7, "F"), 77, 0,
+                                   [&](const WriteResult& w) { profileOutcome = w.outcome; });
+    rig.client().submit_total_score(kSummary, 77);
+    rig.client().fetch_player_rank(77, {});
+    rig.client().fetch_ranking_all({});
     rig.client().download_player_photo(77);
     rig.client().uploadBinary("77.jpg", rig.client().baseUrl() + "playerimage.php",
                               [&](const engine::HttpAnswer& a) { uploadFailed = a.networkError; });
 }
 
 void expectNetworkFailures(Rig& rig, const json& recordBefore, const json& listBefore,
-                           const std::optional<bool>& uploadFailed) {
+                           const std::optional<bool>& uploadFailed, const std::optional<Outcome>& profileOutcome) {
     EXPECT_EQ(rig.h.consoleCount(kNetworkError), 4u);
     EXPECT_TRUE(rig.h.consoleHas("Network error - download failed"));
     EXPECT_EQ(uploadFailed, true);
+    EXPECT_EQ(profileOutcome, Outcome::NetworkError);
     EXPECT_EQ(rig.app().myapp.playerinfo, recordBefore);
     EXPECT_EQ(rig.app().myapp.ranking_data, listBefore);
-    EXPECT_EQ(rig.client().playerId, 77);
-    EXPECT_EQ(rig.client().player_rank_position, "");
+    EXPECT_EQ(rig.session().playerId(), 77);
+    EXPECT_EQ(rig.session().player_rank_position, "");
 }
 
 TEST(RankingClientNetwork, DeadPortGivesNetworkErrors) {
@@ -505,9 +531,10 @@ TEST(RankingClientNetwork, DeadPortGivesNetworkErrors) {
     rig.writeKey(kKey);
     const json record = rig.app().myapp.playerinfo, list = rig.app().myapp.ranking_data;
     std::optional<bool> uploadFailed;
-    sendEverything(rig, uploadFailed);
+    std::optional<Outcome> profileOutcome;
+    sendEverything(rig, uploadFailed, profileOutcome);
     ASSERT_TRUE(rig.settle());
-    expectNetworkFailures(rig, record, list, uploadFailed);
+    expectNetworkFailures(rig, record, list, uploadFailed, profileOutcome);
 }
 
 TEST(RankingClientNetwork, SlowServerPastTheTimeOutGivesNetworkErrors) {
@@ -518,10 +545,11 @@ TEST(RankingClientNetwork, SlowServerPastTheTimeOutGivesNetworkErrors) {
     rig.h.eng().http.setTimeoutMs(kShortTimeoutMs);
     const json record = rig.app().myapp.playerinfo, list = rig.app().myapp.ranking_data;
     std::optional<bool> uploadFailed;
-    sendEverything(rig, uploadFailed);
+    std::optional<Outcome> profileOutcome;
+    sendEverything(rig, uploadFailed, profileOutcome);
     ASSERT_TRUE(rig.settle());
     EXPECT_EQ(stub.count(), 7u);  // every request arrived; none was answered in time
-    expectNetworkFailures(rig, record, list, uploadFailed);
+    expectNetworkFailures(rig, record, list, uploadFailed, profileOutcome);
 }
 
 // ---- Against the real service ---------------------------------------------------------------------------
@@ -538,28 +566,23 @@ protected:
     std::unique_ptr<wt::RankdService> service_;
 };
 
+// The hub's whole talk through the session: registration, score, then rank and list.
 TEST_F(RankingClientService, RegistersSubmitsAndRanks) {
     Rig rig(url());
-    int replaced = 0;
-    rig.client().onRankingReplaced = [&] { ++replaced; };
-    std::optional<bool> registered;
-    rig.client().register_player([&](bool ok) { registered = ok; });
-    ASSERT_TRUE(rig.pumpUntil([&] { return registered.has_value(); }));
-    ASSERT_TRUE(*registered);
-    ASSERT_TRUE(rig.client().playerId.has_value());
-    const long long id = *rig.client().playerId;
+    int replaced = 0, ranked = 0;
+    rig.session().onRankingReplaced = [&] { ++replaced; };
+    rig.session().onRankAnswered = [&] { ++ranked; };
+    rig.session().refreshStanding();
+    ASSERT_TRUE(rig.pumpUntil([&] { return replaced > 0 && ranked > 0 && rig.h.eng().http.inFlight() == 0; }));
+    ASSERT_TRUE(rig.session().playerId().has_value());
+    const long long id = *rig.session().playerId();
     EXPECT_TRUE(rig.h.consoleHas("mysql_player_id:" + std::to_string(id)));
     const json saved = json::parse(*rig.h.eng().files.read("playerinfo.json", engine::Folder::Documents));
     EXPECT_EQ(saved[0].at("mysql_player_id"), id);
     EXPECT_EQ(saved[0].at("connected"), true);
-
-    rig.client().submit_total_score();
-    ASSERT_TRUE(rig.settle());
     EXPECT_TRUE(rig.h.consoleHas("saved!"));
-    rig.client().fetch_player_rank();
-    rig.client().fetch_ranking_all();
-    ASSERT_TRUE(rig.settle());
-    EXPECT_EQ(rig.client().player_rank_position, "1");
+    EXPECT_EQ(rig.session().player_rank_position, "1");
+    EXPECT_EQ(ranked, 1);
     EXPECT_EQ(replaced, 1);
     EXPECT_TRUE(rig.h.consoleHas("total player:1"));
     const json& list = rig.app().myapp.ranking_data;
@@ -585,12 +608,15 @@ TEST_F(RankingClientService, NamesArriveIntact) {
                 if (row.value("playername", "") == wanted) return row;
             return std::nullopt;
         };
-        std::optional<bool> ok;
-        rig.client().register_player(valuesOf(name, "TW", 9, "F"), [&](bool r) { ok = r; });
-        ASSERT_TRUE(rig.pumpUntil([&] { return ok.has_value(); }));
-        ASSERT_TRUE(*ok);
-        rig.client().fetch_ranking_all();
-        ASSERT_TRUE(rig.settle());
+        auto fetchList = [&] {
+            rig.client().fetch_ranking_all([&](const ListAnswer& a) {
+                if (a.list) rig.app().myapp.ranking_data = *a.list;
+            });
+            ASSERT_TRUE(rig.settle());
+        };
+        const std::optional<Registration> reg = registered(rig, valuesOf(name, "TW", 9, "F"));
+        ASSERT_TRUE(reg && reg->id);
+        fetchList();
         const std::optional<json> row = rowNamed(name);
         ASSERT_TRUE(row.has_value());
         EXPECT_EQ(row->at("country"), "TW");
@@ -598,10 +624,9 @@ TEST_F(RankingClientService, NamesArriveIntact) {
         EXPECT_EQ(row->at("gender"), "F");
 
         const std::string renamed = std::string(name) + "2";
-        rig.client().save_remote_mysql(valuesOf(renamed, "NO", 10, "M"));
+        rig.client().save_remote_mysql(valuesOf(renamed, "NO", 10, "M"), *reg->id, 0);
         ASSERT_TRUE(rig.settle());
-        rig.client().fetch_ranking_all();
-        ASSERT_TRUE(rig.settle());
+        fetchList();
         const std::optional<json> updated = rowNamed(renamed);
         ASSERT_TRUE(updated.has_value());
         EXPECT_EQ(updated->at("country"), "NO");
@@ -614,23 +639,19 @@ TEST_F(RankingClientService, SecondRegistrationWithTheKeyKeepsThePlayer) {
     Rig rig(url());
     std::vector<long long> ids;
     for (const char* name : {"First", "Second"}) {
-        std::optional<bool> ok;
-        rig.client().register_player(valuesOf(name, "TW", 9, "F"), [&](bool r) { ok = r; });
-        ASSERT_TRUE(rig.pumpUntil([&] { return ok.has_value(); }));
-        ASSERT_TRUE(*ok);
-        ids.push_back(*rig.client().playerId);
+        const std::optional<Registration> reg = registered(rig, valuesOf(name, "TW", 9, "F"));
+        ASSERT_TRUE(reg && reg->id);
+        ids.push_back(*reg->id);
     }
     EXPECT_EQ(ids[0], ids[1]);
-    EXPECT_EQ(rig.app().myapp.playerinfo.at(0).at("mysql_player_id"), ids[0]);
 }
 
 TEST_F(RankingClientService, PhotoTravelsOnlyWithTheKey) {
     Rig rig(url());
-    std::optional<bool> registered;
-    rig.client().register_player([&](bool ok) { registered = ok; });
-    ASSERT_TRUE(rig.pumpUntil([&] { return registered.has_value(); }));
-    ASSERT_TRUE(*registered);
-    const std::string name = std::to_string(*rig.client().playerId) + ".jpg";
+    const std::optional<Registration> reg = registered(rig, valuesOf("Lily", "TW", 7, "F"));
+    ASSERT_TRUE(reg && reg->id);
+    const long long id = *reg->id;
+    const std::string name = std::to_string(id) + ".jpg";
     const std::string photoPath = rig.h.documents() + "/" + name;
     auto photo = [&](float side) {
         EXPECT_TRUE(rig.h.eng().renderer.renderToJpeg(photoPath, {0, 0}, {side, side}, [] {}));
@@ -645,7 +666,7 @@ TEST_F(RankingClientService, PhotoTravelsOnlyWithTheKey) {
     };
     auto download = [&]() {
         std::optional<bool> ok;
-        rig.client().download_player_photo(*rig.client().playerId, [&](bool r) { ok = r; });
+        rig.client().download_player_photo(id, [&](bool r) { ok = r; });
         EXPECT_TRUE(rig.pumpUntil([&] { return ok.has_value(); }));
         EXPECT_EQ(ok, true);
         return engine::readWholeFile(rig.h.temporary() + "/" + name).value_or("");

@@ -86,6 +86,33 @@ TEST_F(SceneFixture, RemovingHiddenScenesWhileShowingAlsoRemovesTheOutgoingOne) 
     EXPECT_EQ(std::count(log.begin(), log.end(), "a create"), 2);  // created anew
 }
 
+TEST_F(SceneFixture, RemovingHiddenScenesWhileHidingAlsoRemovesTheHiddenSceneBeingGoneTo) {
+    auto& sm = h.eng().scenes;
+    sm.registerScene("asks", [this](Engine& e) {
+        struct Asks : Probe {
+            using Probe::Probe;
+            void hide(Phase p) override {
+                Probe::hide(p);
+                if (p == Phase::Will) eng.scenes.removeHidden();
+            }
+        };
+        return std::make_unique<Asks>(e, log);
+    });
+    sm.gotoScene("a");
+    sm.gotoScene("asks", {Transition::SlideLeft, 100, {}});
+    h.advance(120);
+    ASSERT_TRUE(sm.exists("a"));  // hidden, kept so far
+    log.clear();
+    sm.gotoScene("a", {Transition::SlideLeft, 100, {}});
+    EXPECT_EQ(log, (std::vector<std::string>{"asks hide will", "a destroy", "a create", "a show will"}));
+    h.advance(120);
+    EXPECT_EQ(sm.currentName(), "a");
+    auto names = sm.existing();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "a"), 1);
+    EXPECT_TRUE(sm.find("a")->view().visible);
+    EXPECT_FALSE(sm.exists("asks"));  // its own removal of hidden screens took it once it had slid out
+}
+
 TEST_F(SceneFixture, RemovingTheOutgoingSceneWaitsForTheTransition) {
     auto& sm = h.eng().scenes;
     sm.gotoScene("a");
@@ -170,4 +197,65 @@ TEST(Input, FocusGetsEveryPhaseAndButtonsActOnReleaseInside) {
 
     h.tap(110, 90);
     EXPECT_EQ(released, 1);
+}
+
+// Only the object that took a touch's beginning consumes the rest of it: a stroke that began where no
+// object took it reaches the listeners in every phase, wherever it moves and ends, and a button it passes
+// over or ends on neither acts nor looks pressed.
+TEST(Input, AStrokeTheListenersBeganIsTheirsToTheEndAndButtonsItCrossesStayIdle) {
+    Harness h{HarnessOptions{.start = false}};
+    auto& e = h.eng();
+    int released = 0;
+    ImageButton::Options o;
+    o.picture = "button/btn_home.png";
+    o.pressedPicture = "button/btn_home_ovr.png";
+    o.width = o.height = 60;
+    o.onRelease = [&](ImageButton&) { ++released; };
+    auto b = std::make_shared<ImageButton>(e.renderer, e.input, o);
+    b->x = b->y = 100;
+    e.stage.overlay->insertObject(b);
+    auto wall = e.newRect(*e.stage.overlay, 250, 100, 60, 60);  // swallows every touch that reaches it
+    wall->onTouch = [](const TouchEvent&) { return true; };
+    std::vector<std::string> heard;
+    e.input.addUnconsumedListener([&](const TouchEvent& t) { heard.push_back(phaseName(t.phase)); });
+
+    struct Case {
+        const char* what;
+        float x1, y1, x2, y2;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"ends on the button", 10, 100, 100, 100, {"began", "moved", "moved", "ended"}},
+        {"ends on an object that swallows touches", 10, 100, 250, 100, {"began", "moved", "moved", "ended"}},
+        {"begins on the button", 100, 100, 10, 100, {}},
+        {"begins on the swallowing object", 250, 100, 10, 100, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        h.press(c.x1, c.y1);
+        h.move((c.x1 + c.x2) / 2, c.y1);
+        h.move(c.x2, c.y2);
+        EXPECT_FALSE(b->pressed() && c.x1 != 100);
+        h.release(c.x2, c.y2);
+        EXPECT_EQ(heard, c.heard);
+        EXPECT_EQ(e.input.focus(), nullptr);
+    }
+    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(b->pressedImage()->visible);
+}
+
+// A stroke the listeners began that ends while a screen transition drops touches still ends for them.
+TEST_F(SceneFixture, AStrokeEndingDuringATransitionStillEndsForTheListeners) {
+    auto& e = h.eng();
+    std::vector<std::string> heard;
+    e.input.addUnconsumedListener([&](const TouchEvent& t) { heard.push_back(phaseName(t.phase)); });
+    e.scenes.gotoScene("a");
+    h.press(10, 10);
+    e.scenes.gotoScene("b", {Transition::SlideLeft, 100, {}});
+    h.move(50, 10);
+    h.release(90, 10);
+    h.press(10, 10);  // a stroke begun during the transition is nobody's
+    h.release(90, 10);
+    ASSERT_TRUE(e.scenes.transitioning());
+    EXPECT_EQ(heard, (std::vector<std::string>{"began", "cancelled"}));
 }

@@ -52,11 +52,12 @@ test('a tab killed in the middle of a save finds the old record, whole', { skip:
     const held = browser.event('Debugger.paused', sessionId, (p) => p.reason === 'other' || p.reason === 'debugCommand', 60000);
     await browser.send('Page.navigate', { url: pageUrl(server.origin, profileVisit('Bob')) }, sessionId);
     const pause = await held;
-    // What the killed save was putting: the new record (the field's text is selected when it is tapped).
+    // What the killed save was putting: the new record (the form shows the stored name, and the typing
+    // goes on after it).
     const putting = await browser.send('Debugger.evaluateOnCallFrame', {
       callFrameId: pause.callFrames[0].callFrameId, returnByValue: true,
       expression: 'JSON.parse(new TextDecoder().decode(value.contents))[0].playername' }, sessionId);
-    assert.equal(putting.result.value, 'Bob');
+    assert.equal(putting.result.value, 'AnnBob');
     await browser.send('Target.closeTarget', { targetId });
 
     // Opened again: the record before the killed save, whole; the page plays on.

@@ -14,6 +14,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "lib"))
 
 import audio  # noqa: E402
+import drawn  # noqa: E402
 import fonts  # noqa: E402
 import music  # noqa: E402
 import pictures  # noqa: E402
@@ -26,6 +27,7 @@ CATEGORIES = (("animals", "animals.json", "english/animal/"), ("fruit", "fruit.j
               ("food", "food.json", "english/food/"))
 GRID_COUNTS = {"animals": 29, "fruit": 23, "food": 18}
 MAX_WORD = 10
+LEVEL_COUNT = 12
 
 
 def log(msg):
@@ -55,13 +57,19 @@ def check_vocabulary(vocab):
             en = it["en"]
             if not (en.isascii() and en.isalpha()) or len(en) > MAX_WORD:
                 problems.append(f"{cat}: bad word {en!r}")
+            if en != en.lower():
+                problems.append(f"{cat}: {en!r} is not in lower case like the rest")
             if en.lower() in seen:
                 problems.append(f"{cat}: {en!r} twice")
             seen.add(en.lower())
             for k in ("zh-Hant", "zh-Hans"):
                 if not it.get(k):
                     problems.append(f"{cat}: {en!r} has no {k}")
-            icon("noto", it["emoji"])
+            if "drawn" in it:
+                if it["drawn"] not in drawn.PICTURES:
+                    problems.append(f"{cat}: {en!r} names no drawn picture")
+            else:
+                icon("noto", it["emoji"])
     if not any(len(vocab[c]) > GRID_COUNTS[c] for c in GRID_COUNTS):
         problems.append("no list is longer than its grid")
     if problems:
@@ -83,9 +91,9 @@ def build_seeds(out):
     write_json(os.path.join(out, "playerinfo.json"), [{
         "connected": False, "playername": "", "country": "", "city": "", "age": 0, "gender": "M",
         "mysql_player_id": 0, "playerid": 0, "rank_position": 0}])
-    scores = [1000, 900, 800, 900, 700, 600, 0, 0, 0, 0, 0, 0]
+    # the level table of a player who has not played yet
     write_json(os.path.join(out, "levels.json"),
-               [{"highscore": s, "complete": i < 5} for i, s in enumerate(scores)])
+               [{"highscore": 0, "complete": False} for _ in range(LEVEL_COUNT)])
     with open(pictures.ISO_3166, encoding="utf-8") as f:
         names = {c["alpha_2"]: c.get("common_name", c["name"]) for c in json.load(f)["3166-1"]}
     rows = []
@@ -119,8 +127,8 @@ def sound_jobs(vocab):
             jobs.append(("word", prefix + word + ".mp3", speech.spoken_word(word)))
             if cat == "animals" and "cry" in it:
                 jobs.append(("cry", "animals_sound/" + word + ".mp3", it["cry"]))
-    for c, name in speech.LETTER_NAMES.items():
-        jobs.append(("word", f"letter_sound/{c}.mp3", name))
+    for c in speech.LETTER_NAMES:
+        jobs.append(("letter", f"letter_sound/{c}.mp3", c))
     for name in ("claphand", "bad", "tick", "victory", "failure"):
         jobs.append(("sfx", f"music/{name}.mp3", name))
     jobs.append(("sfx", "music/explosion2.aac", "explosion"))
@@ -136,8 +144,10 @@ def make_sound(job, out):
     kind, path, what = job
     dest = os.path.join(out, path)
     tag = path.replace("/", "_")
-    if kind == "word":
-        x, fs = speech.synthesise(what, speech.WORD_VOICE, TMP, tag)
+    if kind in ("word", "letter"):
+        voice = speech.WORD_VOICE if kind == "word" else speech.LETTER_VOICE
+        text = what if kind == "word" else speech.letter_text(what, voice)
+        x, fs = speech.synthesise(text, voice, TMP, tag)
         x = speech.to_rate(x, fs, audio.SPEECH_RATE)
         audio.encode_mp3(audio.normalise(x, audio.SPEECH_RATE), audio.SPEECH_RATE, dest, 64, TMP)
     elif kind == "cry":

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the resource pipeline needs: Debian packages and the pinned npm packages.
-# Usage: deps.sh [--measure]   (--measure adds the speech recogniser used by measure_speech.py)
+# Usage: deps.sh [--measure]   (--measure adds the recogniser and the other voices measure_speech.py compares)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -20,7 +20,8 @@ packages=(
 # node and npm: Debian's, unless a node that ships its own npm is installed already
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 if [[ "${1:-}" == "--measure" ]]; then
-  packages+=(pocketsphinx pocketsphinx-en-us espeak-ng)
+  packages+=(pocketsphinx pocketsphinx-en-us espeak-ng festival festvox-kallpc16k festvox-kdlpc16k
+             festvox-us-slt-hts freetts)
 fi
 
 sudo_cmd=()

@@ -3,10 +3,12 @@
 Every vocabulary word (all three lists) and the 26 letter names are synthesised with each candidate
 voice, converted to 16 kHz, and recognised by pocketsphinx with a closed grammar of all the words (or
 all the letters). Clean speech, and speech with pink noise at 20 and 15 dB SNR (two seeds each).
-Needs: deps.sh --measure. Usage: python3 measure_speech.py [--quick] > speech_measurement.md"""
+Needs: deps.sh --measure. Usage: python3 measure_speech.py [--quick] > speech_measurement.md
+       python3 measure_speech.py --variants   (espeak-ng's speaker variants, clean speech only)"""
 import concurrent.futures
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,18 +30,52 @@ LETTER_PHONES = {
     "v": "V IY", "w": "D AH B AH L Y UW", "x": "EH K S", "y": "W AY", "z": "Z IY",
 }
 
+FEST = "festival"
+ESPEAK = "espeak-ng"
+# Every English voice of Debian's main archive: flite's five, festival's diphone voices (kal, ked) and
+# its HTS voice (slt), espeak-ng's English accents, and FreeTTS. Festival voices are measured twice for
+# letters: the spelled-out names ("ay", "bee") and the capital letter, whose name their lexicon knows.
+# (festvox-kallpc8k and festvox-kdlpc8k are the same speakers as the 16 kHz packages, which they
+# conflict with; the mbrola voices that espeak-ng lists are outside main.)
 CANDIDATES = [
+    ("flite kal", {"voice": "kal"}),
     ("flite kal16", {"voice": "kal16"}),
     ("flite kal16 slower, higher", {"voice": "kal16", "stretch": 1.12, "f0": 118, "f0_range": 22}),
-    ("flite kal16 slower still", {"voice": "kal16", "stretch": 1.25, "f0": 125, "f0_range": 22}),
     ("flite rms", {"voice": "rms"}),
+    ("flite rms a little higher", speech.WORD_VOICE),
+    ("flite rms higher", {"voice": "rms", "pitch_cents": 100}),
     ("flite rms slower", {"voice": "rms", "stretch": 1.1}),
-    ("flite rms slower, higher (chosen)", speech.WORD_VOICE),
-    ("flite rms slower, much higher", {"voice": "rms", "stretch": 1.1, "pitch_cents": 300}),
+    ("flite rms slower, higher (shipped before)", {"voice": "rms", "stretch": 1.1, "pitch_cents": 150}),
     ("flite slt", {"voice": "slt"}),
     ("flite awb", {"voice": "awb"}),
-    ("espeak-ng en-us", {"engine": "espeak-ng", "voice": "en-us"}),
+    ("flite awb a little slower", {"voice": "awb", "stretch": 1.2}),
+    ("flite awb slower", speech.LETTER_VOICE),
+    ("flite awb slower still", {"voice": "awb", "stretch": 1.4}),
+    ("festival kal", {"engine": FEST, "voice": "kal_diphone"}),
+    ("festival kal, capitals", {"engine": FEST, "voice": "kal_diphone", "letters": "capitals"}),
+    ("festival kal slower, capitals", {"engine": FEST, "voice": "kal_diphone", "stretch": 1.3,
+                                       "letters": "capitals"}),
+    ("festival ked", {"engine": FEST, "voice": "ked_diphone"}),
+    ("festival ked, capitals", {"engine": FEST, "voice": "ked_diphone", "letters": "capitals"}),
+    ("festival ked slower, capitals", {"engine": FEST, "voice": "ked_diphone", "stretch": 1.3,
+                                       "letters": "capitals"}),
+    ("festival slt-hts", {"engine": FEST, "voice": "cmu_us_slt_arctic_hts"}),
+    ("festival slt-hts, capitals", {"engine": FEST, "voice": "cmu_us_slt_arctic_hts", "letters": "capitals"}),
+    ("festival slt-hts slower", {"engine": FEST, "voice": "cmu_us_slt_arctic_hts", "stretch": 1.2}),
+    ("espeak-ng en-us", {"engine": ESPEAK, "voice": "en-us"}),
+    ("espeak-ng en-us slower", {"engine": ESPEAK, "voice": "en-us", "stretch": 1.25}),
+    ("espeak-ng en-us-nyc", {"engine": ESPEAK, "voice": "en-us-nyc"}),
+    ("espeak-ng en-gb", {"engine": ESPEAK, "voice": "en-gb"}),
+    ("espeak-ng en-gb-x-rp", {"engine": ESPEAK, "voice": "en-gb-x-rp"}),
+    ("espeak-ng en-gb-scotland", {"engine": ESPEAK, "voice": "en-gb-scotland"}),
+    ("espeak-ng en-gb-x-gbclan", {"engine": ESPEAK, "voice": "en-gb-x-gbclan"}),
+    ("espeak-ng en-gb-x-gbcwmd", {"engine": ESPEAK, "voice": "en-gb-x-gbcwmd"}),
+    ("espeak-ng en-029", {"engine": ESPEAK, "voice": "en-029"}),
+    ("freetts kevin16", {"engine": "freetts", "voice": "kevin16"}),
+    ("freetts kevin (8 kHz)", {"engine": "freetts", "voice": "kevin"}),
 ]
+ESPEAK_VARIANTS = "/usr/lib/x86_64-linux-gnu/espeak-ng-data/voices/!v"
+WORKERS = 4   # the measurement is CPU-bound; leave the rest of the machine to others
 NOISE_SNRS = (20, 15)
 NOISE_SEEDS = (1, 2)
 
@@ -75,12 +111,6 @@ def write_grammar(words, phones, folder, name):
 
 
 def say(text, voice, tmp):
-    if voice.get("engine") == "espeak-ng":
-        wav = os.path.join(tmp, f"es.{threading.get_ident()}.wav")
-        subprocess.run(["espeak-ng", "-v", voice["voice"], "-w", wav, text], check=True)
-        x, fs = audio.read_wav(wav)
-        os.remove(wav)
-        return speech.trim(x, fs), fs
     return speech.synthesise(text, voice, tmp, f"m{threading.get_ident()}")
 
 
@@ -116,8 +146,9 @@ def recognise(clips, gram, dic, folder):
 def measure(label, voice, words, letters, phones, quick):
     tmp = tempfile.mkdtemp(prefix="measure-", dir="/tmp/build-assets")
     results = {}
+    missed = {}
     for kind, items, texts in (("words", words, [speech.spoken_word(w) for w in words]),
-                               ("letters", letters, [speech.LETTER_NAMES[c] for c in letters])):
+                               ("letters", letters, [speech.letter_text(c, voice) for c in letters])):
         gram, dic = write_grammar(items, phones, tmp, kind)
         clean = {}
         for w, t in zip(items, texts):
@@ -137,9 +168,31 @@ def measure(label, voice, words, letters, phones, quick):
                     x = x + pink(len(x), rng) * speech_rms / 10 ** (snr / 20)
                 clips[f"{kind}_{cname}_{i}"] = x
             heard = recognise(clips, gram, dic, tmp)
-            right = sum(1 for i, w in enumerate(items) if heard.get(f"{kind}_{cname}_{i}") == w)
-            results.setdefault(kind, {})[cname] = right
-    return label, results
+            wrong = [w for i, w in enumerate(items) if heard.get(f"{kind}_{cname}_{i}") != w]
+            results.setdefault(kind, {})[cname] = len(items) - len(wrong)
+            if cname == "clean":
+                missed[kind] = wrong
+    shutil.rmtree(tmp, ignore_errors=True)
+    return label, voice, results, missed
+
+
+def espeak_variants():
+    """espeak-ng's voice variants (the "+NAME" that changes the speaker), on its US English voice."""
+    if not os.path.isdir(ESPEAK_VARIANTS):
+        return []
+    return [(f"espeak-ng en-us+{n}", {"engine": ESPEAK, "voice": f"en-us+{n}"})
+            for n in sorted(os.listdir(ESPEAK_VARIANTS))]
+
+
+def run_all(cands, words, letters, phones, quick):
+    with concurrent.futures.ThreadPoolExecutor(max_workers=WORKERS) as ex:
+        futs = [ex.submit(measure, label, v, words, letters, phones, quick) for label, v in cands]
+        return [f.result() for f in futs]
+
+
+def chosen_label(voice):
+    return " (chosen for words)" if voice == speech.WORD_VOICE else \
+        " (chosen for letters)" if voice == speech.LETTER_VOICE else ""
 
 
 def main():
@@ -152,21 +205,27 @@ def main():
     cmu = load_dict()
     phones = {w: pronunciation(w, cmu) for w in words}
     phones.update(LETTER_PHONES)
-    have_espeak = subprocess.run(["sh", "-c", "command -v espeak-ng"], capture_output=True).returncode == 0
-    cands = [c for c in CANDIDATES if have_espeak or c[1].get("engine") != "espeak-ng"]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=len(cands)) as ex:
-        futs = [ex.submit(measure, label, v, words, letters, phones, quick) for label, v in cands]
-        rows = [f.result() for f in futs]
+    if "--variants" in sys.argv:
+        rows = run_all(espeak_variants(), words, letters, phones, True)
+        print(f"## espeak-ng voice variants on en-us, clean only: words /{len(words)}, letters /{len(letters)}\n")
+        print("| variant | words clean | letters clean |\n|---|---|---|")
+        for label, _, r, _ in sorted(rows, key=lambda row: (-row[2]["words"]["clean"], row[0])):
+            print(f"| {label} | {r['words']['clean']} | {r['letters']['clean']} |")
+        return
+    rows = run_all(CANDIDATES, words, letters, phones, quick)
     nw, nl = len(words), len(letters)
     noisy = len(NOISE_SNRS) * len(NOISE_SEEDS)
     print(f"# Speech measurement: {nw} vocabulary words, {nl} letter names, closed grammar\n")
-    print("| voice | words clean /%d | words in noise /%d (mean) | letters clean /%d | letters in noise /%d (mean) |"
-          % (nw, nw, nl, nl))
-    print("|---|---|---|---|---|")
-    for label, r in rows:
+    print("| voice | words clean /%d | words in noise /%d (mean) | letters clean /%d | "
+          "letters in noise /%d (mean) | letters missed clean |" % (nw, nw, nl, nl))
+    print("|---|---|---|---|---|---|")
+    for (label, voice), (_, _, r, missed) in zip(CANDIDATES, rows):
         wn = sum(v for k, v in r["words"].items() if k != "clean") / noisy if not quick else float("nan")
         ln = sum(v for k, v in r["letters"].items() if k != "clean") / noisy if not quick else float("nan")
-        print(f"| {label} | {r['words']['clean']} | {wn:.1f} | {r['letters']['clean']} | {ln:.1f} |")
+        print(f"| {label}{chosen_label(voice)} | {r['words']['clean']} | {wn:.1f} | {r['letters']['clean']} | "
+              f"{ln:.1f} | {' '.join(missed['letters']) or '-'} |")
+    print("\nWords missed clean: " + "; ".join(
+        f"{label}: {' '.join(missed['words']) or '-'}" for label, _, _, missed in rows))
 
 
 if __name__ == "__main__":

@@ -47,6 +47,7 @@ void Text::drawSelf(DrawContext& ctx, const Affine& m, float a) {
     if (!tex) return;
     Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * a};
     ctx.quad(tex, m, -anchor.x * width, -anchor.y * height, width, height, c, blend);
+    if (tex->ownColours) ctx.quad(tex->ownColours, m, -anchor.x * width, -anchor.y * height, width, height, {1, 1, 1, c.a}, blend);
 }
 
 namespace {

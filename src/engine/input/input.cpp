@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace engine {
@@ -77,15 +78,44 @@ std::vector<DisplayObject*> Input::hitTest(float x, float y) const {
 }
 
 bool Input::dispatch(const TouchEvent& e) {
-    if (blocked) return true;
+    const bool begins = e.phase == TouchPhase::Began;
+    const bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
+    // The listeners hear the whole of a touch whose beginning no object consumed, and nothing of the
+    // others: an object that did not take the beginning cannot take the rest of the stroke from them.
+    std::optional<bool> heardBeginning;
+    if (!begins) {
+        if (auto it = listenersHeard_.find(e.id); it != listenersHeard_.end()) {
+            heardBeginning = it->second;
+            if (ends) listenersHeard_.erase(it);
+        }
+    }
+    if (blocked) {
+        // No object takes touches while a screen transition runs. A stroke the listeners began still ends
+        // for them, so that none of its points is left over for the next stroke.
+        if (begins) listenersHeard_[e.id] = false;
+        if (ends && heardBeginning.value_or(false)) {
+            TouchEvent cancel = e;
+            cancel.phase = TouchPhase::Cancelled;
+            tellListeners(cancel);
+        }
+        return true;
+    }
     bool consumed = false;
-    bool ends = e.phase == TouchPhase::Ended || e.phase == TouchPhase::Cancelled;
     if (DisplayObject* f = focus(e.id)) {
         ObjectPtr keep = f->shared_from_this();
         if (f->onTouch) f->onTouch(e);
         if (ends && focus(e.id) == f) setFocus(nullptr, e.id);
-        return true;
+        consumed = true;
+    } else {
+        consumed = deliver(e);
     }
+    if (begins) listenersHeard_[e.id] = !consumed;
+    // A touch whose beginning was never seen here goes to the listeners when no object consumed it.
+    if (heardBeginning.value_or(!consumed)) tellListeners(e);
+    return consumed;
+}
+
+bool Input::deliver(const TouchEvent& e) {
     std::vector<ObjectPtr> hits;
     for (DisplayObject* o : hitTest(e.x, e.y)) hits.push_back(o->shared_from_this());
     std::unordered_set<const DisplayObject*> delivered;
@@ -96,18 +126,15 @@ bool Input::dispatch(const TouchEvent& e) {
         for (const auto& o : chain) {
             if (!o->onTouch || delivered.count(o.get())) continue;
             delivered.insert(o.get());
-            if (o->onTouch(e)) {
-                consumed = true;
-                break;
-            }
+            if (o->onTouch(e)) return true;
         }
-        if (consumed) break;
     }
-    if (!consumed) {
-        auto copy = listeners_;
-        for (auto& l : copy) l.second(e);
-    }
-    return consumed;
+    return false;
+}
+
+void Input::tellListeners(const TouchEvent& e) {
+    auto copy = listeners_;
+    for (auto& l : copy) l.second(e);
 }
 
 }  // namespace engine

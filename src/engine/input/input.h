@@ -1,8 +1,10 @@
 #pragma once
 // Touch delivery: the object with the touch focus gets every phase; otherwise the touch goes to the
 // objects under the finger, top-down in drawing order, each leaf and then its groups, until one consumes
-// it. Touches that nobody consumed go to the unconsumed-touch listeners (the gesture recogniser).
+// it. A touch whose beginning nobody consumed goes, every phase of it, to the unconsumed-touch listeners
+// (the gesture recogniser), wherever it moves and ends.
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -40,12 +42,17 @@ public:
     std::vector<DisplayObject*> hitTest(float x, float y) const;
 
 private:
+    // Delivers a touch to the objects under it, top-down; true when one consumed it.
+    bool deliver(const TouchEvent& e);
+    void tellListeners(const TouchEvent& e);
     struct Focus {
         int touchId;
         std::weak_ptr<DisplayObject> obj;
     };
     Group* root_ = nullptr;
     std::vector<Focus> focus_;
+    // Per touch in progress: whether the unconsumed-touch listeners heard its beginning.
+    std::map<int, bool> listenersHeard_;
     std::vector<std::pair<TaskId, Listener>> listeners_;
     std::vector<std::pair<TaskId, KeyListener>> keyListeners_;
     TaskId nextId_ = 1;

@@ -7,6 +7,7 @@ namespace engine {
 
 inline constexpr int kAnyChannel = -1;
 inline constexpr int kLoopForever = -1;
+inline constexpr int kMusicChannel = 1;
 
 class Audio {
 public:

@@ -40,6 +40,9 @@ public:
     virtual PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) = 0;
     // Moves a file aside under a new name in the same folder; the new name, or empty on failure.
     virtual std::string setAside(const std::string& name, Folder folder, const std::string& suffix) = 0;
+    // Removes the temporary files that saves interrupted by an earlier run left in the folder; returns how
+    // many went.
+    virtual int removeInterruptedWrites(Folder folder) = 0;
     // A document was changed by other means than `writeAtomic` (the database, a picture the renderer
     // wrote, a download): keep it. Nothing to do where every write is already durable (the desktop);
     // the web writes its document store through.

@@ -24,6 +24,9 @@ struct Texture {
     int pixelWidth = 0, pixelHeight = 0;
     Size size;
     void* native = nullptr;  // backend object
+    // A text's colour glyphs (emoji), when it has any: a picture of the same size drawn over the text in
+    // its own colours, where the text itself takes the colour it is drawn with.
+    const Texture* ownColours = nullptr;
 };
 
 // Font of a TrueType text. `font` is a font name the app uses ("HelveticaNeue", "Droid Sans Bold",

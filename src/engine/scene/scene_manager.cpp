@@ -36,28 +36,26 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
     Scene* from = current_;
     if (from && from->name_ == name) return;
     Scene* to = find(name);
-    if (!to) {
-        auto made = fit->second(eng_);
-        made->name_ = name;
-        to = made.get();
-        scenes_.push_back(std::move(made));
-        layer_.insertObject(to->view_);
-        to->view_->visible = true;
-        to->view_->x = 0;
-        to->view_->alpha = 1;
-        emit(*to, "create");
-        to->create(options.params);
-    } else {
-        layer_.toFront(to->view_.get());
-    }
-    to->view_->visible = true;
-    // From here on both screens belong to the transition: neither counts as hidden.
+    bool revived = to != nullptr;
+    if (!to) to = make(name, fit->second, options.params);
+    // From here on both screens belong to the transition. A hidden screen being gone to still counts as
+    // hidden while the leaving screen hides, so that screen's removal of hidden screens reaches it too.
     transition_ = {true, options.effect, eng_.now(), options.timeMs, from, to, options.params};
+    transition_.toStillHidden = revived;
     current_ = to;
     if (from) {
         emit(*from, "hide will");
         from->hide(Phase::Will);
     }
+    transition_.toStillHidden = false;
+    if (revived && !find(name)) {
+        to = make(name, fit->second, options.params);
+        transition_.to = to;
+        current_ = to;
+    } else if (revived) {
+        layer_.toFront(to->view_.get());
+    }
+    to->view_->visible = true;
     emit(*to, "show will");
     to->show(Phase::Will, options.params);
     transition_.start = eng_.now();
@@ -80,6 +78,20 @@ float SceneManager::resourceProgress() const {
     if (!waitingForResources()) return 1;
     const int left = eng_.files.resourcesArriving();
     return transition_.mostArriving > 0 ? 1 - static_cast<float>(left) / static_cast<float>(transition_.mostArriving) : 1;
+}
+
+Scene* SceneManager::make(const std::string& name, const Factory& factory, const SceneParams& params) {
+    auto made = factory(eng_);
+    made->name_ = name;
+    Scene* s = made.get();
+    scenes_.push_back(std::move(made));
+    layer_.insertObject(s->view_);
+    s->view_->visible = true;
+    s->view_->x = 0;
+    s->view_->alpha = 1;
+    emit(*s, "create");
+    s->create(params);
+    return s;
 }
 
 void SceneManager::advance(double nowMs) {
@@ -154,6 +166,10 @@ void SceneManager::removeHidden() {
     std::vector<Scene*> victims;
     for (const auto& s : scenes_) {
         Scene* p = s.get();
+        if (transition_.active && transition_.toStillHidden && p == transition_.to) {
+            victims.push_back(p);
+            continue;
+        }
         if (p == current_) continue;
         if (transition_.active && p == transition_.to) continue;
         if (transition_.active && p == transition_.from) {
@@ -169,7 +185,8 @@ void SceneManager::removeHidden() {
 void SceneManager::removeScene(const std::string& name) {
     Scene* s = find(name);
     if (!s) return;
-    if (transition_.active && (s == transition_.from || s == transition_.to)) {
+    bool stillHidden = transition_.active && transition_.toStillHidden && s == transition_.to;
+    if (transition_.active && !stillHidden && (s == transition_.from || s == transition_.to)) {
         removeAfterTransition_.push_back(name);
         return;
     }

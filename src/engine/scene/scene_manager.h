@@ -62,6 +62,7 @@ private:
     void emit(Scene& s, const std::string& ev);
     void finishTransition();
     void destroy(Scene* s);
+    Scene* make(const std::string& name, const Factory& factory, const SceneParams& params);
 
     struct TransitionState {
         bool active = false;
@@ -73,6 +74,8 @@ private:
         bool waiting = false, held = false;
         double waitSince = 0;
         int mostArriving = 0;
+        // The screen gone to was hidden before and has not begun to show yet.
+        bool toStillHidden = false;
     };
     Engine& eng_;
     Group& layer_;

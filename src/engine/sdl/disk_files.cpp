@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,21 @@ namespace {
 constexpr mode_t kSharedMode = 0644;
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
+
+// A save's temporary file: the file's own name, this suffix and six random letters or digits.
+constexpr const char* kTemporarySuffix = ".tmp-";
+constexpr const char* kTemporaryRandom = "XXXXXX";
+
+bool isInterruptedWrite(const std::string& name) {
+    const std::string suffix = kTemporarySuffix;
+    const size_t random = std::strlen(kTemporaryRandom);
+    if (name.size() <= suffix.size() + random) return false;
+    const size_t at = name.size() - random - suffix.size();
+    if (name.compare(at, suffix.size(), suffix) != 0) return false;
+    for (size_t i = name.size() - random; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
 
 // An open file descriptor, closed when it goes out of scope.
 class FileDescriptor {
@@ -58,7 +74,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     };
     std::string dir = std::filesystem::path(path).parent_path().string();
     if (dir.empty()) dir = ".";
-    std::string temporary = path + ".tmp-XXXXXX";
+    std::string temporary = path + kTemporarySuffix + kTemporaryRandom;
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid()) return fail("cannot create temporary file");
     auto discard = [&](const char* what) {
@@ -164,6 +180,17 @@ std::string DiskFiles::setAside(const std::string& name, Folder folder, const st
         return {};
     }
     return {};
+}
+
+int DiskFiles::removeInterruptedWrites(Folder folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || !isInterruptedWrite(it->path().filename().string())) continue;
+        if (std::filesystem::remove(it->path(), fileEc)) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@ public:
                      Access access = Access::Shared) override;
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
+    int removeInterruptedWrites(Folder folder) override;
 
 private:
     std::string resource_, documents_, temporary_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,9 @@
 namespace engine {
 
 namespace {
+
+// A glyph drawn white whose pixels all stay at least this light has no colours of its own.
+constexpr Uint8 kWhiteEnough = 250;
 
 std::string keyOf(const TextStyle& s, const std::string& t) {
     return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + s.cjk + '\x1f' + t;
@@ -60,8 +64,14 @@ SdlRenderer::~SdlRenderer() {
     for (auto& [k, t] : pictures_)
         if (t && t->sdl) SDL_DestroyTexture(t->sdl);
     for (auto& [k, t] : texts_)
-        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        if (t) destroyTextures(*t);
     fonts_.clear();
+}
+
+void SdlRenderer::destroyTextures(OwnedTexture& t) {
+    if (t.sdl) SDL_DestroyTexture(t.sdl);
+    if (t.colourSdl) SDL_DestroyTexture(t.colourSdl);
+    t.sdl = t.colourSdl = nullptr;
 }
 
 std::string SdlRenderer::resolve(const std::string& name, const std::string& suffix) const {
@@ -104,6 +114,39 @@ Size SdlRenderer::pictureSize(const std::string& name) {
     return s;
 }
 
+namespace {
+// Marks textures without a single transparent pixel: they are drawn without blending where they are drawn
+// at full opacity, which a CPU rasteriser does several times faster.
+char opaqueMarker;
+
+bool fullyOpaque(SDL_Surface* rgba) {
+    if (SDL_MUSTLOCK(rgba) && SDL_LockSurface(rgba) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < rgba->h && opaque; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+        for (int x = 0; x < rgba->w; ++x)
+            if ((row[x] & rgba->format->Amask) != rgba->format->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
+    return opaque;
+}
+}  // namespace
+
+SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, rgba);
+    if (t && fullyOpaque(rgba)) SDL_SetTextureUserData(t, &opaqueMarker);
+    SDL_FreeSurface(rgba);
+    return t;
+}
+
 const Texture* SdlRenderer::picture(const std::string& name) {
     auto it = pictures_.find(name);
     if (it != pictures_.end()) {
@@ -120,7 +163,7 @@ const Texture* SdlRenderer::picture(const std::string& name) {
         std::string path = resolve(name, suffix);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        SDL_Texture* t = IMG_LoadTexture(renderer_, path.c_str());
+        SDL_Texture* t = loadPictureTexture(path);
         if (!t) continue;
         auto owned = std::make_unique<OwnedTexture>();
         int w = 0, h = 0;
@@ -146,7 +189,7 @@ void SdlRenderer::setFonts(const FontTable& fonts) {
     fontTable_ = fonts;
     faceFiles_.clear();
     for (auto& [key, t] : texts_)
-        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        if (t) destroyTextures(*t);
     texts_.clear();
     // Faces of the chain are looked up once, here: a system face means a fontconfig search.
     for (const FontFace& face : fontTable_.fallbacks) faceFile(face, true);
@@ -223,9 +266,58 @@ std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
     // The text's own face, then the Chinese face of its form, then the chain of further faces.
     std::vector<TTF_Font*> out{font(faceFile(fontTable_.faceFor(style.font)), px),
                                font(faceFile(fontTable_.cjkFor(style.cjk)), px)};
-    for (const FontFace& face : fontTable_.fallbacks) out.push_back(font(faceFile(face, true), px));
+    // A Chinese face of the chain serves its own form only; its place stays, empty, for the others.
+    for (const FontFace& face : fontTable_.fallbacks)
+        out.push_back(fontTable_.servesForm(face, style.cjk) ? font(faceFile(face, true), px) : nullptr);
     return out;
 }
+
+namespace {
+
+// A face of fixed-size bitmaps (a colour emoji face has one size, far larger than any text): its runs
+// are scaled to the line height of the text's own face. 1 for any face that scales.
+double runScale(TTF_Font* face, TTF_Font* own) {
+    if (!face || !own || face == own) return 1.0;
+    const int faceHeight = TTF_FontHeight(face), ownHeight = TTF_FontHeight(own);
+    return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight : 1.0;
+}
+
+// Whether a run drawn white came out in colours of its own (the glyphs of a colour emoji face).
+bool hasColour(SDL_Surface* s) {
+    if (!s || SDL_LockSurface(s) != 0) return false;
+    bool colour = false;
+    for (int y = 0; y < s->h && !colour; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w && !colour; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+            Uint8 r, g, b, a;
+            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
+            colour = a > 0 && (r < kWhiteEnough || g < kWhiteEnough || b < kWhiteEnough);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return colour;
+}
+
+// The run's picture at `scale`, smoothly; the surface itself when the scale is 1.
+SDL_Surface* scaled(SDL_Surface* s, double scale) {
+    if (!s || scale == 1.0) return s;
+    const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FreeSurface(s);
+    if (src && out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0) {
+        SDL_FreeSurface(src);
+        return out;
+    }
+    SDL_FreeSurface(src);
+    SDL_FreeSurface(out);
+    return nullptr;
+}
+
+}  // namespace
 
 Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
@@ -235,8 +327,9 @@ Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
         TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         int rw = 0, rh = 0;
         if (f && TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh) == 0) {
-            w += rw;
-            h = std::max(h, rh);
+            const double k = runScale(f, list[0]);
+            w += std::max(1, static_cast<int>(std::lround(rw * k)));
+            h = std::max(h, static_cast<int>(std::lround(rh * k)));
         } else {
             w += static_cast<int>(px * 0.6 * static_cast<double>(r.text.size()));
             h = std::max(h, static_cast<int>(px * 1.2));
@@ -248,31 +341,47 @@ Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
 
 Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) { return measureRuns(style, utf8); }
 
-SDL_Surface* SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
+SdlRenderer::TextSurfaces SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
     auto list = faces(style, px);
-    if (!list[0]) return nullptr;
-    std::vector<SDL_Surface*> parts;
+    if (!list[0]) return {};
+    struct Part {
+        SDL_Surface* surface;
+        bool colour;
+    };
+    std::vector<Part> parts;
     int w = 0, h = 0;
+    bool anyColour = false;
     SDL_Color white{255, 255, 255, 255};
     for (const auto& r : splitRuns(list, utf8)) {
         TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
         SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
+        const bool colour = f != list[0] && hasColour(s);
+        s = scaled(s, runScale(f, list[0]));
         if (!s) continue;
-        parts.push_back(s);
+        parts.push_back({s, colour});
+        anyColour = anyColour || colour;
         w += s->w;
         h = std::max(h, s->h);
     }
-    if (parts.empty()) return nullptr;
-    if (parts.size() == 1) return parts[0];
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (parts.empty()) return {};
+    if (parts.size() == 1 && !anyColour) return {parts[0].surface, nullptr};
+    // The runs side by side; colour runs go to the colour picture and leave their place in the white one
+    // empty.
+    TextSurfaces out;
+    out.white = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (anyColour) out.colour = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     int x = 0;
-    for (SDL_Surface* p : parts) {
-        SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, (h - p->h) / 2, p->w, p->h};
-        if (out) SDL_BlitSurface(p, nullptr, out, &dst);
-        x += p->w;
-        SDL_FreeSurface(p);
+    for (const Part& p : parts) {
+        SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);
+        SDL_Rect dst{x, (h - p.surface->h) / 2, p.surface->w, p.surface->h};
+        if (SDL_Surface* into = p.colour ? out.colour : out.white) SDL_BlitSurface(p.surface, nullptr, into, &dst);
+        x += p.surface->w;
+        SDL_FreeSurface(p.surface);
+    }
+    if (!out.white) {
+        SDL_FreeSurface(out.colour);
+        return {};
     }
     return out;
 }
@@ -285,7 +394,8 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
         if (it->second) it->second->lastUsed = frame_;
         return it->second ? &it->second->tex : nullptr;
     }
-    SDL_Surface* surf = renderRuns(style, utf8);
+    TextSurfaces surfaces = renderRuns(style, utf8);
+    SDL_Surface* surf = surfaces.white;
     if (!surf) {
         texts_[key] = nullptr;
         return nullptr;
@@ -299,7 +409,19 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
     owned->tex.native = t;
     owned->lastUsed = frame_;
     SDL_FreeSurface(surf);
+    if (surfaces.colour) {
+        owned->colourSdl = SDL_CreateTextureFromSurface(renderer_, surfaces.colour);
+        SDL_FreeSurface(surfaces.colour);
+        if (owned->colourSdl) {
+            SDL_SetTextureBlendMode(owned->colourSdl, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(owned->colourSdl, SDL_ScaleModeLinear);
+            owned->colourTex = owned->tex;
+            owned->colourTex.native = owned->colourSdl;
+            owned->tex.ownColours = &owned->colourTex;
+        }
+    }
     if (!t) {
+        destroyTextures(*owned);
         texts_[key] = nullptr;
         return nullptr;
     }
@@ -320,6 +442,9 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native) : nullptr;
+    if (t && blend == BlendMode::Normal && SDL_GetTextureUserData(t) == &opaqueMarker &&
+        std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.a >= 1.0f; }))
+        mode = SDL_BLENDMODE_NONE;
     if (t) SDL_SetTextureBlendMode(t, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, t, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
@@ -330,14 +455,23 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
 void SdlRenderer::beginFrame(Color clear) {
     ++frame_;
     drawCalls_ = 0;
+    // The content's colour everywhere, then black bars beside or above and below it: one pass over the
+    // pixels instead of two.
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque fills need no blending
+    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
     SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
                   static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
-    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // an opaque fill needs no blending
-    SDL_RenderFillRect(renderer_, &area);
+    const SDL_Rect bars[] = {{0, 0, area.x, outH},
+                             {area.x + area.w, 0, outW - area.x - area.w, outH},
+                             {area.x, 0, area.w, area.y},
+                             {area.x, area.y + area.h, area.w, outH - area.y - area.h}};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer_, &bar);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(renderer_, &area);
 }
@@ -388,6 +522,25 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
     return ok;
 }
 
+void SdlRenderer::setContentArea(const ContentArea& content) {
+    bool rescaled = content.scale != content_.scale;
+    bool otherVariant = content.suffix != content_.suffix;
+    content_ = content;
+    scale_ = content.scale;
+    offX_ = content.offsetX;
+    offY_ = content.offsetY;
+    if (rescaled) {
+        for (auto& [k, t] : texts_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        texts_.clear();
+    }
+    if (otherVariant) {
+        for (auto& [k, t] : pictures_)
+            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
+        pictures_.clear();
+    }
+}
+
 void SdlRenderer::trimCaches() {
     // Texts not drawn for ten seconds and pictures not drawn for a minute are dropped, so a long visit
     // through every card keeps only what the screens show now. Nobody keeps a texture across frames.
@@ -402,7 +555,7 @@ void SdlRenderer::trimCaches() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second || frame_ - it->second->lastUsed > 600) {
-            if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
+            if (it->second) destroyTextures(*it->second);
             it = texts_.erase(it);
         } else {
             ++it;

@@ -46,6 +46,9 @@ public:
     int loadedTextureCount() const override;
 
     SDL_Renderer* native() const { return renderer_; }
+    // A new mapping of content units to pixels (the window was resized or moved to another screen). Texts
+    // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
+    void setContentArea(const ContentArea& content);
     bool present = true;  // window renderers present at endFrame
 
 private:
@@ -53,7 +56,15 @@ private:
         Texture tex;
         SDL_Texture* sdl = nullptr;
         unsigned lastUsed = 0;
+        Texture colourTex;               // a text's colour glyphs (tex.ownColours points here)
+        SDL_Texture* colourSdl = nullptr;
     };
+    // A text's picture: the glyphs drawn white (they take the text's colour) and, apart, its colour glyphs.
+    struct TextSurfaces {
+        SDL_Surface* white = nullptr;
+        SDL_Surface* colour = nullptr;
+    };
+    static void destroyTextures(OwnedTexture& t);
     struct TtfDeleter {
         void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); }
     };
@@ -65,11 +76,12 @@ private:
         bool rightToLeft = false;
     };
     std::string resolve(const std::string& name, const std::string& suffix) const;
+    SDL_Texture* loadPictureTexture(const std::string& path);
     // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
     const FaceFile& faceFile(const FontFace& face, bool fallback = false);
     TTF_Font* font(const FaceFile& face, int pixelSize);
     std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
-    SDL_Surface* renderRuns(const TextStyle& style, const std::string& utf8);
+    TextSurfaces renderRuns(const TextStyle& style, const std::string& utf8);
     Size measureRuns(const TextStyle& style, const std::string& utf8);
 
     SDL_Renderer* renderer_;

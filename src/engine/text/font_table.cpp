@@ -19,4 +19,9 @@ const FontFace& FontTable::cjkFor(const std::string& form) const {
     return none;
 }
 
+bool FontTable::servesForm(const FontFace& face, const std::string& form) const {
+    if (face.form.empty()) return true;
+    return face.form == (cjk.count(form) ? form : defaultCjk);
+}
+
 }  // namespace engine

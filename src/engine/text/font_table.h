@@ -17,6 +17,7 @@ struct FontFace {
     int index = 0;             // face within a collection file
     std::string script;        // shaping script, ISO 15924 ("Arab"); empty: none
     bool rightToLeft = false;  // the script is written right to left
+    std::string form;          // a Chinese face of the chain: used for texts of this Chinese form only
 
     static FontFace bundled(std::string file) { return FontFace{.file = std::move(file)}; }
     static FontFace system(std::string family) { return FontFace{.family = std::move(family)}; }
@@ -38,6 +39,8 @@ struct FontTable {
     const FontFace& faceFor(const std::string& fontName) const;
     // The Chinese face for a text style's Chinese form; an empty face when the table has none.
     const FontFace& cjkFor(const std::string& form) const;
+    // Whether a face of the chain serves a text of the Chinese form `form` (faces without a form serve all).
+    bool servesForm(const FontFace& face, const std::string& form) const;
     bool operator==(const FontTable&) const = default;
 };
 

@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace {
+// A save's temporary file: the file's own name and this suffix.
+constexpr const char* kTemporarySuffix = ".tmp-web";
+}  // namespace
+
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + path;
@@ -16,7 +21,7 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     std::error_code ec;
     std::filesystem::path p(path);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    const std::string temporary = path + ".tmp-web";
+    const std::string temporary = path + kTemporarySuffix;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out) return fail("cannot create temporary file");
@@ -106,5 +111,21 @@ std::string WebFiles::setAside(const std::string& name, Folder folder, const std
 void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
 
 int WebFiles::resourcesArriving() const { return wl_page_loading(); }
+
+int WebFiles::removeInterruptedWrites(Folder folder) {
+    const std::string suffix = kTemporarySuffix;
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code fileEc;
+        if (!it->is_regular_file(fileEc) || name.size() <= suffix.size() ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (std::filesystem::remove(it->path(), fileEc)) ++removed;
+    }
+    if (removed > 0) wl_files_flush();
+    return removed;
+}
 
 }  // namespace engine

@@ -40,11 +40,14 @@ bool ImageButton::handle(const TouchEvent& e) {
             if (options_.onPress) options_.onPress(*this);
             break;
         case TouchPhase::Moved:
-            if (pressed_) setPressedLook(covers(e.x, e.y));
+            // A touch that began elsewhere passes over the button untouched.
+            if (!pressed_) return false;
+            setPressedLook(covers(e.x, e.y));
             break;
         case TouchPhase::Ended:
         case TouchPhase::Cancelled: {
-            bool act = pressed_ && e.phase == TouchPhase::Ended && covers(e.x, e.y);
+            if (!pressed_) return false;
+            bool act = e.phase == TouchPhase::Ended && covers(e.x, e.y);
             pressed_ = false;
             setPressedLook(false);
             input_.setFocus(nullptr, e.id);

@@ -23,6 +23,13 @@ constexpr float kTitleGap = 3;
 constexpr float kRowTextSize = 12;
 constexpr float kCountryNameSize = 7;
 constexpr float kScoreSize = 10;
+constexpr float kFlagWidth = 20, kFlagHeight = 17;
+constexpr float kIconHalfWidth = 5;      // the gender icon is 10 wide
+constexpr float kScorePillHalfWidth = 28;  // the row bar's dark pill under the score
+constexpr float kCellGap = 2;            // between a value and the next column
+constexpr float kSmallestFit = 0.6f;     // a value is drawn no smaller than this to fit its column
+constexpr std::size_t kMostCellChars = 24;  // a longer value from the list is cut before it is measured
+constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
@@ -36,6 +43,31 @@ std::optional<std::string> cell(const nlohmann::json& row, const char* key) {
     if (it->is_number_unsigned()) return std::to_string(it->get<unsigned long long>());
     if (it->is_number_float()) return it->dump();
     return std::nullopt;
+}
+
+// The flag picture of a country code: only a code of two letters names one.
+std::optional<std::string> flagPicture(const std::string& code) {
+    if (code.size() != 2) return std::nullopt;
+    std::string upper;
+    for (char c : code) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z') return std::nullopt;
+        upper.push_back(c);
+    }
+    return "country/" + upper + ".png";
+}
+
+// Keeps a text inside `room` units of width: drawn smaller down to kSmallestFit, then cut at its end with
+// an ellipsis.
+void fitInto(engine::Text& text, float room) {
+    if (text.width <= room || text.width <= 0) return;
+    const float scale = std::max(kSmallestFit, room / text.width);
+    text.xScale = text.yScale = scale;
+    std::string shown = text.text();
+    while (text.width * scale > room && !shown.empty()) {
+        shown.erase(utf8::prev(shown, shown.size()));
+        text.setText(shown + kEllipsis);
+    }
 }
 
 }  // namespace
@@ -132,10 +164,20 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
     eng_.newText(layer, std::to_string(rank), countryX_ - 40, y, text, kBlack);
     if (first_ == 1 && n <= 3)
         eng_.newImage(layer, "images/rank_" + std::to_string(n) + ".png", kBarWidth, kBarHeight, W / 2, y);
+    // Each value keeps to its column: the player's between the flag and the gender icon, the age between
+    // the gender icon and the score's pill, the score on its pill.
+    const float playerRoom = 2 * std::min(playerX_ - countryX_ - kFlagWidth / 2, genderX_ - kIconHalfWidth - playerX_) - kCellGap;
+    const float ageRoom = 2 * std::min(ageX_ - genderX_ - kIconHalfWidth, scoreX_ - kScorePillHalfWidth - ageX_) - kCellGap;
+    const float scoreRoom = 2 * kScorePillHalfWidth - kCellGap;
+    auto cellText = [&](const std::string& value, float x, float cy, const engine::TextStyle& style, engine::Color color,
+                        float room) {
+        auto t = eng_.newText(layer, value.substr(0, utf8::offsetOfChar(value, kMostCellChars)), x, cy, style, color);
+        fitInto(*t, room);
+    };
     if (auto country = cell(row, "country")) {
         if (auto countryName = cell(row, "country_name"))
-            eng_.newText(layer, "(" + *countryName + ")", playerX_, y + 6, app_.boldFont(kCountryNameSize), kWhite);
-        eng_.newImage(layer, "country/" + *country + ".png", 20, 17, countryX_, y);
+            cellText("(" + *countryName + ")", playerX_, y + 6, app_.boldFont(kCountryNameSize), kWhite, playerRoom);
+        if (auto flag = flagPicture(*country)) eng_.newImage(layer, *flag, kFlagWidth, kFlagHeight, countryX_, y);
     }
     if (auto name = cell(row, "playername")) eng_.newText(layer, shownName(*name), playerX_, y - 5, text, kBlack);
     // Any gender but "M", whatever its type, shows the girl.
@@ -143,8 +185,8 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
         auto gender = cell(row, "gender");
         eng_.newImage(layer, gender && *gender == kBoyGender ? "images/boy.png" : "images/girl.png", 10, 20, genderX_, y);
     }
-    if (auto age = cell(row, "age")) eng_.newText(layer, *age, ageX_, y, text, kBlack);
-    if (auto score = cell(row, "total_score")) eng_.newText(layer, *score, scoreX_, y - 1, app_.boldFont(kScoreSize), kWhite);
+    if (auto age = cell(row, "age")) cellText(*age, ageX_, y, text, kBlack, ageRoom);
+    if (auto score = cell(row, "total_score")) cellText(*score, scoreX_, y - 1, app_.boldFont(kScoreSize), kWhite, scoreRoom);
 }
 
 bool RankingBoard::touch_rank_menu(const engine::TouchEvent& e) {

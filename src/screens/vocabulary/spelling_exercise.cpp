@@ -143,6 +143,18 @@ void SpellingExercise::reset() {
         if (k) k->alpha = 1;
 }
 
+void SpellingExercise::clearLeftovers() {
+    const float H = app_.H();
+    for (const auto& face : {happy_, sad_}) {
+        if (!face) continue;
+        eng_.tweens.cancelObject(face.get());
+        face->x = kOffScreen;
+        face->y = H / 2;
+        face->xScale = face->yScale = 1;
+    }
+    if (hint_) hint_->visible = false;
+}
+
 void SpellingExercise::showKeyboard(bool on) {
     if (!panel_) return;
     panel_->visible = on;

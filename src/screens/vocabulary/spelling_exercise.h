@@ -40,6 +40,9 @@ public:
     void leadIn(Card& card);
     // On moving to another card: no letter expected, every key at full opacity.
     void reset();
+    // When the next card starts, after its animations were stopped where they stood: the faces go back to
+    // their place off screen at their own size, and the hint button hides until the next exercise.
+    void clearLeftovers();
     // The panel and the keys show or hide together; the hinted key becomes the first letter's key.
     void showKeyboard(bool on);
 

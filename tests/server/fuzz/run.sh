@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the decoder fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
 # it for a bounded time.  Usage: tests/server/fuzz/run.sh [SECONDS] (default 20)
-# The build and its corpus go to $RANKD_FUZZ_DIR (default /tmp/rankd-fuzz). Exits non-zero on a finding.
+# The build and its corpus go to $RANKD_FUZZ_DIR (default build-fuzz/ in the checkout, so that checkouts
+# side by side do not share one). Exits non-zero on a finding.
 set -euo pipefail
 
 seconds="${1:-20}"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../../.." && pwd)"
-out="${RANKD_FUZZ_DIR:-/tmp/rankd-fuzz}"
+out="${RANKD_FUZZ_DIR:-$root/build-fuzz}"
 cxx="${CLANGXX:-clang++}"
 
 if ! command -v "$cxx" >/dev/null; then
@@ -21,6 +22,7 @@ src="$root/server/src"
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$src" -I"$root/tests/server" \
     "$here/decoders_fuzzer.cpp" \
+    -DBOOST_BEAST_USE_STD_STRING_VIEW "$src/request_framing.cpp" \
     "$src/form_decoder.cpp" "$src/base64.cpp" "$src/utf8_text.cpp" "$src/player_fields.cpp" "$src/jpeg_check.cpp" \
     "$root/tests/server/support/test_encoding.cpp" \
     -o "$out/decoders_fuzzer"
@@ -30,6 +32,11 @@ printf '%s' 'flag=1&playername=TWlh&country=VFc%3D&age=7&gender=F' >"$out/corpus
 printf '%s' '&playerid=12' >"$out/corpus/seed-rank"
 printf '%s' 'image_file=%2F9j%2F4AAQ&image_filename=12.jpg' >"$out/corpus/seed-upload"
 printf '%s' '5bCP5piO' >"$out/corpus/seed-base64"
+printf 'GET /player_rank.php?&playerid=12 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n' >"$out/corpus/seed-request-get"
+printf 'POST /playerimage.php HTTP/1.1\r\nHost: h\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: 11\r\n\r\nimage_file=' \
+    >"$out/corpus/seed-request-post"
+printf 'POST /playerimage.php HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n' \
+    >"$out/corpus/seed-request-chunked"
 printf '\xff\xd8\xff\xc0\x00\x0b\x08\x00\x08\x00\x08\x01\x01\x11\x00\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x3f\xff\xd9' \
     >"$out/corpus/seed-jpeg"
 

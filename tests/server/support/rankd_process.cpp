@@ -92,9 +92,10 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-RankdProcess::RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs)
+RankdProcess::RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs, bool withDataDir)
     : dataDir_(std::move(dataDir)), logFile_(dataDir_.string() + ".log") {
-    std::vector<std::string> args{"--listen", "127.0.0.1:0", "--data", dataDir_.string()};
+    std::vector<std::string> args{"--listen", "127.0.0.1:0"};
+    if (withDataDir) args.insert(args.end(), {"--data", dataDir_.string()});
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     Pipe out;
     pid_ = spawn(args, out.write, logFile_);

@@ -14,12 +14,15 @@ class RankdProcess {
 public:
     // Starts the program on 127.0.0.1 port 0 and waits for its "listening on" line. Its stderr goes
     // to a file in the data folder's parent (see log()). Throws when the program does not come up.
-    explicit RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs = {});
+    // Without `withDataDir` the folder only names the log (for --storage, which takes no --data).
+    explicit RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs = {},
+                          bool withDataDir = true);
     ~RankdProcess();
     RankdProcess(const RankdProcess&) = delete;
     RankdProcess& operator=(const RankdProcess&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
     // SIGKILL, then reap.
     void kill9();

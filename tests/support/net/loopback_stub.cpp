@@ -92,7 +92,7 @@ LoopbackStub::~LoopbackStub() {
         [[maybe_unused]] const ssize_t n = ::write(wake_[1], &stop, 1);
         thread_.join();
     }
-    for (const int fd : held_) ::close(fd);
+    for (const auto& held : held_) ::close(held.first);
     for (const int fd : {listener_, wake_[0], wake_[1]})
         if (fd >= 0) ::close(fd);
 }
@@ -188,15 +188,38 @@ void LoopbackStub::handle(int client) {
     request.body = data.substr(bodyStart, length);
 
     const StubReply reply = replyTo(request);
-    if (reply.hold) {
-        held_.push_back(client);
+    if (reply.drop) {
+        ::close(client);
         return;
     }
+    if (reply.hold) {
+        std::lock_guard lock(mutex_);
+        held_.emplace_back(client, std::move(request));
+        return;
+    }
+    answer(client, reply);
+}
+
+void LoopbackStub::answer(int client, const StubReply& reply) {
     writeAll(client, "HTTP/1.1 " + statusLine(reply.status) + "\r\nContent-Type: " + reply.contentType +
                          "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
                          reply.body);
     ::shutdown(client, SHUT_WR);
     ::close(client);
+}
+
+std::size_t LoopbackStub::heldCount() const {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+}
+
+void LoopbackStub::answerHeld(const ReplyFn& reply) {
+    std::vector<std::pair<int, StubRequest>> held;
+    {
+        std::lock_guard lock(mutex_);
+        held.swap(held_);
+    }
+    for (const auto& [client, request] : held) answer(client, reply(request));
 }
 
 int deadLoopbackPort() {

@@ -27,7 +27,8 @@ struct StubReply {
     int status = 200;
     std::string body;
     std::string contentType = "text/plain";
-    bool hold = false;  // never answer; the connection stays open until the stub stops
+    bool hold = false;  // no answer for now: the connection stays open until `answerHeld` or the stub stops
+    bool drop = false;  // the connection is closed at once without an answer, as by a service that is down
 };
 
 class LoopbackStub {
@@ -46,11 +47,16 @@ public:
     std::vector<StubRequest> requests() const;
     std::size_t count() const;
     void setReply(ReplyFn reply);
+    // Requests whose connection is held open without an answer.
+    std::size_t heldCount() const;
+    // Answers every held request, oldest first, with what `reply` returns for it (on the caller's thread).
+    void answerHeld(const ReplyFn& reply);
 
 private:
     void serve();
     void handle(int client);
     StubReply replyTo(const StubRequest& request);
+    static void answer(int client, const StubReply& reply);
 
     int listener_ = -1;
     int wake_[2] = {-1, -1};
@@ -58,7 +64,7 @@ private:
     mutable std::mutex mutex_;
     ReplyFn reply_;
     std::vector<StubRequest> requests_;
-    std::vector<int> held_;
+    std::vector<std::pair<int, StubRequest>> held_;  // guarded by mutex_
     std::thread thread_;
 };
 

@@ -6,6 +6,7 @@ import json
 import os
 import subprocess
 
+import drawn
 import particles as P
 import scenes as S
 import ui as U
@@ -15,9 +16,13 @@ SCALES = ((1, ""), (2, "@2x"), (4, "@4x"))
 ISO_3166 = "/usr/share/iso-codes/json/iso_3166-1.json"
 
 
-def item_picture(emoji_name):
-    """A vocabulary picture, 180 x 180, the emoji filling it with a small margin."""
-    return doc(180, 180, place_icon("noto", emoji_name, 6, 6, 168, 168))
+def item_picture(item):
+    """A vocabulary picture, 180 x 180: the item's emoji, or its picture of our own ("drawn"),
+    filling it with a small margin."""
+    if "drawn" in item:
+        body, w, h = drawn.PICTURES[item["drawn"]]()
+        return doc(180, 180, f'<svg x="6" y="6" width="168" height="168" viewBox="0 0 {w} {h}">{body}</svg>')
+    return doc(180, 180, place_icon("noto", item["emoji"], 6, 6, 168, 168))
 
 
 def flag(code):
@@ -129,7 +134,7 @@ def catalogue(vocabulary):
                           ("food", vocabulary["food"])):
         for item in items:
             add(f"images/{folder}/{item['en'].lower()}", 180, 180,
-                lambda e=item["emoji"]: item_picture(e))
+                lambda it=item: item_picture(it))
 
     # flags
     for code in country_codes():

@@ -1,4 +1,4 @@
-"""Offline speech with flite: the spoken words, the letter names and the spoken animal calls."""
+"""Offline speech: the spoken words, the letter names and the spoken animal calls."""
 import os
 import subprocess
 
@@ -7,9 +7,13 @@ from scipy.signal import resample_poly
 
 import audio
 
-# The voice chosen by measure_speech.py (flite rms measured best on clean speech): a little slower
-# than its default and lifted by a semitone and a half, which keeps it clear and sounds friendlier.
-WORD_VOICE = {"voice": "rms", "stretch": 1.1, "pitch_cents": 150}
+FREETTS = "/usr/share/java/freetts.jar"
+
+# The voices chosen by measure_speech.py (speech_measurement.md), one speaker per set: the words in
+# flite's rms, lifted by half a semitone (every word recognised clean); the letter names in flite's awb,
+# a little slower, which says the e-set letters most distinctly of all the voices measured.
+WORD_VOICE = {"voice": "rms", "pitch_cents": 50}
+LETTER_VOICE = {"voice": "awb", "stretch": 1.3}
 # The animal calls: the same engine, livelier (higher and more sing-song).
 CRY_VOICE = {"voice": "kal16", "stretch": 1.2, "f0": 165, "f0_range": 45}
 
@@ -22,28 +26,72 @@ LETTER_NAMES = {
 }
 
 # Words that read better to the voice written a little differently.
-SPOKEN_FORM = {"icecream": "ice cream", "hotdog": "hot dog", "greenapple": "green apple"}
+SPOKEN_FORM = {}
 
 
 def synthesise(text, voice, tmp_dir, tag):
-    """Speech of `text` as mono floats at the voice's own rate, silence trimmed at both ends."""
+    """Speech of `text` as mono floats at the voice's own rate, silence trimmed at both ends.
+
+    `voice` names an engine ("flite" when absent, "festival", "espeak-ng" or "freetts"), its voice and
+    optional changes: "stretch" (slower speech; the engine's own duration factor where it has one,
+    else a time stretch by sox), "f0" and "f0_range" (flite's intonation targets) and "pitch_cents"
+    (a pitch lift by sox)."""
     raw = os.path.join(tmp_dir, f"{tag}.{os.getpid()}.tts.wav")
-    cmd = ["flite", "-voice", voice["voice"]]
-    if voice.get("stretch"):
-        cmd += ["--setf", f"duration_stretch={voice['stretch']}"]
-    if voice.get("f0"):
-        cmd += ["--setf", f"int_f0_target_mean={voice['f0']}"]
-    if voice.get("f0_range"):
-        cmd += ["--setf", f"int_f0_target_stddev={voice['f0_range']}"]
-    cmd += ["-t", text, "-o", raw]
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    engine = voice.get("engine", "flite")
+    stretch = voice.get("stretch")
+    sox_stretch = None
+    if engine == "flite":
+        cmd = ["flite", "-voice", voice["voice"]]
+        if stretch:
+            cmd += ["--setf", f"duration_stretch={stretch}"]
+        if voice.get("f0"):
+            cmd += ["--setf", f"int_f0_target_mean={voice['f0']}"]
+        if voice.get("f0_range"):
+            cmd += ["--setf", f"int_f0_target_stddev={voice['f0_range']}"]
+        cmd += ["-t", text, "-o", raw]
+        _run(cmd)
+    elif engine == "festival":
+        cmd = ["text2wave", "-eval", f"(voice_{voice['voice']})"]
+        if stretch and not voice["voice"].endswith("_hts"):
+            cmd += ["-eval", f"(Parameter.set 'Duration_Stretch {stretch})"]
+        elif stretch:
+            sox_stretch = stretch   # the HTS engine takes no duration factor from festival
+        cmd += ["-o", raw]
+        _run(cmd, stdin=text)
+    elif engine == "espeak-ng":
+        cmd = ["espeak-ng", "-v", voice["voice"], "-w", raw]
+        if stretch:
+            cmd += ["-s", str(round(175 / stretch))]   # 175 words a minute is its default
+        _run(cmd + [text])
+    elif engine == "freetts":
+        _run(["java", "-jar", FREETTS, "-voice", voice["voice"], "-dumpAudio", raw, "-text", text])
+    else:
+        raise ValueError(f"unknown speech engine {engine}")
+    effects = []
+    if sox_stretch:
+        effects += ["tempo", "-s", f"{1 / sox_stretch:.4f}"]
     if voice.get("pitch_cents"):
-        shifted = raw + ".pitch.wav"
-        subprocess.run(["sox", "-R", "-D", raw, shifted, "pitch", str(voice["pitch_cents"])], check=True)
-        os.replace(shifted, raw)
+        effects += ["pitch", str(voice["pitch_cents"])]
+    if effects:
+        changed = raw + ".fx.wav"
+        subprocess.run(["sox", "-R", "-D", raw, changed] + effects, check=True)
+        os.replace(changed, raw)
     x, fs = audio.read_wav(raw)
     os.remove(raw)
     return trim(x, fs), fs
+
+
+def _run(cmd, stdin=None):
+    subprocess.run(cmd, check=True, input=stdin, text=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+
+
+def letter_text(letter, voice):
+    """What the voice is given to say the name of a letter: its spelled-out name, or (for voices whose
+    lexicon knows the names, "letters": "capitals") the capital letter itself, but "A" spelled out."""
+    if voice.get("letters") == "capitals" and letter != "a":
+        return letter.upper()
+    return LETTER_NAMES[letter]
 
 
 def trim(x, fs, threshold_db=-55.0, pad_start=0.03, pad_end=0.12):

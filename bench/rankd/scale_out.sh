@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Three wordlark-rankd instances over PostgreSQL + Redis against one, behind nginx, three machines
+# simulated on one: every instance pinned to its own two cores, PostgreSQL, Redis, nginx and wrk to
+# cores of their own. Rank requests and score submissions of registered players, each as requests
+# per second through nginx with one instance and with three.
+#
+# Usage: bench/rankd/scale_out.sh BUILD_DIR     Environment: RANKD_BENCH_SECONDS (5)
+# Needs 15 cores for the layout below; with fewer it says so and measures nothing.
+# Ends with: rankd-scale: rank N.NN x, scores N.NN x (3 instances against 1)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:?build folder}"
+seconds="${RANKD_BENCH_SECONDS:-5}"
+rankd="$build/wordlark-rankd"
+nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
+pg_bin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+if [ "$(nproc)" -lt 15 ]; then
+    echo "rankd-scale: not measured (needs 15 cores, have $(nproc))"
+    exit 0
+fi
+instance_cpus=("0,1" "2,3" "4,5")
+pg_cpus="6,7" redis_cpus="8" nginx_cpus="9-11" wrk_cpus="12-14"
+
+work="$(mktemp -d /tmp/rankd-scale.XXXXXX)"
+chmod 755 "$work"
+pids=()
+as_server_user=()
+[ "$(id -u)" -ne 0 ] || { as_server_user=(runuser -u nobody --); chown nobody "$work"; }
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    [ ! -d "$work/pg" ] || "${as_server_user[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -m immediate stop >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+source "$root/bench/rankd/common.sh"
+
+# PostgreSQL as it would run in production (fsync on), through a Unix socket in the work folder.
+"${as_server_user[@]}" "$pg_bin/initdb" -D "$work/pg" -U rankd --auth=trust -E UTF8 >/dev/null
+"${as_server_user[@]}" taskset -c "$pg_cpus" "$pg_bin/pg_ctl" -D "$work/pg" -w -l "$work/pg.log" \
+    -o "-k $work -c listen_addresses='' -c max_connections=300" start >/dev/null
+pg_url="postgres:///postgres?host=$work&user=rankd"
+taskset -c "$redis_cpus" redis-server --port 0 --unixsocket "$work/redis.sock" --unixsocketperm 700 --save "" \
+    --appendonly no --daemonize no --logfile "$work/redis.log" &
+pids+=($!)
+until redis-cli -s "$work/redis.sock" ping >/dev/null 2>&1; do sleep 0.05; done
+storage=(--storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --registrations-per-hour 0)
+
+"$rankd" --storage "$pg_url" --seed-players 100000 --seed 1 2>/dev/null
+
+# start_instances N: N instances, each on its own cores, and nginx in front of them on $nginx_port.
+start_instances() {
+    local count="$1" upstream="" i
+    instance_pids=()
+    for ((i = 0; i < count; i++)); do
+        rankd_cpus="${instance_cpus[$i]}" start_rankd "$work/rankd-$i.out" "$work/rankd-$i.log" "${storage[@]}"
+        instance_pids+=("$rankd_pid")
+        upstream+="server ${rankd_url#http://};"
+    done
+    nginx_port="$(free_port)"
+    rm -rf "$work/nginx"
+    nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
+        "location / { proxy_pass http://rankd; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
+        "upstream rankd { $upstream keepalive 256; }"
+}
+
+stop_instances() {
+    stop "$nginx_pid"
+    for pid in "${instance_pids[@]}"; do stop "$pid"; done
+}
+
+# measure SCRIPT -> requests per second through nginx
+measure() {
+    taskset -c "$wrk_cpus" wrk -t3 -c96 -d"${seconds}s" -s "$1" "http://127.0.0.1:$nginx_port/" |
+        awk '/Non-2xx/ { bad = $NF } $1 == "Requests/sec:" { rps = $2 }
+             END { if (bad > 0) { print "bench: non-2xx answers" > "/dev/stderr"; exit 1 } printf "%.0f\n", rps }'
+}
+
+start_instances 1
+python3 "$root/bench/rankd/register.py" 127.0.0.1 "${rankd_url##*:}" 2000 "$work/players"
+declare -A rps
+for count in 1 3; do
+    [ "$count" -eq 1 ] || start_instances "$count"
+    rps[rank,$count]=$(measure "$work/players-ranks.lua")
+    rps[scores,$count]=$(measure "$work/players-scores.lua")
+    echo "bench: $count instance(s): rank ${rps[rank,$count]} req/s, scores ${rps[scores,$count]} req/s"
+    stop_instances
+done
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+echo "rankd-scale: rank $(ratio "${rps[rank,3]}" "${rps[rank,1]}") x, scores $(ratio "${rps[scores,3]}" "${rps[scores,1]}") x" \
+    "(3 instances against 1: rank ${rps[rank,3]} / ${rps[rank,1]} req/s, scores ${rps[scores,3]} / ${rps[scores,1]} req/s)"

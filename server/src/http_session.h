@@ -1,0 +1,115 @@
+#pragma once
+// One client connection on the event loop: reads requests one after another under deadlines, has
+// them answered by the router, writes the answers, and closes when the client, a deadline or a
+// refusal says so. Every step is a callback on the connection's strand; nothing here waits.
+//
+// Deadlines: the idle timeout (kIdleTimeout unless set) for the first byte of a request (on a new
+// connection and between kept-alive requests), kHeaderTimeout from that byte to the end of the header block, kBodyTimeout
+// for the body, kWriteTimeout for each answer. A client past one is dropped without an answer.
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/serializer.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "http_answer.h"
+#include "request_framing.h"
+#include "request_router.h"
+
+namespace rankd {
+
+inline constexpr std::chrono::seconds kIdleTimeout{5};
+inline constexpr std::chrono::seconds kHeaderTimeout{10};
+inline constexpr std::chrono::seconds kBodyTimeout{60};
+inline constexpr std::chrono::seconds kWriteTimeout{30};
+// After a refusal the rest of what the client sends is read and dropped, for at most this long and
+// this many bytes, so that the answer is not lost to a reset.
+inline constexpr std::chrono::seconds kLingerTimeout{2};
+inline constexpr std::size_t kLingerBytes = 8 * 1024 * 1024;
+
+// Counts the open connections (a session holds one count from start to end) and the requests being
+// answered (from the end of their reading to the end of their answer's writing).
+class ConnectionCount {
+public:
+    std::size_t open() const { return open_.load(std::memory_order_relaxed); }
+    std::size_t answering() const { return answering_.load(std::memory_order_acquire); }
+    void beginAnswer() { answering_.fetch_add(1, std::memory_order_acq_rel); }
+    void endAnswer() { answering_.fetch_sub(1, std::memory_order_acq_rel); }
+
+    class Hold {
+    public:
+        explicit Hold(ConnectionCount& count) : count_(count) { count_.open_.fetch_add(1, std::memory_order_relaxed); }
+        ~Hold() { count_.open_.fetch_sub(1, std::memory_order_relaxed); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        ConnectionCount& count_;
+    };
+
+private:
+    std::atomic<std::size_t> open_{0};
+    std::atomic<std::size_t> answering_{0};
+};
+
+struct SessionContext {
+    RequestRouter& router;
+    boost::asio::any_io_executor blockingWork;  // where mayBlock() requests are answered
+    std::chrono::seconds idleTimeout = kIdleTimeout;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(boost::asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count);
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+
+    // Serves requests until the connection ends.
+    void start();
+    // Answers 503 to whatever the client sends first and closes: the service is at its connection cap.
+    void refuseBusy();
+
+private:
+    using Response = boost::beast::http::response<boost::beast::http::string_body>;
+    using Serializer = boost::beast::http::response_serializer<boost::beast::http::string_body>;
+
+    void awaitRequest();
+    void readHeader();
+    void onHeader(boost::system::error_code error);
+    void readBody();
+    void onBody(boost::system::error_code error);
+    void dispatch();
+    void send(HttpAnswer answer, bool keepAlive);
+    void onSent(boost::system::error_code error);
+    void refuse(const Refusal& refusal);
+    void linger();
+
+    boost::beast::tcp_stream stream_;
+    const SessionContext& context_;
+    ConnectionCount& count_;
+    ConnectionCount::Hold hold_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<RequestParser> parser_;
+    HttpRequest request_;
+    std::optional<Response> response_;
+    std::optional<Serializer> serializer_;
+    std::size_t fieldsAtHead_ = 0;
+    bool keepAlive_ = false;
+    bool lingerAfterSend_ = false;
+    bool answering_ = false;  // counted in count_.answering()
+    std::string peer_;  // the address the connection comes from
+    std::string logMethod_;
+    std::string logPath_;
+    std::chrono::steady_clock::time_point started_;
+    std::size_t lingered_ = 0;
+};
+
+}  // namespace rankd

@@ -1,0 +1,180 @@
+#include "postgres_player_store.h"
+
+#include <algorithm>
+#include <array>
+
+namespace rankd {
+namespace {
+
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+// Appended to, never edited once released. Photos live here too (see postgres_photo_store).
+constexpr std::array kMigrations = {
+    Migration{1, R"sql(
+        CREATE TABLE players (
+            id            BIGSERIAL PRIMARY KEY,
+            key_hash      BYTEA   NOT NULL UNIQUE CHECK (length(key_hash) = 32),
+            name          TEXT    NOT NULL,
+            country       TEXT    NOT NULL,
+            age           INTEGER NOT NULL,
+            gender        TEXT    NOT NULL,
+            total_score   BIGINT  NOT NULL DEFAULT 0,
+            level_reached INTEGER NOT NULL DEFAULT 1
+        );
+        CREATE INDEX players_by_score ON players (total_score DESC, id);
+        CREATE TABLE photos (
+            id   BIGINT PRIMARY KEY REFERENCES players (id),
+            jpeg BYTEA  NOT NULL
+        );
+        CREATE TABLE photo_usage (one BOOLEAN PRIMARY KEY CHECK (one), bytes BIGINT NOT NULL);
+        INSERT INTO photo_usage VALUES (true, 0);
+    )sql"},
+};
+
+// Several instances may start at once: the first takes the lock and migrates, the others wait.
+constexpr const char* kMigrationLock = "SELECT pg_advisory_xact_lock(7243001)";
+
+void migrate(PgConnection& db) {
+    db.execute("BEGIN");
+    try {
+        db.execute(kMigrationLock);
+        db.execute("CREATE TABLE IF NOT EXISTS rankd_schema (version INTEGER NOT NULL)");
+        const PgResult current = db.run("SELECT coalesce(max(version), 0) FROM rankd_schema");
+        const int version = static_cast<int>(current.integer(0, 0));
+        if (version > kMigrations.back().version) {
+            throw StorageError("database schema version " + std::to_string(version) + " is newer than this program's " +
+                               std::to_string(kMigrations.back().version));
+        }
+        for (const Migration& migration : kMigrations) {
+            if (migration.version <= version) continue;
+            db.execute(migration.sql);
+            db.run("INSERT INTO rankd_schema VALUES ($1)", {PgValue::text(std::to_string(migration.version))});
+        }
+        db.execute("COMMIT");
+    } catch (...) {
+        try {
+            db.execute("ROLLBACK");
+        } catch (const StorageError&) {
+        }
+        throw;
+    }
+}
+
+PgValue keyValue(const KeyHash& keyHash) {
+    return PgValue::raw({reinterpret_cast<const char*>(keyHash.bytes.data()), keyHash.bytes.size()});
+}
+
+}  // namespace
+
+PostgresPlayerStore::PostgresPlayerStore(const std::string& conninfo) : db_(conninfo) { migrate(db_); }
+
+int PostgresPlayerStore::schemaVersion() { return kMigrations.back().version; }
+
+Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
+    const std::string age = std::to_string(profile.age);
+    const std::vector<PgValue> values{PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
+                                      PgValue::text(profile.gender), keyValue(keyHash)};
+    // A registration of the same key that commits meanwhile is not in this statement's snapshot:
+    // then neither branch has a row, and the statement runs again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const PgResult result = db_.run(
+            "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash) VALUES ($1, $2, $3, $4, $5) "
+            "ON CONFLICT (key_hash) DO NOTHING RETURNING id) "
+            "SELECT id, 1 FROM inserted UNION ALL SELECT id, 0 FROM players WHERE key_hash = $5",
+            values);
+        if (result.rows() > 0) return {result.integer(0, 0), result.integer(0, 1) == 1};
+    }
+    throw StorageError("registration found no player");
+}
+
+std::optional<KeyHash> PostgresPlayerStore::keyHashOf(PlayerId id) {
+    const std::string idText = std::to_string(id);
+    const PgResult result = db_.run("SELECT key_hash FROM players WHERE id = $1", {PgValue::text(idText)}, true);
+    if (result.rows() == 0) return std::nullopt;
+    const std::string_view bytes = result.text(0, 0);
+    KeyHash hash;
+    if (bytes.size() != hash.bytes.size()) throw StorageError("stored key hash has a wrong size");
+    std::copy(bytes.begin(), bytes.end(), hash.bytes.begin());
+    return hash;
+}
+
+bool PostgresPlayerStore::updateProfile(PlayerId id, const PlayerProfile& profile) {
+    const std::string age = std::to_string(profile.age);
+    const std::string idText = std::to_string(id);
+    return db_.run("UPDATE players SET name = $1, country = $2, age = $3, gender = $4 WHERE id = $5",
+                   {PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
+                    PgValue::text(profile.gender), PgValue::text(idText)})
+               .changed() == 1;
+}
+
+bool PostgresPlayerStore::updateScore(PlayerId id, Score totalScore, int levelReached) {
+    const std::string score = std::to_string(totalScore);
+    const std::string level = std::to_string(levelReached);
+    const std::string idText = std::to_string(id);
+    return db_.run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3",
+                   {PgValue::text(score), PgValue::text(level), PgValue::text(idText)})
+               .changed() == 1;
+}
+
+std::optional<std::uint64_t> PostgresPlayerStore::rankOf(PlayerId id) {
+    const std::string idText = std::to_string(id);
+    const PgResult result = db_.run(
+        "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
+        "FROM players AS p WHERE p.id = $1",
+        {PgValue::text(idText)});
+    if (result.rows() == 0) return std::nullopt;
+    return static_cast<std::uint64_t>(result.integer(0, 0));
+}
+
+void PostgresPlayerStore::forEachScore(const std::function<void(PlayerId, Score)>& visit) {
+    const PgResult result = db_.run("SELECT id, total_score FROM players");
+    for (int row = 0; row < result.rows(); ++row) visit(result.integer(row, 0), result.integer(row, 1));
+}
+
+std::vector<ListedPlayer> PostgresPlayerStore::topPlayers(std::size_t limit) {
+    const std::string limitText = std::to_string(limit);
+    const PgResult result = db_.run(
+        "SELECT id, name, country, age, gender, total_score FROM players ORDER BY total_score DESC, id ASC LIMIT $1",
+        {PgValue::text(limitText)});
+    std::vector<ListedPlayer> players;
+    players.reserve(static_cast<std::size_t>(result.rows()));
+    for (int row = 0; row < result.rows(); ++row) {
+        players.push_back({result.integer(row, 0),
+                           {std::string(result.text(row, 1)), std::string(result.text(row, 2)),
+                            static_cast<int>(result.integer(row, 3)), std::string(result.text(row, 4))},
+                           result.integer(row, 5)});
+    }
+    return players;
+}
+
+std::size_t PostgresPlayerStore::playerCount() {
+    return static_cast<std::size_t>(db_.run("SELECT count(*) FROM players").integer(0, 0));
+}
+
+void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) {
+    std::vector<std::string> rows;
+    rows.reserve(players.size());
+    for (const SeedPlayer& player : players) {
+        const std::string_view key(reinterpret_cast<const char*>(player.keyHash.bytes.data()), player.keyHash.bytes.size());
+        rows.push_back(copyField(player.profile.name) + '\t' + copyField(player.profile.country) + '\t' +
+                       std::to_string(player.profile.age) + '\t' + copyField(player.profile.gender) + '\t' +
+                       byteaHex(key) + '\t' + std::to_string(player.totalScore) + '\t' +
+                       std::to_string(player.levelReached) + '\n');
+    }
+    db_.execute("BEGIN");
+    try {
+        db_.copyIn("COPY players (name, country, age, gender, key_hash, total_score, level_reached) FROM STDIN", rows);
+        db_.execute("COMMIT");
+    } catch (...) {
+        try {
+            db_.execute("ROLLBACK");
+        } catch (const StorageError&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace rankd

@@ -1,0 +1,235 @@
+#include "redis_leaderboard.h"
+
+#include <openssl/sha.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "request_log.h"
+
+namespace rankd {
+namespace {
+
+constexpr const char* kSet = "wordlark:ranking";
+constexpr const char* kReady = "wordlark:ranking:ready";
+constexpr const char* kLock = "wordlark:ranking:rebuild";
+constexpr std::chrono::milliseconds kTimeout{500};
+constexpr std::chrono::milliseconds kWatchInterval{500};
+constexpr std::chrono::seconds kLockLifetime{120};
+constexpr std::size_t kRebuildBatch = 5000;
+
+// The rank in one round trip: 1 + the players above the player's score; -1 unknown, -2 incomplete.
+constexpr const char* kRankScript = R"lua(
+if redis.call('EXISTS', KEYS[2]) == 0 then return -2 end
+local score = redis.call('ZSCORE', KEYS[1], ARGV[1])
+if not score then return -1 end
+return redis.call('ZCOUNT', KEYS[1], '(' .. score, '+inf') + 1
+)lua";
+
+// Marks the set complete only if this rebuild still holds the lock (a flush meanwhile took it away).
+constexpr const char* kFinishScript = R"lua(
+if redis.call('GET', KEYS[2]) ~= ARGV[1] then return 0 end
+redis.call('SET', KEYS[1], '1')
+redis.call('DEL', KEYS[2])
+return 1
+)lua";
+
+std::optional<long long> toNumber(std::string_view text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// The digest Redis names a script by: SHA-1 of its text, in lower-case hex.
+std::string scriptDigest(const char* text) {
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(text), std::strlen(text), digest);
+    char hex[2 * SHA_DIGEST_LENGTH + 1];
+    for (int i = 0; i < SHA_DIGEST_LENGTH; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    return hex;
+}
+
+}  // namespace
+
+std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
+    RedisAddress address;
+    if (url.starts_with("redis+unix://")) {
+        address.socketPath = std::string(url.substr(13));
+        if (address.socketPath.empty() || address.socketPath.front() != '/') return std::nullopt;
+        return address;
+    }
+    if (!url.starts_with("redis://")) return std::nullopt;
+    std::string_view rest = url.substr(8);
+    if (rest.ends_with('/')) rest.remove_suffix(1);
+    const std::size_t colon = rest.rfind(':');
+    address.host = std::string(rest.substr(0, colon));
+    if (colon != std::string_view::npos) {
+        const auto port = toNumber(rest.substr(colon + 1));
+        if (!port || *port < 1 || *port > 65535) return std::nullopt;
+        address.port = static_cast<int>(*port);
+    }
+    if (address.host.empty() || address.host.find('/') != std::string::npos) return std::nullopt;
+    return address;
+}
+
+RedisLeaderboard::RedisLeaderboard(RedisAddress address, std::function<std::unique_ptr<PlayerStore>()> openStore,
+                                   std::size_t connections)
+    : address_(std::move(address)),
+      rankDigest_(scriptDigest(kRankScript)),
+      finishDigest_(scriptDigest(kFinishScript)),
+      openStore_(std::move(openStore)),
+      poolLimit_(connections) {}
+
+RedisLeaderboard::~RedisLeaderboard() {
+    {
+        const std::lock_guard lock(watchMutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (watcher_.joinable()) watcher_.join();
+}
+
+RedisLeaderboard::Context RedisLeaderboard::connect() const {
+    timeval timeout{0, static_cast<suseconds_t>(std::chrono::microseconds(kTimeout).count())};
+    Context context(address_.socketPath.empty()
+                        ? redisConnectWithTimeout(address_.host.c_str(), address_.port, timeout)
+                        : redisConnectUnixWithTimeout(address_.socketPath.c_str(), timeout));
+    if (!context || context->err != 0) return nullptr;
+    redisSetTimeout(context.get(), timeout);
+    return context;
+}
+
+RedisLeaderboard::Reply RedisLeaderboard::script(const char* text, const std::string& digest,
+                                                 std::vector<std::string> keysAndArgs) {
+    std::vector<std::string> words{"EVALSHA", digest};
+    words.insert(words.end(), keysAndArgs.begin(), keysAndArgs.end());
+    std::string error;
+    Reply reply = command(words, &error);
+    if (reply || !error.starts_with("NOSCRIPT")) return reply;
+    words[0] = "EVAL";
+    words[1] = text;
+    return command(words);
+}
+
+RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>& words, std::string* error) {
+    Context context;
+    {
+        const std::lock_guard lock(poolMutex_);
+        if (!pool_.empty()) {
+            context = std::move(pool_.back());
+            pool_.pop_back();
+        }
+    }
+    if (!context) context = connect();
+    if (!context) return nullptr;
+    std::vector<const char*> argv;
+    std::vector<std::size_t> lengths;
+    for (const std::string& word : words) {
+        argv.push_back(word.data());
+        lengths.push_back(word.size());
+    }
+    Reply reply(static_cast<redisReply*>(
+        redisCommandArgv(context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    if (!reply || context->err != 0) return nullptr;  // the connection is dropped with `context`
+    {
+        const std::lock_guard lock(poolMutex_);
+        if (pool_.size() < poolLimit_) pool_.push_back(std::move(context));
+    }
+    if (reply->type == REDIS_REPLY_ERROR) {
+        if (error != nullptr) *error = std::string(reply->str, reply->len);
+        return nullptr;
+    }
+    return reply;
+}
+
+void RedisLeaderboard::load(PlayerStore&) {
+    if (!ready()) rebuild();
+    watcher_ = std::thread([this] { watch(); });
+}
+
+bool RedisLeaderboard::ready() {
+    const Reply reply = command({"EXISTS", kReady});
+    return reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
+}
+
+void RedisLeaderboard::setScore(PlayerId id, Score score) {
+    if (!command({"ZADD", kSet, std::to_string(score), std::to_string(id)})) {
+        if (!missedWrite_.exchange(true)) writeLogLine("ranking: a score did not reach Redis; rebuilding once it answers");
+    }
+}
+
+BoardRank RedisLeaderboard::rankOf(PlayerId id) {
+    const Reply reply = script(kRankScript, rankDigest_, {"2", kSet, kReady, std::to_string(id)});
+    if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
+        wake_.notify_all();
+        return {BoardRank::State::unavailable, 0};
+    }
+    if (reply->integer == -1) return {BoardRank::State::unknownPlayer, 0};
+    return {BoardRank::State::ranked, static_cast<std::uint64_t>(reply->integer)};
+}
+
+std::size_t RedisLeaderboard::size() {
+    const Reply reply = command({"ZCARD", kSet});
+    return reply && reply->type == REDIS_REPLY_INTEGER ? static_cast<std::size_t>(reply->integer) : 0;
+}
+
+std::optional<Score> RedisLeaderboard::scoreOf(PlayerId id) {
+    const Reply reply = command({"ZSCORE", kSet, std::to_string(id)});
+    if (!reply || reply->type != REDIS_REPLY_STRING) return std::nullopt;
+    const auto score = toNumber({reply->str, reply->len});
+    return score ? std::optional<Score>(*score) : std::nullopt;
+}
+
+std::uint64_t RedisLeaderboard::rankOfScore(Score score) {
+    const Reply reply = command({"ZCOUNT", kSet, "(" + std::to_string(score), "+inf"});
+    return 1 + (reply && reply->type == REDIS_REPLY_INTEGER ? static_cast<std::uint64_t>(reply->integer) : 0);
+}
+
+void RedisLeaderboard::watch() {
+    std::unique_lock lock(watchMutex_);
+    while (!stopping_) {
+        wake_.wait_for(lock, kWatchInterval);
+        if (stopping_) break;
+        lock.unlock();
+        if (missedWrite_ && command({"DEL", kReady})) missedWrite_ = false;  // Redis is back: start over
+        if (!ready()) rebuild();
+        lock.lock();
+    }
+}
+
+bool RedisLeaderboard::rebuild() {
+    std::random_device random;
+    const std::string token = std::to_string(random()) + "-" + std::to_string(random());
+    const Reply locked = command({"SET", kLock, token, "NX", "EX", std::to_string(kLockLifetime.count())});
+    if (!locked || locked->type != REDIS_REPLY_STATUS) return false;  // another instance rebuilds
+    try {
+        // The old set may hold scores that missed writes: start from nothing, then add.
+        if (!command({"DEL", kSet})) return false;
+        const auto store = openStore_();
+        std::vector<std::string> words{"ZADD", kSet, "NX"};
+        bool complete = true;
+        const auto flush = [&] {
+            if (words.size() > 3 && !command(words)) complete = false;
+            words.resize(3);
+        };
+        store->forEachScore([&](PlayerId id, Score score) {
+            words.push_back(std::to_string(score));
+            words.push_back(std::to_string(id));
+            if (words.size() >= 3 + 2 * kRebuildBatch) flush();
+        });
+        flush();
+        if (!complete) return false;
+        const Reply finished = script(kFinishScript, finishDigest_, {"2", kReady, kLock, token});
+        const bool done = finished && finished->type == REDIS_REPLY_INTEGER && finished->integer == 1;
+        if (done) writeLogLine("ranking: rebuilt from the store");
+        return done;
+    } catch (const StorageError& error) {
+        writeLogLine(std::string("ranking: rebuild failed: ") + error.what());
+        return false;
+    }
+}
+
+}  // namespace rankd

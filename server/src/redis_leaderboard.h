@@ -1,0 +1,89 @@
+#pragma once
+// The board shared by several service instances: a Redis sorted set of player id -> total score.
+//
+// Each instance writes a player's score after its commit to PostgreSQL, the source of truth. When the
+// set is missing or marked incomplete (Redis restarted empty, or an instance could not reach it for a
+// write), one instance rebuilds it from PostgreSQL while the others go on; until it is complete,
+// ranks are answered by the store. A rebuild only adds players not written meanwhile (ZADD NX), so
+// a write that lands during the rebuild is never overwritten by the older value the rebuild read.
+//
+// Keys (prefix "wordlark:"): "ranking" the sorted set, "ranking:ready" set once it is complete,
+// "ranking:rebuild" the lock of the instance rebuilding.
+#include <hiredis/hiredis.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "leaderboard.h"
+
+namespace rankd {
+
+// Where to reach Redis: "redis://HOST:PORT" or "redis+unix:///PATH/TO/SOCKET".
+struct RedisAddress {
+    std::string host;
+    int port = 6379;
+    std::string socketPath;  // set for a Unix socket
+};
+std::optional<RedisAddress> parseRedisUrl(std::string_view url);
+
+class RedisLeaderboard final : public Leaderboard {
+public:
+    // `openStore` gives the rebuild its own connection to the store, apart from the service's.
+    RedisLeaderboard(RedisAddress address, std::function<std::unique_ptr<PlayerStore>()> openStore,
+                     std::size_t connections);
+    ~RedisLeaderboard() override;
+
+    void load(PlayerStore& store) override;
+    void setScore(PlayerId id, Score score) override;
+    BoardRank rankOf(PlayerId id) override;
+    std::size_t size() override;
+    bool shared() const override { return true; }
+    std::optional<Score> scoreOf(PlayerId id) override;
+    std::uint64_t rankOfScore(Score score) override;
+
+    // Whether the set is complete now (for tests and the start-up line).
+    bool ready();
+
+private:
+    struct ContextFree {
+        void operator()(redisContext* context) const { redisFree(context); }
+    };
+    using Context = std::unique_ptr<redisContext, ContextFree>;
+    struct ReplyFree {
+        void operator()(redisReply* reply) const { freeReplyObject(reply); }
+    };
+    using Reply = std::unique_ptr<redisReply, ReplyFree>;
+
+    // A command on a pooled connection; nullptr when Redis could not be reached or answered an error
+    // (with `error` set to its text when given).
+    Reply command(const std::vector<std::string>& words, std::string* error = nullptr);
+    // Runs a Lua script by its digest, so that Redis does not read and hash the text each time; sends
+    // the text once when Redis does not know it (after a restart).
+    Reply script(const char* text, const std::string& digest, std::vector<std::string> keysAndArgs);
+    Context connect() const;
+    void watch();
+    bool rebuild();
+
+    RedisAddress address_;
+    std::string rankDigest_;
+    std::string finishDigest_;
+    std::function<std::unique_ptr<PlayerStore>()> openStore_;
+    std::mutex poolMutex_;
+    std::vector<Context> pool_;
+    std::size_t poolLimit_;
+    std::atomic<bool> missedWrite_{false};  // a write did not reach Redis: rebuild once it answers
+
+    std::mutex watchMutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::thread watcher_;
+};
+
+}  // namespace rankd

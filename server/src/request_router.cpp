@@ -1,0 +1,195 @@
+#include "request_router.h"
+
+#include <boost/beast/http/field.hpp>
+#include <boost/beast/http/verb.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <optional>
+
+#include "form_decoder.h"
+#include "photo_store.h"
+#include "player_key.h"
+#include "player_store.h"
+#include "request_log.h"
+
+namespace rankd {
+namespace {
+
+namespace http = boost::beast::http;
+
+constexpr std::string_view kInsertPath = "player_insert.php";
+constexpr std::string_view kRankPath = "player_rank.php";
+constexpr std::string_view kRankingPath = "ranking_all.php";
+constexpr std::string_view kUploadPath = "playerimage.php";
+constexpr std::chrono::hours kLimitWindow{1};
+
+enum class Place { insert, rank, ranking, upload, photo, web, none };
+
+struct Target {
+    std::string_view path;   // raw, without the query
+    std::string_view query;  // after '?', empty when there is none
+};
+
+Target split(std::string_view target) {
+    const std::size_t mark = target.find('?');
+    if (mark == std::string_view::npos) return {target, {}};
+    return {target.substr(0, mark), target.substr(mark + 1)};
+}
+
+bool isPhotoName(std::string_view name) {
+    if (!name.ends_with(kPhotoSuffix) || name.size() == kPhotoSuffix.size()) return false;
+    const std::string_view digits = name.substr(0, name.size() - kPhotoSuffix.size());
+    return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+Place placeOf(std::string_view name, bool hasWeb) {
+    if (name == kInsertPath) return Place::insert;
+    if (name == kRankPath) return Place::rank;
+    if (name == kRankingPath) return Place::ranking;
+    if (name == kUploadPath) return Place::upload;
+    if (isPhotoName(name)) return Place::photo;
+    return hasWeb ? Place::web : Place::none;
+}
+
+// Registrations and updates never on HEAD; the rest reads.
+std::string_view allowedMethods(Place place) {
+    switch (place) {
+    case Place::insert: return "GET";
+    case Place::upload: return "POST";
+    default: return "GET, HEAD";
+    }
+}
+
+bool allows(Place place, http::verb method) {
+    switch (place) {
+    case Place::insert: return method == http::verb::get;
+    case Place::upload: return method == http::verb::post;
+    default: return method == http::verb::get || method == http::verb::head;
+    }
+}
+
+std::optional<std::string_view> playerKeyOf(const HttpRequest& request) {
+    if (request.count(kPlayerKeyHeader) != 1) return std::nullopt;
+    const auto found = request.find(kPlayerKeyHeader);
+    return std::string_view(found->value().data(), found->value().size());
+}
+
+std::optional<std::string_view> fieldOf(const HttpRequest& request, http::field name) {
+    const auto found = request.find(name);
+    if (found == request.end()) return std::nullopt;
+    return std::string_view(found->value().data(), found->value().size());
+}
+
+HttpAnswer text(int status, std::string body) { return HttpAnswer::from(Reply::text(status, std::move(body))); }
+
+// Runs an endpoint; a storage failure becomes a 500 answer and one log line with its cause.
+template <class Call>
+HttpAnswer guarded(Call&& call) {
+    try {
+        return HttpAnswer::from(call());
+    } catch (const PhotoQuotaExceeded&) {
+        return text(kStatusInsufficientStorage, "photo quota reached");
+    } catch (const StorageError& error) {
+        writeLogLine(std::string("storage error: ") + error.what());
+        return text(kStatusServerError, "storage error");
+    } catch (const std::exception& error) {
+        writeLogLine(std::string("internal error: ") + error.what());
+        return text(kStatusServerError, "internal error");
+    }
+}
+
+}  // namespace
+
+bool isFormContentType(std::string_view value) {
+    const std::size_t semicolon = value.find(';');
+    std::string_view type = value.substr(0, semicolon);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+    return type.size() == kFormType.size() &&
+           std::equal(type.begin(), type.end(), kFormType.begin(),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits)
+    : endpoints_(endpoints),
+      basePath_(std::move(basePath)),
+      web_(web),
+      trustedProxy_(std::move(limits.trustedProxy)),
+      registrations_(limits.registrationsPerHour, kLimitWindow),
+      uploads_(limits.uploadsPerHour, kLimitWindow) {}
+
+std::string_view RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
+    if (trustedProxy_.empty() || peer != trustedProxy_) return peer;
+    const auto found = request.find("X-Forwarded-For");
+    if (found == request.end()) return peer;
+    const std::string_view forwarded = found->value();
+    std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);  // npos + 1 == 0: the whole
+    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+    return last.empty() ? peer : last;
+}
+
+std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, std::string_view client,
+                                                   std::string_view what) {
+    const auto now = ClientRateLimit::Clock::now();
+    if (limit.allow(client, now)) return std::nullopt;
+    HttpAnswer refused = text(kStatusTooManyRequests, "too many " + std::string(what) + " from this address");
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(limit.retryAfter(client, now));
+    refused.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
+    return refused;
+}
+
+bool RequestRouter::mayBlock(const HttpRequest& request) const {
+    const Target target = split(request.target());
+    if (!target.path.starts_with(basePath_)) return false;
+    const Place place = placeOf(target.path.substr(basePath_.size()), web_ != nullptr);
+    // A photo download checks the key in the store, behind any write in progress.
+    return place == Place::insert || place == Place::upload || place == Place::photo;
+}
+
+HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view peer) {
+    const Target target = split(request.target());
+    if (!target.path.starts_with(basePath_)) return text(kStatusNotFound, "not found");
+    const std::string_view name = target.path.substr(basePath_.size());
+    const Place place = placeOf(name, web_ != nullptr);
+    if (place == Place::none) return text(kStatusNotFound, "not found");
+    if (!allows(place, request.method())) {
+        HttpAnswer refused = text(kStatusMethodNotAllowed, "method not allowed");
+        refused.headers.emplace_back("Allow", std::string(allowedMethods(place)));
+        return refused;
+    }
+    switch (place) {
+    case Place::insert: {
+        const DecodedForm form = decodeForm(target.query);
+        const std::string* flag = form.find("flag");
+        if (flag != nullptr && *flag == "1") {
+            if (auto refused = overLimit(registrations_, clientOf(request, peer), "registrations")) return *refused;
+        }
+        return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
+    }
+    case Place::rank:
+        return guarded([&] { return endpoints_.playerRank(target.query); });
+    case Place::ranking:
+        return guarded([&] { return endpoints_.rankingAll(target.query); });
+    case Place::photo: {
+        const std::string_view id = name.substr(0, name.size() - kPhotoSuffix.size());
+        return guarded([&] { return endpoints_.downloadPhoto(id, playerKeyOf(request)); });
+    }
+    case Place::upload: {
+        if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
+            return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
+        }
+        if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
+        return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
+    }
+    case Place::web:
+        return web_->answer({name, fieldOf(request, http::field::if_none_match),
+                             fieldOf(request, http::field::if_modified_since)});
+    case Place::none: break;
+    }
+    return text(kStatusNotFound, "not found");
+}
+
+}  // namespace rankd

@@ -1,0 +1,63 @@
+#pragma once
+// Which part of the service answers a request: the protocol's endpoints under the base path first,
+// then the web folder (when there is one), each with the methods it takes. Knows nothing of
+// connections; the HTTP front hands it whole requests.
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "client_rate_limit.h"
+#include "endpoints.h"
+#include "http_answer.h"
+#include "web_folder.h"
+
+namespace rankd {
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+
+inline constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+
+inline constexpr int kStatusTooManyRequests = 429;
+inline constexpr int kStatusInsufficientStorage = 507;
+
+// What one client address may do per hour, and whom to believe about the address.
+struct AbuseLimits {
+    std::size_t registrationsPerHour = kDefaultRegistrationsPerHour;
+    std::size_t uploadsPerHour = kDefaultUploadsPerHour;
+    // The address of a proxy in front (nginx): for its connections the client is the last address
+    // of X-Forwarded-For. Empty: the connection's own address is the client's.
+    std::string trustedProxy;
+};
+
+class RequestRouter {
+public:
+    // `web` may be null (no web page); both it and `endpoints` outlive the router.
+    RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits = {});
+
+    // True for requests whose answer may wait on storage (writes): the front runs them off its
+    // event threads so that a slow disk never holds up reads.
+    bool mayBlock(const HttpRequest& request) const;
+    // `peer` is the address the connection comes from.
+    HttpAnswer answer(const HttpRequest& request, std::string_view peer);
+
+private:
+    // The client's address: `peer`, or what the trusted proxy says.
+    std::string_view clientOf(const HttpRequest& request, std::string_view peer) const;
+    // Counts one request against `limit`; the 429 answer when the client has none left.
+    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, std::string_view client, std::string_view what);
+
+    Endpoints& endpoints_;
+    std::string basePath_;
+    const WebFolder* web_;
+    std::string trustedProxy_;
+    ClientRateLimit registrations_;
+    ClientRateLimit uploads_;
+};
+
+// "application/x-www-form-urlencoded" whole (any case), optionally followed by parameters.
+bool isFormContentType(std::string_view value);
+
+}  // namespace rankd

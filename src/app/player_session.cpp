@@ -1,0 +1,204 @@
+#include "app/player_session.h"
+
+#include <string_view>
+#include <utility>
+
+#include "app/app.h"
+
+namespace wordlark {
+
+namespace {
+
+constexpr const char* kPlayerFile = "playerinfo.json";
+constexpr std::string_view kBadRequest = "bad request: ";
+
+// The value a refusal names: the service answers a bad value as "bad request: " + its key.
+std::string refusedField(const std::string& body) {
+    if (body.rfind(kBadRequest, 0) != 0) return {};
+    std::string field = body.substr(kBadRequest.size());
+    const auto end = field.find_first_of(" \r\n");
+    return end == std::string::npos ? field : field.substr(0, end);
+}
+
+ProfileSaved savedFrom(Outcome outcome, const std::string& body) {
+    switch (outcome) {
+        case Outcome::Answered: return {ProfileSaved::State::Saved, {}};
+        case Outcome::Refused: return {ProfileSaved::State::Refused, refusedField(body)};
+        default: return {ProfileSaved::State::Waiting, {}};
+    }
+}
+
+bool sameProfile(const PlayerValues& a, const PlayerValues& b) {
+    return a.name == b.name && a.country == b.country && a.age == b.age && a.gender == b.gender;
+}
+
+}  // namespace
+
+PlayerSession::PlayerSession(App& app, RankingClient& client) : app_(app), client_(client) {}
+
+PlayerValues PlayerSession::values() const {
+    const auto& info = app_.engine().system.info();
+    return playerValuesFromRecord(app_.myapp.playerinfo, info.deviceName, info.country);
+}
+
+nlohmann::json PlayerSession::record() const {
+    const nlohmann::json& info = app_.myapp.playerinfo;
+    return info.is_array() && !info.empty() && info.front().is_object() ? info.front() : nlohmann::json::object();
+}
+
+void PlayerSession::store(nlohmann::json record) {
+    app_.myapp.playerinfo = withRecord(app_.myapp.playerinfo, record);
+    app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
+}
+
+void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done) {
+    nlohmann::json r = record();
+    r["connected"] = true;
+    r["playername"] = typed.name;
+    r["country"] = typed.country;
+    if (typed.hasCity) r["city"] = typed.city;
+    else r.erase("city");
+    r["age"] = typed.age;
+    r["gender"] = typed.gender;
+    store(std::move(r));
+    if (playerId()) {
+        sendProfile(true, std::move(done));
+        return;
+    }
+    const PlayerValues asTyped = values();
+    whenRegistered([this, asTyped, done = std::move(done)](bool ok) {
+        if (!done) return;
+        // The registration carried the typed values unless they changed while it was out; then the
+        // profile update that follows it carries them.
+        if (ok && sameProfile(values(), asTyped)) done({ProfileSaved::State::Saved, {}});
+        else done(savedFrom(lastRegistration_.outcome, lastRegistration_.body));
+    });
+}
+
+void PlayerSession::announcePhoto(std::function<void(const ProfileSaved&)> done) {
+    withphoto = 1;
+    if (!playerId()) {
+        if (done) done({ProfileSaved::State::Waiting, {}});
+        return;
+    }
+    sendProfile(true, std::move(done));
+}
+
+void PlayerSession::sendProfile(bool mayRecover, std::function<void(const ProfileSaved&)> done) {
+    const PlayerValues v = values();
+    const long long id = *v.playerId;
+    client_.save_remote_mysql(v, id, withphoto, [this, id, mayRecover, done = std::move(done)](const WriteResult& w) {
+        if (w.refusedKey() && mayRecover) {
+            recover(id, [this, done](bool ok) {
+                if (done) done(ok ? ProfileSaved{ProfileSaved::State::Saved, {}}
+                                  : savedFrom(lastRegistration_.outcome, lastRegistration_.body));
+            });
+            return;
+        }
+        if (done) done(savedFrom(w.outcome, w.body));
+    });
+}
+
+void PlayerSession::whenRegistered(Then then, bool recovering) {
+    if (playerId()) {
+        if (then) then(true);
+        return;
+    }
+    if (then) waiting_.push_back(std::move(then));
+    recovering_ = recovering_ || recovering;
+    if (registering_) return;
+
+    const bool connected = isConnected(app_.myapp.playerinfo);
+    const PlayerValues sent = values();  // the record's values; a fresh install's are the device's defaults
+    if (connected && !recovering_)
+        app_.console().line("the player record has no player id; registering " + sent.name + " with its values");
+    registering_ = true;
+    client_.register_player(sent, [this, sent](const Registration& r) { onRegistered(sent, recovering_, r); });
+}
+
+void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, const Registration& r) {
+    registering_ = false;
+    recovering_ = false;
+    lastRegistration_ = r;
+    bool updateProfile = false;
+    if (r.id) {
+        nlohmann::json rec = record();
+        const bool wasConnected = isConnected(app_.myapp.playerinfo);
+        if (!wasConnected) {
+            // A fresh install: the record takes the values that were registered.
+            rec["playername"] = sent.name;
+            rec["country"] = sent.country;
+            rec["gender"] = sent.gender;
+            rec["age"] = sent.age;
+        }
+        rec["connected"] = true;
+        rec["mysql_player_id"] = *r.id;
+        rec["playerid"] = *r.id;
+        rec["rank_position"] = 0;
+        store(std::move(rec));
+        // Values typed while the registration was out, or a key that already named a player whose profile
+        // the service keeps: the profile update brings the service up to the record.
+        updateProfile = wasConnected && (recovering || !sameProfile(values(), sent));
+    }
+    if (updateProfile) sendProfile(false, {});
+    std::vector<Then> waiting = std::move(waiting_);
+    waiting_.clear();
+    for (auto& then : waiting) then(r.id.has_value());
+}
+
+void PlayerSession::recover(long long id, Then then) {
+    app_.console().line("the service refused the player key of player " + std::to_string(id) +
+                        "; registering the player again");
+    nlohmann::json rec = record();
+    if (playerId() == id) {
+        rec.erase("mysql_player_id");
+        store(std::move(rec));
+    }
+    whenRegistered(std::move(then), true);
+}
+
+void PlayerSession::refreshStanding() {
+    whenRegistered([this](bool ok) {
+        if (ok) submitScore(true);
+        else askList();
+    });
+}
+
+void PlayerSession::submitScore(bool mayRecover) {
+    const std::optional<long long> id = playerId();
+    if (!id) {
+        askList();
+        return;
+    }
+    client_.submit_total_score(levelSummary(app_.myapp.gamelevel), *id, [this, id, mayRecover](const WriteResult& w) {
+        if (w.refusedKey() && mayRecover) {
+            recover(*id, [this](bool ok) {
+                if (ok) submitScore(false);
+                else askList();
+            });
+            return;
+        }
+        askRankAndList();
+    });
+}
+
+void PlayerSession::askRankAndList() {
+    if (const std::optional<long long> id = playerId()) {
+        client_.fetch_player_rank(*id, [this](const RankAnswer& a) {
+            if (!a.answered) return;
+            player_rank_position = a.text;
+            if (onRankAnswered) onRankAnswered();
+        });
+    }
+    askList();
+}
+
+void PlayerSession::askList() {
+    client_.fetch_ranking_all([this](const ListAnswer& a) {
+        if (!a.list) return;
+        app_.myapp.ranking_data = *a.list;
+        if (onRankingReplaced) onRankingReplaced();
+    });
+}
+
+}  // namespace wordlark

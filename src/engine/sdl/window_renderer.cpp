@@ -1,0 +1,46 @@
+#include "engine/sdl/window_renderer.h"
+
+#include <SDL_opengl.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+bool isCpuRasteriser(const std::string& name) {
+    static constexpr std::array<const char*, 4> kRasterisers{"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+    for (const char* r : kRasterisers)
+        if (name.find(r) != std::string::npos) return true;
+    return false;
+}
+
+namespace {
+// The OpenGL renderer's name, asked of the context SDL's GL renderer made current.
+std::string glRendererName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    using GetString = const GLubyte* (*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+    return name ? reinterpret_cast<const char*>(name) : std::string();
+}
+}  // namespace
+
+WindowRenderer createWindowRenderer(SDL_Window* window) {
+    WindowRenderer out;
+    const char* forced = std::getenv("SDL_RENDER_DRIVER");
+    out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (out.renderer && !(forced && *forced)) {
+        std::string gl = glRendererName(out.renderer);
+        if (isCpuRasteriser(gl)) {
+            SDL_DestroyRenderer(out.renderer);
+            out.renderer = nullptr;
+            out.why = "OpenGL is a CPU rasteriser here (" + gl + "): drawing with the software renderer";
+        }
+    }
+    if (!out.renderer) out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return out;
+}
+
+}  // namespace engine

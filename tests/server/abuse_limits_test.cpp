@@ -1,0 +1,105 @@
+// Registrations and uploads per client address, and the photo folder's quota, on the real program.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/database_snapshot.h"
+#include "support/rankd_client.h"
+#include "support/rankd_process.h"
+#include "support/test_jpeg.h"
+#include "support/temp_dir.h"
+
+namespace rankd::test {
+namespace {
+
+TestPlayer player(std::uint64_t n) {
+    TestPlayer p;
+    p.name = "Kid" + std::to_string(n);
+    p.key = testKey(n);
+    return p;
+}
+
+TEST(AbuseLimitsTest, RegistrationsPastTheBudgetGet429AndChangeNothing) {
+    TempDir dir;
+    RankdProcess server(dir.path() / "data", {"--registrations-per-hour", "3"});
+    RankdClient client(server.port());
+    TestPlayer kids[3] = {player(1), player(2), player(3)};
+    for (TestPlayer& kid : kids) client.registerOk(kid);
+    const std::string before = dataSnapshot(dir.path() / "data");
+
+    httplib::Client http("127.0.0.1", server.port());
+    http.set_url_encode(false);
+    const auto refused = http.Get("/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F",
+                                  {{"X-Player-Key", testKey(4)}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_GE(std::stoi(refused->get_header_value("Retry-After")), 1);
+    EXPECT_EQ(dataSnapshot(dir.path() / "data"), before);
+
+    EXPECT_EQ(client.submitScore(kids[0], 100).status, 200) << "scores and profiles are not counted";
+    EXPECT_EQ(client.updateProfile(kids[0]).status, 200);
+    EXPECT_EQ(client.rank(kids[0].id).body, "1");
+}
+
+TEST(AbuseLimitsTest, UploadsPastTheBudgetGet429) {
+    TempDir dir;
+    RankdProcess server(dir.path() / "data", {"--uploads-per-hour", "2"});
+    RankdClient client(server.port());
+    TestPlayer mia = player(1);
+    client.registerOk(mia);
+    EXPECT_EQ(client.uploadPhoto(mia, greyJpeg()).status, 200);
+    EXPECT_EQ(client.uploadPhoto(mia, greyJpeg(16, 16)).status, 200);
+    const Answer third = client.uploadPhoto(mia, greyJpeg(32, 32));
+    EXPECT_EQ(third.status, 429);
+    EXPECT_EQ(client.downloadPhoto(mia).body, greyJpeg(16, 16));
+}
+
+TEST(AbuseLimitsTest, OnlyATrustedProxyNamesTheClient) {
+    TempDir dir;
+    const auto registration = [](httplib::Client& http, std::uint64_t n, const std::string& forwardedFor) {
+        const auto answer = http.Get("/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F",
+                                     {{"X-Player-Key", testKey(n)}, {"X-Forwarded-For", forwardedFor}});
+        return answer ? answer->status : 0;
+    };
+    {
+        RankdProcess behindProxy(dir.path() / "proxied",
+                                 {"--registrations-per-hour", "1", "--trusted-proxy", "127.0.0.1"});
+        httplib::Client http("127.0.0.1", behindProxy.port());
+        http.set_url_encode(false);
+        EXPECT_EQ(registration(http, 1, "192.0.2.1"), 200);
+        EXPECT_EQ(registration(http, 2, "198.51.100.9, 192.0.2.2"), 200) << "the proxy's own entry is the last";
+        EXPECT_EQ(registration(http, 3, "192.0.2.1"), 429);
+    }
+    RankdProcess direct(dir.path() / "direct", {"--registrations-per-hour", "1"});
+    httplib::Client http("127.0.0.1", direct.port());
+    http.set_url_encode(false);
+    EXPECT_EQ(registration(http, 1, "192.0.2.1"), 200);
+    EXPECT_EQ(registration(http, 2, "192.0.2.2"), 429) << "a client cannot name itself anew";
+}
+
+TEST(AbuseLimitsTest, ThePhotoFolderKeepsToItsQuotaCountedFromWhatIsThere) {
+    TempDir dir;
+    const auto photos = dir.path() / "data" / "photos";
+    std::filesystem::create_directories(photos);
+    const std::size_t quota = 1024 * 1024;
+    const std::string jpeg = greyJpeg();
+    // Photos of earlier runs leave room for one more photo, not two.
+    std::ofstream(photos / "999.jpg", std::ios::binary) << std::string(quota - jpeg.size() - jpeg.size() / 2, 'x');
+
+    RankdProcess server(dir.path() / "data", {"--photo-quota-mb", "1"});
+    RankdClient client(server.port());
+    TestPlayer mia = player(1);
+    TestPlayer leo = player(2);
+    client.registerOk(mia);
+    client.registerOk(leo);
+    EXPECT_EQ(client.uploadPhoto(mia, jpeg).status, 200);
+    EXPECT_EQ(client.uploadPhoto(mia, jpeg).status, 200) << "a photo replaced is counted once";
+    const Answer refused = client.uploadPhoto(leo, jpeg);
+    EXPECT_EQ(refused.status, 507);
+    EXPECT_EQ(refused.body, "photo quota reached");
+    EXPECT_EQ(client.downloadPhoto(leo).status, 404);
+    EXPECT_EQ(client.downloadPhoto(mia).body, jpeg);
+}
+
+}  // namespace
+}  // namespace rankd::test

@@ -1,0 +1,53 @@
+#pragma once
+// PostgreSQL and Redis started for one test in temporary folders, reached through Unix sockets in
+// those folders (no ports to collide), and stopped with everything they wrote at the end.
+//
+// PostgreSQL refuses to run as root: when the tests run as root, initdb and the server run as the
+// user "nobody", which gets the temporary folder. fsync is off: these tests crash the service, never
+// the database.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace rankd::test {
+
+class PostgresServer {
+public:
+    PostgresServer();  // throws std::runtime_error when it does not come up
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    // A fresh database; returns its postgres:// URL.
+    std::string createDatabase(const std::string& name);
+    std::string url(const std::string& database) const;
+
+private:
+    TempDir dir_;
+    std::string bin_;
+};
+
+class RedisServer {
+public:
+    RedisServer();
+    ~RedisServer();
+    RedisServer(const RedisServer&) = delete;
+    RedisServer& operator=(const RedisServer&) = delete;
+
+    std::string url() const { return "redis+unix://" + socket_; }
+    // Runs one command (words as given) and returns the reply as text ("" for nil or an error).
+    std::string command(const std::vector<std::string>& words) const;
+
+private:
+    TempDir dir_;
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+// Why throwaway servers cannot run here (missing programs), or empty when they can.
+std::string throwawayServersMissing();
+
+}  // namespace rankd::test
