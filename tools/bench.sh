@@ -94,4 +94,10 @@ if grep -q '^web: code_gzip_bytes' "$web_file"; then
 else
   printf "%-34s %s\n" "web build" "not measured (no page in build-web/)"
 fi
+# First menu frame on a mobile network (9 Mbit/s, 170 ms), and the build stored for offline play.
+if grep -q '^web: offline' "$web_file"; then
+  awk '/^web: offline first_visit_ms/ {printf "%-34s %-22s %s\n", "web: first visit to menu (mobile)", sprintf("%d ms %s", $4, ($4 < 3000) ? "ok" : "OVER"), "< 3000 ms"}
+       /^web: offline repeat_visit_ms/ {printf "%-34s %-22s %s\n", "web: repeat visit to menu (mobile)", sprintf("%d ms %s", $4, ($4 < 1000) ? "ok" : "OVER"), "< 1000 ms"}
+       /^web: offline stored_files/ {printf "%-34s %-22s %s\n", "web: stored for offline play", sprintf("%d/%d files %s", $4, $6, ($4 == $6) ? "ok" : "SHORT"), "whole game"}' "$web_file"
+fi
 echo "$particles_line"

@@ -3,9 +3,10 @@
 # against a local wordlark-rankd serving build-web/ on a free loopback port.
 #   tools/web_test.sh compare BUILD   the screenshot comparison's own tests (no browser, no page)
 #   tools/web_test.sh browser BUILD   the child's visit and the native-versus-browser pictures
+#   tools/web_test.sh offline BUILD   installable and offline, and the phone's ways (safe area, sound, waits)
 # BUILD holds wordlark and wordlark-rankd. Exits 77 (skipped) when what a part needs is not there.
 set -eu
-what=${1:?compare or browser}
+what=${1:?compare, browser or offline}
 build=${2:?build folder}
 here=$(cd "$(dirname "$0")/.." && pwd)
 case "$build" in /*) ;; *) build="$here/$build" ;; esac
@@ -32,7 +33,7 @@ case "$what" in
   compare)
     exec node --test compare.test.mjs
     ;;
-  browser)
+  browser|offline)
     if ! ls "$web"/*.wasm >/dev/null 2>&1 || [ ! -f "$web/index.html" ]; then
       echo "browser tests skipped: $web has no page (make web builds it)"
       exit 77
@@ -42,10 +43,11 @@ case "$what" in
     export WORDLARK_RANKD="$build/wordlark-rankd"
     export WORDLARK_NATIVE="$build/wordlark"
     export WORDLARK_WEB_OUT="$build/web-shots"
+    [ "$what" = offline ] && exec node --test --test-concurrency=1 offline.test.mjs phone.test.mjs
     exec node --test --test-concurrency=2 visit.test.mjs shots.test.mjs
     ;;
   *)
-    echo "usage: tools/web_test.sh compare|browser BUILD" >&2
+    echo "usage: tools/web_test.sh compare|browser|offline BUILD" >&2
     exit 2
     ;;
 esac

@@ -10,3 +10,5 @@ if ! ls "$web"/*.wasm >/dev/null 2>&1; then
 fi
 (cd "$here/tests/web" && { [ -d node_modules/puppeteer-core ] || npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null; })
 WORDLARK_WEB_DIR="$web" WORDLARK_RANKD="$build/wordlark-rankd" node "$here/bench/web/web_bench.mjs"
+# Time to the first menu frame on a mobile network, first and repeat visit.
+WORDLARK_WEB_DIR="$web" WORDLARK_RANKD="$build/wordlark-rankd" node "$here/bench/web/offline_bench.mjs"

@@ -4,10 +4,11 @@ namespace engine {
 
 Engine::Engine(Ports p, ContentArea c)
     : renderer(p.renderer), audio(p.audio), http(p.http), camera(p.camera), ads(p.ads), system(p.system), files(p.files),
-      content(c), scenes(*this, *stage.scenes) {
+      content(c), scenes(*this, *stage.scenes), loadingIndicator(*stage.loading, c.width / 2, c.height / 2) {
     stage.root->insertObject(stage.scenes);
     stage.root->insertObject(stage.overlay);
     stage.root->insertObject(stage.particles);
+    stage.root->insertObject(stage.loading);
     stage.root->insertObject(stage.ads);
     input.setRoot(stage.root.get());
     scenes.contentWidth = content.width;
@@ -28,6 +29,7 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     clock.fireDueTimers();
     tweens.advance();
     scenes.advance(nowMs);
+    loadingIndicator.update(scenes.resourceWaitMs(nowMs), scenes.resourceProgress());
     clock.runFrameTasks(dt);
     advanceParticles(dt);
     http.poll();

@@ -22,6 +22,7 @@
 #include "engine/ports/renderer.h"
 #include "engine/ports/system.h"
 #include "engine/random.h"
+#include "engine/scene/loading_indicator.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/text/bitmap_font.h"
 #include "engine/time/scheduler.h"
@@ -45,6 +46,7 @@ struct Stage {
     GroupPtr scenes = std::make_shared<Group>();    // scene views (take part in transitions)
     GroupPtr overlay = std::make_shared<Group>();   // screen layers that stay put during transitions
     GroupPtr particles = std::make_shared<Group>(); // the screens' particle systems, above every screen layer
+    GroupPtr loading = std::make_shared<Group>();   // the progress bar of a screen change that waits
     GroupPtr ads = std::make_shared<Group>();       // adverts over everything
 };
 
@@ -76,6 +78,7 @@ public:
     std::shared_ptr<ParticleSystem> newParticles();
     // The particle system of the screen shown now (made on first use); for monitors and tests.
     ParticleSystem& particles();
+    LoadingIndicator loadingIndicator;
 
     // One frame at time `nowMs` (ms since start), delivering the given touches first.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the web page into OUT (default build-web/): the program (wordlark.js + wordlark.wasm), the page,
-# the resource folder under assets/ and its index resources.json. Objects go to OUT-obj/.
+# the resource folder under assets/ and its index resources.json, the manifest, icons and service worker.
+# Objects go to OUT-obj/.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 out=${1:-$here/build-web}
@@ -25,7 +26,7 @@ emcmake cmake -S "$here/tools/web" -B "$obj" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$obj" -j "$jobs"
 
 mkdir -p "$out"
-cp "$obj/wordlark.js" "$obj/wordlark.wasm" "$here/src/app/web/index.html" "$out/"
+cp "$obj/wordlark.js" "$obj/wordlark.wasm" "$here/src/app/web/index.html" "$here/src/app/web/manifest.webmanifest" "$out/"
 # The resource folder as the app reads it; files gone from it go from the page too.
 rm -rf "$out/assets.new"
 cp -r "$here/assets" "$out/assets.new"
@@ -34,4 +35,8 @@ mv "$out/assets.new" "$out/assets"
 python3 "$here/tools/web/manifest.py" "$out/assets" "$out/index.html" "$out/wordlark.js" "$out/wordlark.wasm" \
   > "$out/resources.json.tmp"
 mv "$out/resources.json.tmp" "$out/resources.json"
+# Installable and offline: home-screen icons from our artwork, then the service worker with the hash of
+# everything above (last, so the hash covers every file).
+python3 "$here/tools/web/icons.py" "$here/assets" "$out/icons"
+python3 "$here/tools/web/offline.py" "$out" "$here/src/app/web/sw.js"
 echo "web page built in $out"

@@ -13,8 +13,11 @@ class RecordingFiles : public DiskFiles {
 public:
     using DiskFiles::DiskFiles;
     void persist(const std::string& name, Folder folder) override { persisted.emplace_back(name, folder); }
+    // Tests stand in for a resource folder still on its way (the web's), which headless runs never have.
+    int resourcesArriving() const override { return arriving; }
 
     std::vector<std::pair<std::string, Folder>> persisted;  // in the order asked
+    int arriving = 0;
 };
 
 }  // namespace engine

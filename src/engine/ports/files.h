@@ -47,6 +47,10 @@ public:
     // wrote, a download): keep it. Nothing to do where every write is already durable (the desktop);
     // the web writes its document store through.
     virtual void persist(const std::string& /*name*/, Folder /*folder*/) {}
+    // Files of the resource folder that were asked for (pictures, sounds, faces) and have not arrived
+    // yet. Always 0 where the folder is at hand (the desktop); on the web it is fetched as the screens
+    // need it, and a screen change waits while this is above 0, so no screen shows a missing picture.
+    virtual int resourcesArriving() const { return 0; }
 };
 
 // Reads a whole file by absolute path (the settings file, scripts); nothing when it cannot be read.

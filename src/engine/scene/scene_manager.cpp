@@ -70,6 +70,16 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
     } else {
         to->view_->alpha = 0;
     }
+    // What the new screen asked for while it was built and shown is on its way now.
+    transition_.mostArriving = eng_.files.resourcesArriving();
+    transition_.waiting = transition_.mostArriving > 0;
+    transition_.waitSince = transition_.start;
+}
+
+float SceneManager::resourceProgress() const {
+    if (!waitingForResources()) return 1;
+    const int left = eng_.files.resourcesArriving();
+    return transition_.mostArriving > 0 ? 1 - static_cast<float>(left) / static_cast<float>(transition_.mostArriving) : 1;
 }
 
 Scene* SceneManager::make(const std::string& name, const Factory& factory, const SceneParams& params) {
@@ -88,6 +98,19 @@ Scene* SceneManager::make(const std::string& name, const Factory& factory, const
 
 void SceneManager::advance(double nowMs) {
     if (!transition_.active) return;
+    if (transition_.waiting) {
+        const int left = eng_.files.resourcesArriving();
+        transition_.mostArriving = std::max(transition_.mostArriving, left);
+        if (left > 0 && nowMs - transition_.waitSince < kResourceWaitLimitMs) {
+            transition_.start = nowMs;
+            transition_.held = true;
+            return;
+        }
+        if (left > 0) eng_.console.line("the next screen's files are late; it is shown without them");
+        transition_.waiting = false;
+        // Files that were there by the first frame cost the transition nothing.
+        if (transition_.held) transition_.start = nowMs;
+    }
     double p = (nowMs - transition_.start) / transition_.duration;
     if (p >= 1) {
         finishTransition();

@@ -42,6 +42,14 @@ public:
     Scene* find(const std::string& name) const;
     bool exists(const std::string& name) const { return find(name) != nullptr; }
     bool transitioning() const { return transition_.active; }
+    // A screen change whose new screen's files are still arriving holds at its start (the old screen
+    // stays, touches are held) until they are there, or until kResourceWaitLimitMs have passed: after
+    // that the screen goes on with whatever has come rather than never.
+    static constexpr double kResourceWaitLimitMs = 20000;
+    bool waitingForResources() const { return transition_.active && transition_.waiting; }
+    // How long the current wait has lasted (ms; negative when there is none) and how far it has come (0..1).
+    double resourceWaitMs(double nowMs) const { return waitingForResources() ? nowMs - transition_.waitSince : -1; }
+    float resourceProgress() const;
     std::vector<std::string> existing() const;
 
     void setEventListener(EventListener l) { listener_ = std::move(l); }
@@ -63,6 +71,9 @@ private:
         Scene* from = nullptr;
         Scene* to = nullptr;
         SceneParams params;
+        bool waiting = false, held = false;
+        double waitSince = 0;
+        int mostArriving = 0;
         // The screen gone to was hidden before and has not begun to show yet.
         bool toStillHidden = false;
     };

@@ -110,6 +110,8 @@ std::string WebFiles::setAside(const std::string& name, Folder folder, const std
 
 void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
 
+int WebFiles::resourcesArriving() const { return wl_page_loading(); }
+
 int WebFiles::removeInterruptedWrites(Folder folder) {
     const std::string suffix = kTemporarySuffix;
     int removed = 0;

@@ -1,5 +1,6 @@
 #pragma once
-// The files port in the browser: the resource folder is filled from the server before start, the
+// The files port in the browser: the resource folder's data files are fetched before start (its pictures,
+// sounds and faces as the screens ask for them: resourcesArriving() counts those on their way), the
 // documents folder lives in IndexedDB (the toolchain's IDBFS, mounted by the page), the temporary folder in
 // memory. A save is atomic in the file system (a temporary file renamed over the old one) and is written
 // through to IndexedDB at once, in one transaction: a reload, or a tab killed mid-save, finds the old
@@ -24,6 +25,8 @@ public:
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
     int removeInterruptedWrites(Folder folder) override;
     void persist(const std::string& name, Folder folder) override;
+    // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
+    int resourcesArriving() const override;
 
 private:
     std::string resource_, documents_, temporary_;

@@ -6,16 +6,24 @@ var WL = {
   assetBase: 'assets/',
   // The resource folder's index, "resources.json": path -> [bytes, pixel width, pixel height].
   manifest: {},
-  // Loads in flight (pictures, sounds, fonts); the test hooks wait for 0.
+  // Loads in flight (pictures, sounds, fonts); the test hooks wait for 0. `loaded`: those done so far;
+  // `heard`: the sounds among those in flight (a frame can be drawn without them).
   loading: 0,
+  loaded: 0,
+  heard: 0,
 
   assetUrl: function (path) {
     return WL.assetBase + path.split('/').map(encodeURIComponent).join('/');
   },
-  // Counts a load in flight until `promise` settles.
-  track: function (promise) {
+  // Counts a load in flight until `promise` settles; `sound`: one that nothing drawn waits for.
+  track: function (promise, sound) {
     WL.loading++;
-    return promise.finally(function () { WL.loading--; });
+    if (sound) WL.heard++;
+    return promise.finally(function () {
+      WL.loading--;
+      WL.loaded++;
+      if (sound) WL.heard--;
+    });
   },
   fetchBytes: function (url, init) {
     return fetch(url, init).then(function (r) {

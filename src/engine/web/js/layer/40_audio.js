@@ -65,7 +65,7 @@ WL.audio = {
       s.failed = true;
       s.waiting = [];
       WL.page.console('cannot decode sound ' + file + ': ' + (e && e.message ? e.message : e));
-    }));
+    }), true);
     return id;
   },
   loadedCount: function () { return WL.audio.sounds.length - 1; },

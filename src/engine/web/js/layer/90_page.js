@@ -1,8 +1,8 @@
 // The page: console lines, scene events, frame timings, and the test hooks in `window.wordlark`, the one
 // object a test reads and drives:
 //
-//   ready          true once the first scene (the main menu) has shown, a frame was drawn after it and
-//                  nothing is loading
+//   ready          true once the first scene (the main menu) has shown and a frame was drawn after it
+//                  with every picture and face it asked for (sounds may still arrive); readyAt: when, in ms from the navigation's start
 //   frames         frames drawn so far
 //   scene          the scene shown last ("show did"); transitioning: true while a screen transition runs
 //   scenes         every scene event, [scene, event]
@@ -64,11 +64,21 @@ WL.page = {
     h.saves = WL.files.saves;
     if (h.timings.length >= WL.page.TIMINGS_KEPT) h.timings.splice(0, WL.page.TIMINGS_KEPT / 2);
     h.timings.push({ scene: h.scene, update: updateMs, draw: drawMs });
-    if (!h.ready && WL.page.menuShown && WL.loading === 0) {
+    if (!h.ready) WL.page.progress();
+    // The first menu frame: every picture and face of the menu drawn; its music starts when it arrives.
+    if (!h.ready && WL.page.menuShown && WL.loading === WL.heard) {
       h.ready = true;
+      h.readyAt = performance.now();
       var splash = document.getElementById('wordlark-loading');
       if (splash) splash.hidden = true;
+      WL.offline.register();
     }
+  },
+
+  // The splash's bar: the share of the loads asked for so far that are done.
+  progress: function () {
+    var bar = document.querySelector('#wordlark-loading progress');
+    if (bar) bar.value = WL.loaded / Math.max(1, WL.loaded + WL.loading - WL.heard);
   },
 
   // Mirrors the program's letterbox (the same rule as its content area).

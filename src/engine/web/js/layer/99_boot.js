@@ -8,9 +8,13 @@ WL.boot = function () {
   WL.page.init();
   WL.gl.fitCanvas();
   WL.audio.init();
+  WL.phone.init();
   // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a
-  // new build never starts with an older build's index.
-  return fetch('resources.json', { cache: 'no-cache' }).then(function (r) {
+  // new build never starts with an older build's index. Offline, the service worker answers from the
+  // build's cache.
+  return WL.offline.start().then(function () {
+    return fetch('resources.json', { cache: 'no-cache' });
+  }).then(function (r) {
     if (!r.ok) throw new Error('resources.json: HTTP ' + r.status);
     return r.json();
   }).then(function (index) {

@@ -1,0 +1,297 @@
+// Wordlark as an installed app: the browser's own installability check, a whole visit with the network
+// cut and the ranking service stopped after one online visit, a rebuilt page that replaces the cache
+// whole, and a first menu frame that does not wait for the resource folder.
+//
+// Everything is real: the ranking service serving the page on a loopback port, Debian's Chromium with
+// its service worker, Cache Storage and IndexedDB, and the build's own step that names the cache.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { launchChromium } from './lib/chromium.mjs';
+import { env } from './lib/env.mjs';
+import { cacheContents, cacheNames, copySite, rewriteWorker, sha256, siteBuild, waitForOffline } from './lib/offline.mjs';
+import { phone } from './lib/profiles.mjs';
+import { Rankd } from './lib/rankd.mjs';
+import { storedFile, WordlarkPage } from './lib/wordlark_page.mjs';
+
+const kGood = 'music/claphand.mp3';
+const kBad = 'music/bad.mp3';
+const kLives = 3;
+const kQuestions = 10;
+const { width: W, height: H } = phone.content;
+const at = {
+  menuAnimals: [W / 2 - 90, 120],
+  menuHub: [W / 2, H / 2 + 70],
+  gridDog: [40, 110],
+  gridHome: [W - 40, 450],
+  cardHome: [35, 150],
+  hubAnimals: [140, 380],
+  quizFirstPicture: [W / 2 - 70, 200],
+  quizHome: [W - 35, H - 50],
+};
+// Adverts off: an interstitial may come with any button press and would take the taps meant for the game.
+const count = (list, file) => list.filter((f) => f === file).length;
+
+// A step of a visit; a failed step leaves the page elsewhere, so the steps after it are skipped.
+function steps() {
+  let broken = false;
+  return (name, fn) =>
+    it(name, async (t) => {
+      if (broken) return t.skip('an earlier step failed');
+      try {
+        await fn();
+      } catch (e) {
+        broken = true;
+        throw e;
+      }
+    });
+}
+
+async function playCard(app) {
+  await app.tap(...at.menuAnimals);
+  await app.waitForScene('scr_animals_list');
+  const mark = (await app.sounds()).length;
+  await app.tap(...at.gridDog);
+  await app.waitForScene('scr_vocabulary');
+  await app.waitForSound('english/animal/dog.mp3', 1, 20000);
+  const heard = (await app.sounds()).slice(mark);
+  assert.deepEqual(heard.filter((f) => f.startsWith('letter_sound/')), ['letter_sound/d.mp3', 'letter_sound/o.mp3', 'letter_sound/g.mp3']);
+  await app.tap(...at.cardHome);
+  await app.waitForScene('scr_animals_list');
+  await app.tap(...at.gridHome);
+  await app.waitForScene('scene_play');
+}
+
+async function playQuizRound(app) {
+  await app.tap(...at.hubAnimals);
+  await app.waitForScene('scr_match_photo');
+  const mark = (await app.sounds()).length;
+  const end = Date.now() + 60000;
+  let heard = [];
+  while (count(heard, kBad) < kLives && count(heard, kGood) < kQuestions) {
+    assert.ok(Date.now() < end, `the round did not end: ${count(heard, kGood)} right, ${count(heard, kBad)} wrong`);
+    await app.tap(...at.quizFirstPicture);
+    await app.waitFrames(40);
+    heard = (await app.sounds()).slice(mark);
+  }
+  for (let tries = 0; (await app.scene()) !== 'scene_play'; ++tries) {
+    assert.ok(tries < 60, 'home did not lead back to the menu after the round');
+    await app.tap(...at.quizHome);
+    await app.waitFrames(20);
+  }
+  await app.waitForScene('scene_play');
+}
+
+describe('installable: the browser finds nothing missing, and the first menu frame does not wait', { concurrency: false }, () => {
+  let rankd, browser, app;
+  const responses = [];
+  let atReady = -1;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    page.on('response', (r) => responses.push(new URL(r.url()).pathname));
+    app = new WordlarkPage(page, phone);
+    await page.goto(`${rankd.origin}/?ads=off`, { waitUntil: 'load' });
+    await app.waitForReady();
+    atReady = responses.filter((p) => p.startsWith('/assets/')).length;
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('the first menu frame is drawn while most of the resource folder has not arrived', async () => {
+    const total = siteBuild(env.webDir).files.filter(([f]) => f.startsWith('assets/')).length;
+    assert.ok(atReady > 0, 'the menu fetched its pictures');
+    assert.ok(atReady < total / 4, `${atReady} of ${total} resource files fetched before the first menu frame`);
+  });
+
+  it('the rest arrives in the background: the whole build ends up in one cache named by its hash', async () => {
+    await waitForOffline(app.page);
+    const build = siteBuild(env.webDir);
+    assert.deepEqual(await cacheNames(app.page), [`wordlark-${build.hash}`]);
+    const cached = await cacheContents(app.page, `wordlark-${build.hash}`);
+    assert.equal(Object.keys(cached).length, build.files.length);
+    for (const [file] of build.files) {
+      assert.equal(cached[file], sha256(fs.readFileSync(path.join(env.webDir, file))), file);
+    }
+  });
+
+  it('the browser reports no installability errors, and reads the manifest as written', async () => {
+    const cdp = await app.page.createCDPSession();
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, []);
+    const data = JSON.parse(manifest.data);
+    assert.equal(data.name, 'Wordlark');
+    assert.equal(data.orientation, 'portrait');
+    assert.ok(['fullscreen', 'standalone'].includes(data.display));
+    const sizes = data.icons.map((i) => `${i.sizes} ${i.purpose}`);
+    for (const s of ['192x192 any', '512x512 any', '512x512 maskable', '180x180 any']) assert.ok(sizes.includes(s), s);
+    await cdp.detach();
+  });
+
+  it('each icon is a PNG of the size the manifest gives it', async () => {
+    const manifest = JSON.parse(fs.readFileSync(path.join(env.webDir, 'manifest.webmanifest'), 'utf8'));
+    for (const icon of manifest.icons) {
+      const png = fs.readFileSync(path.join(env.webDir, icon.src));
+      const [w, h] = [png.readUInt32BE(16), png.readUInt32BE(20)];
+      assert.equal(`${w}x${h}`, icon.sizes, icon.src);
+    }
+  });
+});
+
+describe('after one online visit, the game plays with the network cut and the service stopped', { concurrency: false }, () => {
+  const step = steps();
+  let rankd, browser, app, record, key;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  step('online: the hub registers the player; the build is stored', async () => {
+    await app.tap(...at.menuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.waitForConsole('total player:1', 20000);
+    await waitForOffline(app.page);
+    await app.saved();
+    const files = await app.storedFiles();
+    record = JSON.parse(storedFile(files, 'playerinfo.json').toString('utf8'));
+    key = storedFile(files, 'player.key')?.toString('utf8');
+    assert.equal(record[0].connected, true);
+    assert.ok(key);
+  });
+
+  step('offline, the service stopped: the page starts from the cache alone', async () => {
+    await rankd.stop();
+    await app.page.setOfflineMode(true);
+    const fromNetwork = [];
+    app.page.on('response', (r) => {
+      if (!r.fromServiceWorker()) fromNetwork.push(r.url());
+    });
+    await app.goto(app.page.url());
+    assert.equal(await app.scene(), 'scene_play');
+    assert.deepEqual(fromNetwork, [], 'every file came from the cache');
+  });
+
+  step('a card: the dog with its letters and its word', async () => {
+    await playCard(app);
+  });
+
+  step('the hub shows the board from the file and says the network is gone', async () => {
+    app.console = [];
+    await app.tap(...at.menuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.waitForConsole('Network error!', 20000);
+    await app.waitForConsole('#myApp.ranking_data:', 20000);
+  });
+
+  step('a quiz round to its end, and home to the menu', async () => {
+    await playQuizRound(app);
+  });
+
+  step('the record and the player key are kept, and a second offline start finds them', async () => {
+    await app.saved();
+    let files = await app.storedFiles();
+    assert.deepEqual(JSON.parse(storedFile(files, 'playerinfo.json').toString('utf8')), record);
+    assert.equal(storedFile(files, 'player.key')?.toString('utf8'), key);
+    await app.reload();
+    assert.equal(await app.scene(), 'scene_play');
+    files = await app.storedFiles();
+    assert.deepEqual(JSON.parse(storedFile(files, 'playerinfo.json').toString('utf8')), record);
+    assert.deepEqual(app.errors, [], 'no script errors on the page');
+  });
+});
+
+describe('a rebuilt page replaces the cache whole', { concurrency: false }, () => {
+  const step = steps();
+  let site, rankd, browser, app, first;
+
+  // The build served from a copy, changed the way a rebuild changes it: the page, the program's
+  // surroundings and a resource file differ, and the build step names a new cache.
+  const rebuild = () => {
+    fs.appendFileSync(path.join(site.dir, 'index.html'), '<!-- rebuilt -->\n');
+    fs.appendFileSync(path.join(site.dir, 'assets/LICENSES'), '\nrebuilt\n');
+    rewriteWorker(site.dir);
+  };
+
+  before(async () => {
+    site = copySite();
+    rankd = await Rankd.start({ program: env.rankd, webDir: site.dir });
+    browser = await launchChromium();
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
+    await waitForOffline(app.page);
+    first = siteBuild(site.dir);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+    site?.remove();
+  });
+
+  step('while the new build installs, the running page keeps the old one', async () => {
+    rebuild();
+    const second = siteBuild(site.dir);
+    assert.notEqual(second.hash, first.hash);
+    // A start finds the new worker; it installs beside the old cache and waits.
+    await app.reload();
+    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 120000, polling: 200 });
+    const names = (await cacheNames(app.page)).sort();
+    assert.deepEqual(names, [`wordlark-${first.hash}`, `wordlark-${second.hash}`].sort());
+    const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
+    assert.ok(!page.includes('rebuilt'), 'the running page is still served the old build');
+  });
+
+  step('the next start hands over: only the new cache is left, holding exactly the new build', async () => {
+    const second = siteBuild(site.dir);
+    await app.reload();
+    await app.page.waitForFunction(async () => (await caches.keys()).length === 1, { timeout: 30000, polling: 100 });
+    assert.deepEqual(await cacheNames(app.page), [`wordlark-${second.hash}`]);
+    const cached = await cacheContents(app.page, `wordlark-${second.hash}`);
+    assert.equal(Object.keys(cached).length, second.files.length);
+    for (const [file] of second.files) {
+      assert.equal(cached[file], sha256(fs.readFileSync(path.join(site.dir, file))), file);
+    }
+    const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
+    assert.ok(page.includes('rebuilt'));
+    assert.equal(await app.scene(), 'scene_play');
+  });
+
+  step('a file that changes under an install fails it: the old build stays in charge, untouched', async () => {
+    const before = siteBuild(site.dir);
+    rebuild();
+    // The server now has a file the new worker's list does not know: a build half replaced.
+    fs.appendFileSync(path.join(site.dir, 'assets/levels.json'), ' ');
+    // The browser looks for a new worker now, as it does at a start.
+    const state = await app.page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      const found = new Promise((ok) => reg.addEventListener('updatefound', () => ok(reg.installing), { once: true }));
+      await reg.update().catch(() => {});
+      const w = await found;
+      if (w.state !== 'redundant' && w.state !== 'installed') {
+        await new Promise((ok) => w.addEventListener('statechange', () => ['installed', 'redundant'].includes(w.state) && ok()));
+      }
+      return w.state;
+    });
+    assert.equal(state, 'redundant', 'the install was refused');
+    const names = await cacheNames(app.page);
+    assert.ok(names.includes(`wordlark-${before.hash}`), 'the old cache is kept');
+    const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
+    assert.equal(page.split('rebuilt').length - 1, 1, 'still the build before');
+  });
+});
