@@ -53,6 +53,10 @@ std::string glRendererName(SDL_Renderer* renderer) {
 WindowRenderer createWindowRenderer(SDL_Window* window) {
     WindowRenderer out;
     const char* forced = std::getenv("SDL_RENDER_DRIVER");
+    // SDL turns off batching where a driver is named (SDL_RENDER_DRIVER), for programs that mix their own
+    // OpenGL calls with its; ours are all SDL's, so draws are batched with any driver (fewer hand-overs to
+    // OpenGL: a millisecond of the menu's frame on a CPU rasteriser). SDL_RENDER_BATCHING still decides.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     {
         RasteriserThreadsWhileCreating threads;
         out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
