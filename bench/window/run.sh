@@ -12,6 +12,7 @@
 #   window: menu love FPS fps CPU ms/frame
 #   window-hidden: PERCENT % of a core
 # Usage: run.sh [build folder, default build-release]. Needs xvfb, xdotool and love (tools/deps.sh --bench).
+# While working on one case: WINDOW_SCREENS="menu" WINDOW_DRIVERS="opengl" WINDOW_HIDDEN=no run.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -42,7 +43,8 @@ declare -A nav=(
   [quiz]=$'tap 160 326\nwait 1500\ntap 140 380\nwait 2600\n'
   [profile]=$'tap 260 376\n'
 )
-screens=(menu grid card hub quiz profile)
+read -r -a screens <<<"${WINDOW_SCREENS:-menu grid card hub quiz profile}"
+read -r -a drivers <<<"${WINDOW_DRIVERS:-software opengl}"
 
 # fps and ms of processor per frame over the last $measure seconds of a trace's frame reports.
 figures() {
@@ -60,7 +62,7 @@ run_app() {  # driver (empty: the app's own choice), script file, trace file
     --ranking-url "http://127.0.0.1:9/" --seed 7 --script "$2" --trace "$3" >/dev/null 2>&1
 }
 
-for driver in software opengl; do
+for driver in "${drivers[@]}"; do
   for screen in "${screens[@]}"; do
     rm -rf "$work/docs" && mkdir -p "$work/docs"
     printf 'wait 1500\n%swait %d\nquit\n' "${nav[$screen]}" $(((settle + measure + 1) * 1000)) >"$work/script"
@@ -83,6 +85,7 @@ love_line=$(timeout 60 love "$here/love_menu" "$root/assets" $size "$settle" "$m
 echo "window: menu love ${love_line#love-menu }"
 
 # The hidden window: the menu with its music, unmapped for a while, then shown again.
+[ "${WINDOW_HIDDEN:-yes}" = no ] && exit 0
 rm -rf "$work/docs" && mkdir -p "$work/docs"
 printf 'wait %d\nquit\n' $(((settle + measure + 4) * 1000)) >"$work/script"
 run_app opengl "$work/script" "$work/trace" &

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <span>
 
 #include "engine/sdl/sdl_renderer.h"
 
@@ -55,6 +57,7 @@ protected:
 
 TEST_F(RendererFrame, ClearsTheContentInItsColourAndTheBarsBlack) {
     renderer_->beginFrame({1, 1, 1, 1});
+    renderer_->endFrame();
     for (int x : {0, 17, 82, 99}) {
         Rgb bar = pixel(x, 50);
         EXPECT_EQ(bar.r + bar.g + bar.b, 0) << x;
@@ -83,6 +86,67 @@ TEST_F(RendererFrame, AnOpaquePictureStillFadesAndATransparentOneStillShowsWhatI
     drawWhole("images/bubble.png", 1);
     Rgb corner = pixel(20, 1);
     EXPECT_EQ(corner.r + corner.g + corner.b, 3 * 255);
+}
+
+// The frame is cleared at its first draw: a frame that draws only part of the content area, or nothing at
+// all, shows the clear colour around it and never the last frame's pixels.
+TEST_F(RendererFrame, WhatTheFirstDrawLeavesShowsTheClearColourNotTheLastFrame) {
+    renderer_->beginFrame({1, 1, 1, 1});
+    drawWhole("images/bg_star.jpg", 1);
+    renderer_->endFrame();
+    renderer_->beginFrame({0, 0, 0, 1});
+    const engine::Texture* t = renderer_->picture("images/bg_star.jpg");
+    ASSERT_NE(t, nullptr);
+    Vertex left[4] = {{0, 0, 0, 0, 1, 1, 1, 1}, {25, 0, 1, 0, 1, 1, 1, 1}, {25, 80, 1, 1, 1, 1, 1, 1}, {0, 80, 0, 1, 1, 1, 1, 1}};
+    int idx[6] = {0, 1, 2, 0, 2, 3};
+    renderer_->drawTriangles(t, left, idx, engine::BlendMode::Normal);
+    renderer_->endFrame();
+    Rgb right = pixel(70, 50);
+    EXPECT_EQ(right.r + right.g + right.b, 0);
+
+    renderer_->beginFrame({1, 1, 1, 1});
+    renderer_->endFrame();
+    renderer_->beginFrame({0, 0, 0, 1});
+    renderer_->endFrame();
+    Rgb empty = pixel(50, 50);
+    EXPECT_EQ(empty.r + empty.g + empty.b, 0);
+}
+
+// Where the first draw of a frame is an opaque picture holding every pixel centre of the content area, the
+// content needs no clear; anything less than the whole area, or not a plain rectangle, does.
+TEST(CoversRectangle, OnlyARectangleHoldingEveryPixelCentreOfTheArea) {
+    const SDL_Rect area{0, 0, 603, 964};
+    const int halves[6] = {0, 1, 2, 0, 2, 3};
+    const int overlapping[6] = {0, 1, 2, 0, 1, 3};  // both hold the top edge: the bottom-left corner is left out
+    auto quad = [](float x0, float y0, float x1, float y1) {
+        std::array<SDL_Vertex, 4> v{};
+        v[0].position = {x0, y0}, v[1].position = {x1, y0}, v[2].position = {x1, y1}, v[3].position = {x0, y1};
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::array<SDL_Vertex, 4> v;
+        const int* indices;
+        bool covers;
+    };
+    auto tilted = quad(-10, -10, 620, 980);
+    tilted[1].position.x += 3;
+    const Case cases[] = {
+        {"the content area exactly", quad(0, 0, 603, 964), halves, true},
+        {"a picture larger than the area", quad(-37.7f, -54.6f, 640.6f, 1018.2f), halves, true},
+        {"a quarter pixel short of the edge: the last centres still inside", quad(0.25f, 0, 602.75f, 964), halves, true},
+        {"the last column's centre outside", quad(0, 0, 602.4f, 964), halves, false},
+        {"the first row's centre outside", quad(0, 0.6f, 603, 964), halves, false},
+        {"half the area", quad(0, 0, 301, 964), halves, false},
+        {"not a rectangle", tilted, halves, false},
+        {"two triangles that overlap and leave a corner", quad(0, 0, 603, 964), overlapping, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::coversRectangle(c.v, std::span<const int>(c.indices, 6), area), c.covers) << c.what;
+    const auto whole = quad(0, 0, 603, 964);
+    EXPECT_FALSE(engine::coversRectangle(std::span<const SDL_Vertex>(whole.data(), 3), std::span<const int>(halves, 3), area))
+        << "one triangle";
+    const int outOfRange[6] = {0, 1, 2, 0, 2, 4};
+    EXPECT_FALSE(engine::coversRectangle(whole, outOfRange, area)) << "an index past the vertices";
 }
 
 }  // namespace

@@ -58,6 +58,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std
     int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     IMG_Init(flags);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    coverageByPixelCentres_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -134,6 +136,41 @@ bool fullyOpaque(SDL_Surface* rgba) {
     return opaque;
 }
 }  // namespace
+
+bool coversRectangle(std::span<const SDL_Vertex> v, std::span<const int> indices, const SDL_Rect& area) {
+    if (v.size() != 4 || indices.size() != 6) return false;
+    float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+    for (const SDL_Vertex& p : v) {
+        x0 = std::min(x0, p.position.x), x1 = std::max(x1, p.position.x);
+        y0 = std::min(y0, p.position.y), y1 = std::max(y1, p.position.y);
+    }
+    // A pixel is drawn when its centre is inside; a sixteenth of a pixel to spare.
+    constexpr float kCentre = 0.5f, kSpare = 1.0f / 16;
+    if (x0 > area.x + kCentre - kSpare || y0 > area.y + kCentre - kSpare || x1 < area.x + area.w - kCentre + kSpare ||
+        y1 < area.y + area.h - kCentre + kSpare)
+        return false;
+    // Each vertex at a corner of its bounding box, all four corners taken: an axis-aligned rectangle.
+    int corner[4], taken = 0;
+    for (size_t i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = v[i].position;
+        if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
+        corner[i] = (p.x == x1 ? 1 : 0) | (p.y == y1 ? 2 : 0);
+        taken |= 1 << corner[i];
+    }
+    if (taken != 0xF) return false;
+    for (int i : indices)
+        if (i < 0 || i > 3) return false;
+    // Two triangles of three corners each are the rectangle's two halves when they share exactly its
+    // diagonal, two opposite corners.
+    auto in = [&](int first, int i) { return indices[first] == i || indices[first + 1] == i || indices[first + 2] == i; };
+    int shared[4], n = 0;
+    for (int first : {0, 3})
+        if (indices[first] == indices[first + 1] || indices[first] == indices[first + 2] || indices[first + 1] == indices[first + 2])
+            return false;
+    for (int i = 0; i < 4; ++i)
+        if (in(0, i) && in(3, i)) shared[n++] = i;
+    return n == 2 && (corner[shared[0]] ^ corner[shared[1]]) == 3;
+}
 
 SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
@@ -445,6 +482,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     if (t && blend == BlendMode::Normal && SDL_GetTextureUserData(t) == &opaqueMarker &&
         std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.a >= 1.0f; }))
         mode = SDL_BLENDMODE_NONE;
+    if (clearPending_)
+        clearFrame(coverageByPixelCentres_ && mode == SDL_BLENDMODE_NONE && coversRectangle(scratch_, indices, contentPixels()));
     if (t) SDL_SetTextureBlendMode(t, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
     SDL_RenderGeometry(renderer_, t, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
@@ -455,16 +494,30 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
 void SdlRenderer::beginFrame(Color clear) {
     ++frame_;
     drawCalls_ = 0;
+    // Cleared at the frame's first draw, which may make clearing the content area needless.
+    clearColour_ = clear;
+    clearPending_ = true;
+}
+
+SDL_Rect SdlRenderer::contentPixels() const {
+    return {static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
+            static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
+}
+
+void SdlRenderer::clearFrame(bool contentCovered) {
+    if (!clearPending_) return;
+    clearPending_ = false;
     // The content's colour everywhere, then black bars beside or above and below it: one pass over the
-    // pixels instead of two.
+    // pixels instead of two. Under an opaque picture over the whole content area, the bars only.
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque fills need no blending
-    SDL_SetRenderDrawColor(renderer_, toByte(clear.r), toByte(clear.g), toByte(clear.b), 255);
-    SDL_RenderClear(renderer_);
+    if (!contentCovered) {
+        SDL_SetRenderDrawColor(renderer_, toByte(clearColour_.r), toByte(clearColour_.g), toByte(clearColour_.b), 255);
+        SDL_RenderClear(renderer_);
+    }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    SDL_Rect area{static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
-                  static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
+    const SDL_Rect area = contentPixels();
     const SDL_Rect bars[] = {{0, 0, area.x, outH},
                              {area.x + area.w, 0, outW - area.x - area.w, outH},
                              {area.x, 0, area.w, area.y},
@@ -477,10 +530,12 @@ void SdlRenderer::beginFrame(Color clear) {
 }
 
 void SdlRenderer::endFrame() {
+    clearFrame(false);
     if (present) SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderer::savePng(const std::string& path) {
+    clearFrame(false);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -496,6 +551,7 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
     int h = std::max(1, static_cast<int>(std::lround(size.h * content_.scale)));
     SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
+    clearFrame(false);  // the screen's, before drawing elsewhere
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, nullptr);

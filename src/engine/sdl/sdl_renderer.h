@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -20,6 +21,9 @@
 #include "engine/sdl/system_fonts.h"
 
 namespace engine {
+
+// Whether four vertices in two triangles make an axis-aligned rectangle (pixels) holding all of `area`.
+bool coversRectangle(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Rect& area);
 
 class SdlRenderer : public Renderer {
 public:
@@ -83,6 +87,9 @@ private:
     std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
     TextSurfaces renderRuns(const TextStyle& style, const std::string& utf8);
     Size measureRuns(const TextStyle& style, const std::string& utf8);
+    SDL_Rect contentPixels() const;
+    // The frame's pending clear; `contentCovered`: the first draw is opaque over the whole content area.
+    void clearFrame(bool contentCovered);
 
     SDL_Renderer* renderer_;
     ContentArea content_;
@@ -98,6 +105,12 @@ private:
     unsigned frame_ = 0;
     int drawCalls_ = 0;
     bool warnedFont_ = false;
+    Color clearColour_{};
+    bool clearPending_ = false;
+    // OpenGL draws the pixels whose centres a triangle holds. SDL's software renderer draws a rectangle as
+    // whole pixels from its rounded corners, so there a picture that covers the content area by its
+    // pixel centres may leave an edge column undrawn: it always clears.
+    bool coverageByPixelCentres_ = false;
     std::vector<SDL_Vertex> scratch_;
     // Mapping from content units to pixels (changed while rendering offscreen).
     float scale_, offX_, offY_;

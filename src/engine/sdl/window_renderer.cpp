@@ -16,6 +16,29 @@ bool isCpuRasteriser(const std::string& name) {
 }
 
 namespace {
+// Mesa's CPU rasteriser spreads each frame over one thread per core. For a 2D scene at 60 frames a second
+// the hand-overs between those threads cost more processor time than they save (about a quarter of the GL
+// renderer's time on the main menu), and one rasteriser thread keeps the pace. The setting is read when
+// the renderer's OpenGL context is made, so it is in the environment for that moment only; a value the
+// user set stays as it is.
+constexpr const char* kRasteriserThreads = "LP_NUM_THREADS";
+constexpr const char* kOneRasteriserThread = "1";
+
+class RasteriserThreadsWhileCreating {
+public:
+    RasteriserThreadsWhileCreating() : ours_(std::getenv(kRasteriserThreads) == nullptr) {
+        if (ours_) setenv(kRasteriserThreads, kOneRasteriserThread, 0);
+    }
+    ~RasteriserThreadsWhileCreating() {
+        if (ours_) unsetenv(kRasteriserThreads);
+    }
+    RasteriserThreadsWhileCreating(const RasteriserThreadsWhileCreating&) = delete;
+    RasteriserThreadsWhileCreating& operator=(const RasteriserThreadsWhileCreating&) = delete;
+
+private:
+    bool ours_;
+};
+
 // The OpenGL renderer's name, asked of the context SDL's GL renderer made current.
 std::string glRendererName(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
@@ -30,7 +53,14 @@ std::string glRendererName(SDL_Renderer* renderer) {
 WindowRenderer createWindowRenderer(SDL_Window* window) {
     WindowRenderer out;
     const char* forced = std::getenv("SDL_RENDER_DRIVER");
-    out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    // SDL turns off batching where a driver is named (SDL_RENDER_DRIVER), for programs that mix their own
+    // OpenGL calls with its; ours are all SDL's, so draws are batched with any driver (fewer hand-overs to
+    // OpenGL: a millisecond of the menu's frame on a CPU rasteriser). SDL_RENDER_BATCHING still decides.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    {
+        RasteriserThreadsWhileCreating threads;
+        out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
     if (out.renderer && !(forced && *forced)) {
         std::string gl = glRendererName(out.renderer);
         if (isCpuRasteriser(gl)) {
