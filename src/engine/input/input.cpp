@@ -42,6 +42,7 @@ void Input::removeKeyListener(TaskId id) {
 }
 
 bool Input::dispatchKey(const KeyEvent& e) {
+    if (keysHeld && keysHeld()) return true;
     auto copy = keyListeners_;
     for (auto it = copy.rbegin(); it != copy.rend(); ++it)
         if (it->second(e)) return true;

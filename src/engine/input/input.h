@@ -35,6 +35,8 @@ public:
     TaskId addKeyListener(KeyListener fn);
     void removeKeyListener(TaskId id);
     bool dispatchKey(const KeyEvent& e);
+    // While set and answering true (something covers the whole app), keys are taken by nobody.
+    std::function<bool()> keysHeld;
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
 
