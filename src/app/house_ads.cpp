@@ -200,6 +200,9 @@ void HouseAds::showInterstitial() {
     cross->name = "close advert";
     addTarget(*eng_, *layer, closeX, closeY, kCloseTarget, kCloseTarget, [this] { closeInterstitial(); });
     interstitial_ = layer;
+    // The keyboard, like the finger, reaches nothing under the advert while it shows.
+    std::weak_ptr<engine::Group> shown = layer;
+    eng_->input.keysHeld = [shown] { return !shown.expired(); };
 }
 
 void HouseAds::addTestLabel(engine::Group& parent, float left, float top) {

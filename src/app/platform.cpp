@@ -106,8 +106,15 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
             return;
         }
     }
-    std::string documents = st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir;
-    std::string temporary = st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir;
+    // Folders given relative to where the program started are made whole here: a picture saved into one
+    // (the player's photo) is drawn by its path, and a relative path would be looked for among the resources.
+    std::error_code absoluteError;
+    auto absolute = [&absoluteError](const std::string& dir) {
+        auto whole = std::filesystem::absolute(dir, absoluteError);
+        return absoluteError ? dir : whole.lexically_normal().string();
+    };
+    std::string documents = absolute(st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir);
+    std::string temporary = absolute(st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir);
     system_ = std::make_unique<engine::DesktopSystem>(info);
     if (options_.headless) {
         auto recording = std::make_unique<engine::RecordingFiles>(resources, documents, temporary);

@@ -308,3 +308,36 @@ TEST(HouseAds, EveryButtonOfAnAdvertTakesTheChildBackToTheGameAndNothingLeadsOut
     EXPECT_EQ(run.eng().scenes.currentName(), "scene_play");
     EXPECT_EQ(http.sent.size(), requests) << "an advert sends nothing";
 }
+
+// The interstitial covers the whole app: the keyboard reaches what lies under it no more than a finger
+// does. Typing while it shows leaves the profile's name field and the record alone.
+TEST(HouseAds, TheInterstitialTakesTheKeyboardFromTheScreenUnderIt) {
+    HouseRun run;
+    run.frames(HouseAds::kLoadFrames + 1);
+    run.eng().scenes.gotoScene("scr_playerinfo", {engine::Transition::SlideLeft, 100, {}});
+    run.settle();
+    run.frames(2);
+    ASSERT_EQ(run.eng().scenes.currentName(), "scr_playerinfo");
+    run.tap(150, 180);  // the name field
+    run.platform->key({engine::KeyEvent::Kind::Text, "", "Ann"});
+    ASSERT_TRUE(run.consoleHas("name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""));
+
+    if (!run.ads().isLoaded("interstitial")) run.frames(HouseAds::kLoadFrames + 1);
+    run.ads().show("interstitial");
+    ASSERT_TRUE(run.ads().interstitialShowing());
+    run.platform->key({engine::KeyEvent::Kind::Down, "b", ""});
+    run.platform->key({engine::KeyEvent::Kind::Text, "", "Bob"});
+    run.platform->key({engine::KeyEvent::Kind::Down, "Backspace", ""});
+    run.frames(2);
+    std::vector<std::string> edits;
+    for (const auto& line : run.eng().console.lines())
+        if (line.rfind("name field edit:", 0) == 0) edits.push_back(line);
+    EXPECT_EQ(edits, (std::vector<std::string>{"name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""}));
+
+    // Closed, the keyboard types into the field again.
+    run.ads().closeInterstitial();
+    run.frames(2);
+    ASSERT_FALSE(run.ads().interstitialShowing());
+    run.platform->key({engine::KeyEvent::Kind::Text, "", "e"});
+    EXPECT_TRUE(run.consoleHas("name field edit: new characters \"e\", old text \"Ann\", start position 3, text \"Anne\""));
+}

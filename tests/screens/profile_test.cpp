@@ -270,6 +270,29 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     EXPECT_EQ(h.findPictures(p.photoPath(31)).size(), 1u);
 }
 
+// A documents folder given relative to where the program was started (`--documents docs`): the photo
+// just taken is drawn from it, not looked for among the resources.
+TEST(ProfileTest, APhotoInARelativeDocumentsFolderIsDrawn) {
+    TempDir root;
+    const auto started = std::filesystem::current_path();
+    std::filesystem::current_path(root.path());
+    std::filesystem::create_directory("docs");
+    writeFile("docs/playerinfo.json", nlohmann::json::array({connectedRecord(31)}).dump());
+    {
+        PlayerFilesApp app(PlayerFiles{}, {}, "docs");
+        ASSERT_TRUE(app.open(kProfile));
+        auto& h = app.h();
+        h.camera().nextPicture = cameraPicture();
+        h.tap(h.app().W() / 2 + 68, 108);
+        h.frames(2);
+        EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/31.jpg"));
+        EXPECT_NE(h.findPicture(root.path() + "/docs/31.jpg"), nullptr) << "drawn from the documents folder";
+        h.platform().draw();
+        for (const auto& line : h.console()) EXPECT_EQ(line.rfind("missing picture", 0), std::string::npos) << line;
+    }
+    std::filesystem::current_path(started);
+}
+
 TEST(ProfileTest, TheStoredPhotoIsPersistedAsADocumentOnlyWhenItWasWritten) {
     Profile p(nlohmann::json::array({connectedRecord(31)}));
     auto& h = p.h();

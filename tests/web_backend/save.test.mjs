@@ -58,7 +58,13 @@ test('a tab killed in the middle of a save finds the old record, whole', { skip:
       callFrameId: pause.callFrames[0].callFrameId, returnByValue: true,
       expression: 'JSON.parse(new TextDecoder().decode(value.contents))[0].playername' }, sessionId);
     assert.equal(putting.result.value, 'AnnBob');
-    await browser.send('Target.closeTarget', { targetId });
+    // The tab's renderer dies where it stands (closing the tab would let the paused script run on and
+    // commit the save first).
+    await browser.send('Inspector.enable', {}, sessionId);
+    const crashed = browser.event('Inspector.targetCrashed', sessionId, () => true, 30000);
+    browser.send('Page.crash', {}, sessionId).catch(() => {});  // answered by nobody: the renderer is gone
+    await crashed;
+    await browser.send('Target.closeTarget', { targetId }).catch(() => {});
 
     // Opened again: the record before the killed save, whole; the page plays on.
     const again = await browser.open(`${server.origin}/?ads=off`);

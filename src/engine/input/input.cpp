@@ -65,6 +65,7 @@ void Input::cancelHeldTouches() {
 }
 
 bool Input::dispatchKey(const KeyEvent& e) {
+    if (keysHeld && keysHeld()) return true;
     auto copy = keyListeners_;
     for (auto it = copy.rbegin(); it != copy.rend(); ++it)
         if (it->fn(e)) return true;

@@ -47,6 +47,8 @@ public:
     // touch's last place and loses the focus. A screen transition starts with this, so no button or
     // field is left waiting for the end of a touch that went to the old screen.
     void cancelHeldTouches();
+    // While set and answering true (something covers the whole app), keys are taken by nobody.
+    std::function<bool()> keysHeld;
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
 
