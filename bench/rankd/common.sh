@@ -52,13 +52,14 @@ stop() {
 # start_nginx PORT DIR SERVER_LINES [HTTP_LINES]: nginx in the foreground with its files under DIR and
 # one server on 127.0.0.1:PORT holding SERVER_LINES (HTTP_LINES go beside it, e.g. an upstream); sets
 # $nginx_pid and adds it to $pids. $nginx_cpus pins it with taskset.
-# $nginx_connections (default 1024) is each worker's connection limit.
+# $nginx_connections (default 1024) is each worker's connection limit, $nginx_workers (default auto:
+# one per core of the machine) the number of workers.
 start_nginx() {
     local port="$1" dir="$2" lines="$3" http_lines="${4:-}"
     mkdir -p "$dir/tmp"
     chmod -R a+rX "$dir"
     cat >"$dir/nginx.conf" <<CONF
-worker_processes auto;
+worker_processes ${nginx_workers:-auto};
 worker_rlimit_nofile 65536;
 daemon off;
 pid $dir/nginx.pid;

@@ -43,7 +43,8 @@ source "$root/bench/rankd/common.sh"
 pg_url="postgres:///postgres?host=$work&user=rankd"
 taskset -c "$redis_cpus" redis-server --port 0 --unixsocket "$work/redis.sock" --unixsocketperm 700 --save "" \
     --appendonly no --daemonize no --logfile "$work/redis.log" &
-pids+=($!)
+redis_pid=$!
+pids+=("$redis_pid")
 until redis-cli -s "$work/redis.sock" ping >/dev/null 2>&1; do sleep 0.05; done
 storage=(--storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --registrations-per-hour 0)
 
@@ -60,7 +61,8 @@ start_instances() {
     done
     nginx_port="$(free_port)"
     rm -rf "$work/nginx"
-    nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
+    # One worker per core nginx has: more would only take turns on them.
+    nginx_workers=3 nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
         "location / { proxy_pass http://rankd; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
         "upstream rankd { $upstream keepalive 256; }"
 }
@@ -79,14 +81,21 @@ measure() {
 
 start_instances 1
 python3 "$root/bench/rankd/register.py" 127.0.0.1 "${rankd_url##*:}" 2000 "$work/players"
-declare -A rps
+declare -A rps redis_busy
+# Redis's CPU time so far in clock ticks (user + system), to see whether the shared Redis is the limit.
+redis_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$redis_pid/stat"; }
 for count in 1 3; do
     [ "$count" -eq 1 ] || start_instances "$count"
+    redis_before=$(redis_cpu_ticks)
     rps[rank,$count]=$(measure "$work/players-ranks.lua")
+    redis_busy[$count]=$(awk -v a="$redis_before" -v b="$(redis_cpu_ticks)" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \
+        'BEGIN { printf "%.0f", 100 * (b - a) / hz / s }')
     rps[scores,$count]=$(measure "$work/players-scores.lua")
-    echo "bench: $count instance(s): rank ${rps[rank,$count]} req/s, scores ${rps[scores,$count]} req/s"
+    echo "bench: $count instance(s): rank ${rps[rank,$count]} req/s (Redis busy ${redis_busy[$count]} % of its core)," \
+        "scores ${rps[scores,$count]} req/s"
     stop_instances
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "rankd-scale: rank $(ratio "${rps[rank,3]}" "${rps[rank,1]}") x, scores $(ratio "${rps[scores,3]}" "${rps[scores,1]}") x" \
-    "(3 instances against 1: rank ${rps[rank,3]} / ${rps[rank,1]} req/s, scores ${rps[scores,3]} / ${rps[scores,1]} req/s)"
+    "(3 instances against 1: rank ${rps[rank,3]} / ${rps[rank,1]} req/s, scores ${rps[scores,3]} / ${rps[scores,1]} req/s;" \
+    "Redis busy ${redis_busy[3]} / ${redis_busy[1]} % of its core on ranks)"

@@ -37,6 +37,12 @@ std::vector<std::unique_ptr<asio::io_context>> makeLoops(std::size_t threads) {
     return loops;
 }
 
+std::vector<std::unique_ptr<LogBatch>> makeLogs(const std::vector<std::unique_ptr<asio::io_context>>& loops) {
+    std::vector<std::unique_ptr<LogBatch>> logs;
+    for (const auto& loop : loops) logs.push_back(std::make_unique<LogBatch>(*loop));
+    return logs;
+}
+
 bool isResourceShortage(const error_code& error) {
     return error == asio::error::no_descriptors || error == asio::error::no_buffer_space ||
            error == asio::error::no_memory || error.value() == ENFILE;
@@ -48,6 +54,7 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
     : settings_(std::move(settings)),
       router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
       loops_(makeLoops(settings_.threads)),
+      logs_(makeLogs(loops_)),
       blocking_(settings_.threads),
       context_{router_, blocking_.get_executor(), settings_.idleTimeout},
       acceptor_(*loops_.front()),
@@ -75,8 +82,9 @@ int HttpFront::bind() {
 
 void HttpFront::accept() {
     asio::io_context& loop = *loops_[nextLoop_];
+    LogBatch& log = *logs_[nextLoop_];
     nextLoop_ = (nextLoop_ + 1) % loops_.size();
-    acceptor_.async_accept(loop, [this](error_code error, tcp::socket socket) {
+    acceptor_.async_accept(loop, [this, &loop, &log](error_code error, tcp::socket socket) {
         if (stopping_ || !acceptor_.is_open()) return;
         if (error) {
             if (isResourceShortage(error)) {
@@ -91,10 +99,13 @@ void HttpFront::accept() {
         socket.set_option(tcp::no_delay(true), ignored);
         const std::size_t open = count_.open();
         const std::size_t cap = settings_.maxConnections;
+        // Each session runs on its own loop's thread from its first step on.
         if (open < cap) {
-            std::make_shared<HttpSession>(std::move(socket), context_, count_)->start();
+            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_);
+            asio::post(loop, [session, &log] { session->start(log); });
         } else if (open < cap + cap / kBusyAnswersPerCap) {
-            std::make_shared<HttpSession>(std::move(socket), context_, count_)->refuseBusy();
+            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_);
+            asio::post(loop, [session, &log] { session->refuseBusy(log); });
         }  // else the socket closes here
         accept();
     });
@@ -120,6 +131,7 @@ bool HttpFront::serve() {
     run(*loops_.front());
     for (auto& thread : threads) thread.join();
     blocking_.join();
+    for (auto& log : logs_) log->flush();
     return true;
 }
 

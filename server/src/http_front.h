@@ -17,6 +17,7 @@
 
 #include "endpoints.h"
 #include "http_session.h"
+#include "log_batch.h"
 #include "request_router.h"
 #include "web_folder.h"
 
@@ -58,6 +59,7 @@ private:
     RequestRouter router_;
     ConnectionCount count_;
     std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // loops_[0] also accepts
+    std::vector<std::unique_ptr<LogBatch>> logs_;                  // one per loop
     std::size_t nextLoop_ = 0;
     boost::asio::thread_pool blocking_;
     SessionContext context_;

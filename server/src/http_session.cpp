@@ -43,22 +43,58 @@ std::string addressOf(const asio::ip::tcp::socket& socket) {
 }  // namespace
 
 HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count)
-    : stream_(std::move(socket)),
+    : socket_(std::move(socket)),
+      timer_(socket_.get_executor()),
       context_(context),
       count_(count),
       hold_(count),
       buffer_(kBufferLimit),
-      peer_(addressOf(stream_.socket())),
-      started_(std::chrono::steady_clock::now()) {}
+      peer_(addressOf(socket_)),
+      started_(Clock::now()) {
+    error_code ignored;
+    socket_.non_blocking(true, ignored);  // writes that would wait return at once (see send)
+}
 
 HttpSession::~HttpSession() {
     if (answering_) count_.endAnswer();
 }
 
-void HttpSession::start() { awaitRequest(); }
+void HttpSession::start(LogBatch& log) {
+    log_ = &log;
+    awaitRequest();
+}
 
-void HttpSession::refuseBusy() {
+void HttpSession::refuseBusy(LogBatch& log) {
+    log_ = &log;
     refuse({kStatusServiceUnavailable, "busy, try again"});
+}
+
+void HttpSession::expireAfter(Clock::duration timeout) {
+    deadline_ = Clock::now() + timeout;
+    if (timerSet_ && timerAt_ <= deadline_) return;  // it fires first and waits again for the rest
+    timerAt_ = deadline_;
+    timer_.expires_at(deadline_);  // cancels a wait for a later time
+    timerSet_ = true;
+    waitForDeadline();
+}
+
+void HttpSession::waitForDeadline() {
+    // A weak hold: a connection that has ended goes away without waiting for its deadline.
+    timer_.async_wait([weak = weak_from_this(), at = timerAt_](error_code error) {
+        const auto self = weak.lock();
+        if (!self || self->timerAt_ != at) return;  // gone, or waiting for another time now
+        self->timerSet_ = false;
+        // No deadline while the answer is being made (storage may take its time); send() sets one.
+        if (error || self->preparing_) return;
+        if (Clock::now() < self->deadline_) {
+            self->timerAt_ = self->deadline_;
+            self->timer_.expires_at(self->deadline_);
+            self->timerSet_ = true;
+            return self->waitForDeadline();
+        }
+        error_code ignored;
+        self->socket_.close(ignored);  // what is pending ends with operation_aborted
+    });
 }
 
 void HttpSession::awaitRequest() {
@@ -67,8 +103,8 @@ void HttpSession::awaitRequest() {
     logMethod_.clear();
     logPath_.clear();
     if (buffer_.size() > 0) return readHeader();  // the next request came with the last one
-    stream_.expires_after(context_.idleTimeout);
-    stream_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
+    expireAfter(context_.idleTimeout);
+    socket_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
         if (error) return;  // gone, or idle too long
         self->buffer_.commit(n);
         self->readHeader();
@@ -76,9 +112,9 @@ void HttpSession::awaitRequest() {
 }
 
 void HttpSession::readHeader() {
-    started_ = std::chrono::steady_clock::now();
-    stream_.expires_after(kHeaderTimeout);
-    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](error_code error, std::size_t) {
+    started_ = Clock::now();
+    expireAfter(kHeaderTimeout);
+    http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](error_code error, std::size_t) {
         self->onHeader(error);
     });
 }
@@ -99,16 +135,16 @@ void HttpSession::onHeader(error_code error) {
     const auto expect = head[http::field::expect];
     if (expect.empty()) return readBody();
     if (!boost::beast::iequals(expect, "100-continue")) return refuse({kStatusExpectationFailed, "expectation failed"});
-    stream_.expires_after(kWriteTimeout);
-    asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
+    expireAfter(kWriteTimeout);
+    asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
                       [self = shared_from_this()](error_code writeError, std::size_t) {
                           if (!writeError) self->readBody();
                       });
 }
 
 void HttpSession::readBody() {
-    stream_.expires_after(kBodyTimeout);
-    http::async_read(stream_, buffer_, *parser_,
+    expireAfter(kBodyTimeout);
+    http::async_read(socket_, buffer_, *parser_,
                      [self = shared_from_this()](error_code error, std::size_t) { self->onBody(error); });
 }
 
@@ -123,19 +159,21 @@ void HttpSession::onBody(error_code error) {
 
 void HttpSession::dispatch() {
     request_ = parser_->release();
+    preparing_ = true;
     answering_ = true;
     count_.beginAnswer();
     keepAlive_ = request_.keep_alive();
     if (!context_.router.mayBlock(request_)) return send(context_.router.answer(request_, peer_), keepAlive_);
     asio::post(context_.blockingWork, [self = shared_from_this()] {
         HttpAnswer answer = self->context_.router.answer(self->request_, self->peer_);
-        asio::post(self->stream_.get_executor(), [self, answer = std::move(answer)]() mutable {
+        asio::post(self->socket_.get_executor(), [self, answer = std::move(answer)]() mutable {
             self->send(std::move(answer), self->keepAlive_);
         });
     });
 }
 
 void HttpSession::send(HttpAnswer answer, bool keepAlive) {
+    preparing_ = false;
     keepAlive_ = keepAlive;
     const bool headerRead = parser_ && parser_->is_header_done();
     const unsigned version = headerRead ? parser_->get().version() : kDefaultVersion;
@@ -155,18 +193,26 @@ void HttpSession::send(HttpAnswer answer, bool keepAlive) {
     response.prepare_payload();
 
     Serializer& serializer = serializer_.emplace(response);
-    stream_.expires_after(kWriteTimeout);
-    const auto done = [self = shared_from_this()](error_code error, std::size_t) { self->onSent(error); };
+    expireAfter(kWriteTimeout);
+    // Most answers fit in the socket's send buffer: written at once, they are done without a round
+    // through the event loop. What does not fit goes out as the client takes it.
+    error_code error;
     if (head) {
-        http::async_write_header(stream_, serializer, done);
+        http::write_header(socket_, serializer, error);
     } else {
-        http::async_write(stream_, serializer, done);
+        http::write(socket_, serializer, error);
+    }
+    if (error != asio::error::would_block) return onSent(error);
+    const auto done = [self = shared_from_this()](error_code writeError, std::size_t) { self->onSent(writeError); };
+    if (head) {
+        http::async_write_header(socket_, serializer, done);
+    } else {
+        http::async_write(socket_, serializer, done);
     }
 }
 
 void HttpSession::onSent(error_code error) {
-    writeLogLine(formatRequestLine(logMethod_, logPath_, response_->result_int(),
-                                   std::chrono::steady_clock::now() - started_));
+    log_->add(formatRequestLine(logMethod_, logPath_, response_->result_int(), Clock::now() - started_));
     serializer_.reset();
     response_.reset();
     if (answering_) {
@@ -177,7 +223,7 @@ void HttpSession::onSent(error_code error) {
     if (lingerAfterSend_) return linger();
     if (!keepAlive_) {
         error_code ignored;
-        stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         return;
     }
     awaitRequest();
@@ -191,11 +237,11 @@ void HttpSession::refuse(const Refusal& refusal) {
 void HttpSession::linger() {
     if (lingered_ == 0) {
         error_code ignored;
-        stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-        stream_.expires_after(kLingerTimeout);
+        socket_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+        expireAfter(kLingerTimeout);
         buffer_.clear();
     }
-    stream_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
+    socket_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
         self->lingered_ += n + 1;  // + 1: never 0 again, so the deadline is set only once
         if (error || self->lingered_ > kLingerBytes) return;
         self->buffer_.clear();

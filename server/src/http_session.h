@@ -6,9 +6,12 @@
 // Deadlines: the idle timeout (kIdleTimeout unless set) for the first byte of a request (on a new
 // connection and between kept-alive requests), kHeaderTimeout from that byte to the end of the header block, kBodyTimeout
 // for the body, kWriteTimeout for each answer. A client past one is dropped without an answer.
+// Moving a deadline later only notes it (the timer, when it fires early, waits again for the rest),
+// so that a kept-alive request costs no timer system calls.
 #include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/serializer.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "http_answer.h"
+#include "log_batch.h"
 #include "request_framing.h"
 #include "request_router.h"
 
@@ -72,12 +76,14 @@ public:
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
 
-    // Serves requests until the connection ends.
-    void start();
+    // Serves requests until the connection ends; `log` is the batch of the connection's loop.
+    void start(LogBatch& log);
     // Answers 503 to whatever the client sends first and closes: the service is at its connection cap.
-    void refuseBusy();
+    void refuseBusy(LogBatch& log);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     using Response = boost::beast::http::response<boost::beast::http::string_body>;
     using Serializer = boost::beast::http::response_serializer<boost::beast::http::string_body>;
 
@@ -91,8 +97,16 @@ private:
     void onSent(boost::system::error_code error);
     void refuse(const Refusal& refusal);
     void linger();
+    // The connection is dropped once `timeout` has passed from now, unless a later call moves it.
+    void expireAfter(Clock::duration timeout);
+    void waitForDeadline();
 
-    boost::beast::tcp_stream stream_;
+    boost::asio::ip::tcp::socket socket_;
+    boost::asio::steady_timer timer_;
+    Clock::time_point deadline_;
+    bool timerSet_ = false;  // timer_ waits, until timerAt_
+    Clock::time_point timerAt_;
+    LogBatch* log_ = nullptr;
     const SessionContext& context_;
     ConnectionCount& count_;
     ConnectionCount::Hold hold_;
@@ -105,10 +119,11 @@ private:
     bool keepAlive_ = false;
     bool lingerAfterSend_ = false;
     bool answering_ = false;  // counted in count_.answering()
+    bool preparing_ = false;  // from the end of reading a request to the start of sending its answer
     std::string peer_;  // the address the connection comes from
     std::string logMethod_;
     std::string logPath_;
-    std::chrono::steady_clock::time_point started_;
+    Clock::time_point started_;
     std::size_t lingered_ = 0;
 };
 

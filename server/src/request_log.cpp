@@ -39,7 +39,11 @@ std::string formatRequestLine(std::string_view method, std::string_view path, in
 
 void writeLogLine(std::string line) {
     line.push_back('\n');
-    std::string_view rest = line;
+    writeLogText(line);
+}
+
+void writeLogText(std::string_view lines) {
+    std::string_view rest = lines;
     while (!rest.empty()) {
         const ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
         if (written <= 0) return;  // a lost log line must not fail a request

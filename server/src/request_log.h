@@ -15,5 +15,7 @@ std::string formatRequestLine(std::string_view method, std::string_view path, in
 
 // Writes `line` and a newline with one write call, so lines of concurrent requests never mix.
 void writeLogLine(std::string line);
+// Writes whole lines (each ending in a newline) as they are, with as few write calls as it takes.
+void writeLogText(std::string_view lines);
 
 }  // namespace rankd

@@ -97,6 +97,18 @@ TEST_F(ConnectionLoadTest, AHeaderTrickleIsDroppedAtItsDeadline) {
     EXPECT_GE(Clock::now() - start, 9s) << "but not before its deadline";
 }
 
+// After an answer (written under a 30 s deadline) the connection waits for the next request for
+// the keep-alive time alone, and is then closed.
+TEST_F(ConnectionLoadTest, AKeptAliveConnectionIsClosedAtItsIdleDeadline) {
+    RawConnection kept(server_->port());
+    ASSERT_TRUE(kept.send(kRankingRequest));
+    ASSERT_TRUE(kept.receive(2s).starts_with("HTTP/1.1 200"));
+    const auto answered = Clock::now();
+    EXPECT_FALSE(kept.closedWithin(4s)) << "kept for its keep-alive time";
+    EXPECT_TRUE(kept.closedWithin(3s)) << "and closed when it is over, not at the answer's deadline";
+    EXPECT_LT(Clock::now() - answered, 7s);
+}
+
 // Sends `bytes` of `prefix` then endless `filler` until the service closes or `total` bytes went out.
 std::size_t bomb(int port, const std::string& prefix, const std::string& filler, std::size_t total) {
     RawConnection connection(port);

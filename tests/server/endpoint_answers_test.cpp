@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <thread>
+
 #include "support/service_fixture.h"
 #include "support/test_encoding.h"
 #include "support/test_jpeg.h"
@@ -153,6 +156,17 @@ TEST_F(EndpointAnswersTest, TheLogHasOneLinePerRequestWithoutNamesOrKeys) {
     for (const std::string& secret : {mia.name, base64(mia.name), mia.key, std::string("playername")}) {
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
     }
+}
+
+TEST_F(EndpointAnswersTest, TheLogLineOfARequestIsWrittenWhileTheServiceRuns) {
+    ASSERT_EQ(client_.rank(1).status, 404);
+    bool logged = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!logged && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
+        logged = server_->log().find("GET /player_rank.php 404 ") != std::string::npos;
+        if (!logged) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(logged) << "lines are gathered for a moment, not kept until the service stops";
 }
 
 TEST(BasePathTest, ServesUnderTheBasePathOnly) {
