@@ -57,8 +57,7 @@ async function playCard(app) {
   await app.waitForSound('english/animal/dog.mp3', 1, 20000);
   const heard = (await app.sounds()).slice(mark);
   assert.deepEqual(heard.filter((f) => f.startsWith('letter_sound/')), ['letter_sound/d.mp3', 'letter_sound/o.mp3', 'letter_sound/g.mp3']);
-  await app.tap(...at.cardHome);
-  await app.waitForScene('scr_animals_list');
+  await app.tapUntilScene(...at.cardHome, 'scr_animals_list');
   await app.tap(...at.gridHome);
   await app.waitForScene('scene_play');
 }

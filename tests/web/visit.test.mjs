@@ -135,8 +135,7 @@ for (const profile of profiles) {
       assert.ok(heard.indexOf('english/animal/dog.mp3') < heard.indexOf(kCatCry), 'the word again, then the next card');
       // Home works once the cat's card is ready (its word spoken), then the grid's home leads to the menu.
       await app.waitForSound('english/animal/cat.mp3');
-      await tap(at.cardHome);
-      await app.waitForScene('scr_animals_list');
+      await app.tapUntilScene(...at.cardHome, 'scr_animals_list');
       await tap(at.gridHome);
       await app.waitForScene('scene_play');
     });

@@ -172,6 +172,23 @@ export class WordlarkPage {
     await this.waitFrames(1);
   }
 
+  // Taps (x, y) until the screen `scene` shows, as a child taps again when nothing happened: a card takes
+  // no touches at all during its exercise's lead-in, which a slow machine can reach between two taps.
+  // Taps again only while the screen it started on is still showing, with no change under way.
+  async tapUntilScene(x, y, scene, tries = 6) {
+    const from = await this.scene();
+    for (let i = 1; ; ++i) {
+      await this.tap(x, y);
+      try {
+        return await this.waitForScene(scene, 3000);
+      } catch (e) {
+        const still = await this.page.evaluate(
+          (f) => window.wordlark.scene === f && !window.wordlark.transitioning, from);
+        if (i >= tries || !still) return this.waitForScene(scene);
+      }
+    }
+  }
+
   // A finger drawn from one point to another over about `frames` frames.
   async drag(x1, y1, x2, y2, frames = 12) {
     await this.press(x1, y1);
