@@ -49,6 +49,7 @@ WL.boot = function (startFiles) {
 };
 
 WL.startFiles = WL.fetchStartFiles();
+WL.text.preloadInterfaceFace();
 // A failure is reported by the start below, once the page can show it; not as an unhandled rejection.
 WL.startFiles.catch(function () {});
 
