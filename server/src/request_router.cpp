@@ -186,7 +186,8 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
     }
     case Place::web:
         return web_->answer({name, fieldOf(request, http::field::if_none_match),
-                             fieldOf(request, http::field::if_modified_since)});
+                             fieldOf(request, http::field::if_modified_since),
+                             fieldOf(request, http::field::accept_encoding), fieldOf(request, http::field::range)});
     case Place::none: break;
     }
     return text(kStatusNotFound, "not found");

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -21,6 +23,11 @@ constexpr std::string_view kRevalidate = "no-cache";
 constexpr std::string_view kCacheable = "public, max-age=3600";
 constexpr int kStatusNotModified = 304;
 constexpr char kHttpDateFormat[] = "%a, %d %b %Y %H:%M:%S GMT";
+constexpr std::string_view kGzipSuffix = ".gz";
+constexpr std::string_view kGzipCoding = "gzip";
+constexpr std::string_view kGzipCodingOld = "x-gzip";
+constexpr std::string_view kAnyCoding = "*";
+constexpr std::string_view kGzipTagMark = "-gz";
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -52,11 +59,53 @@ std::optional<std::time_t> parseHttpDate(std::string_view text) {
     return timegm(&utc);
 }
 
-std::string entityTag(const struct stat& info) {
+// `mark` tells the precompressed copy's tag from the plain file's, whatever their sizes and times.
+std::string entityTag(const struct stat& info, std::string_view mark) {
     char tag[64];
-    std::snprintf(tag, sizeof tag, "\"%llx-%llx.%lx\"", static_cast<unsigned long long>(info.st_size),
-                  static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<long>(info.st_mtim.tv_nsec));
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx.%lx%.*s\"", static_cast<unsigned long long>(info.st_size),
+                  static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<long>(info.st_mtim.tv_nsec),
+                  static_cast<int>(mark.size()), mark.data());
     return tag;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// An Accept-Encoding weight ("0", "0.5", "1.000"): whether it is above 0. A malformed one counts as 0,
+// so a field nobody can read gets the plain file.
+bool weightAboveZero(std::string_view q) {
+    if (q.empty() || (q[0] != '0' && q[0] != '1')) return false;
+    bool positive = q[0] == '1';
+    if (q.size() == 1) return positive;
+    if (q[1] != '.' || q.size() > 5) return false;
+    for (const char c : q.substr(2)) {
+        if (c < '0' || c > '9') return false;
+        if (c != '0') positive = true;
+    }
+    return positive;
+}
+
+// The weight an Accept-Encoding item gives, above 0 or not: "gzip", "gzip;q=0", "gzip ; Q=0.5".
+bool itemAllows(std::string_view parameters) {
+    while (!parameters.empty()) {
+        const std::size_t semicolon = parameters.find(';');
+        const std::string_view parameter = trimmed(parameters.substr(0, semicolon));
+        parameters = semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
+        const std::size_t equals = parameter.find('=');
+        if (equals != std::string_view::npos && sameLetters(trimmed(parameter.substr(0, equals)), "q")) {
+            return weightAboveZero(trimmed(parameter.substr(equals + 1)));
+        }
+    }
+    return true;
 }
 
 // If-None-Match: "*" or a list of tags, compared weakly (a W/ prefix is ignored).
@@ -87,7 +136,46 @@ bool readWhole(int fd, std::size_t size, std::string& body) {
     return true;
 }
 
+struct OpenFile {
+    UniqueFd fd;
+    struct stat info {};
+};
+
+// The regular file at `path` when its real path (symlinks resolved) lies inside `root`.
+std::optional<OpenFile> openInside(const std::filesystem::path& root, const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error) return std::nullopt;
+    const std::string& realText = real.native();
+    const std::string& rootText = root.native();
+    if (realText.size() <= rootText.size() || !realText.starts_with(rootText) || realText[rootText.size()] != '/') {
+        return std::nullopt;
+    }
+    OpenFile file{UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))};
+    if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) return std::nullopt;
+    return file;
+}
+
 }  // namespace
+
+bool acceptsGzip(std::string_view acceptEncoding) {
+    std::optional<bool> gzip;
+    std::optional<bool> any;
+    while (!acceptEncoding.empty()) {
+        const std::size_t comma = acceptEncoding.find(',');
+        const std::string_view item = acceptEncoding.substr(0, comma);
+        acceptEncoding = comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
+        const std::size_t semicolon = item.find(';');
+        const std::string_view coding = trimmed(item.substr(0, semicolon));
+        const bool allows = itemAllows(semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
+        if (sameLetters(coding, kGzipCoding) || sameLetters(coding, kGzipCodingOld)) {
+            gzip = gzip.value_or(false) || allows;
+        } else if (coding == kAnyCoding) {
+            any = any.value_or(false) || allows;
+        }
+    }
+    return gzip ? *gzip : any.value_or(false);
+}
 
 std::optional<std::string> decodeWebPath(std::string_view rawPath) {
     std::string path;
@@ -131,23 +219,24 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     if (!path) return {kStatusBadRequest, "bad request: path", kTextType, {}};
     if (path->empty() || path->back() == '/') *path += kIndexFile;
 
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(root_ / *path, error);
-    if (error) return notFound();
-    const std::string& realText = real.native();
-    const std::string& rootText = root_.native();
-    if (realText.size() <= rootText.size() || !realText.starts_with(rootText) || realText[rootText.size()] != '/') {
-        return notFound();
-    }
-    const UniqueFd fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return notFound();
+    std::optional<OpenFile> plain = openInside(root_, root_ / *path);
+    if (!plain) return notFound();
+    // The precompressed copy, when the client takes it and it is not older than the file itself. A
+    // Range names bytes of the plain file, so such a request gets the plain file.
+    std::optional<OpenFile> packed = openInside(root_, root_ / (*path + std::string(kGzipSuffix)));
+    if (packed && packed->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) packed.reset();
+    const bool varies = packed.has_value();
+    if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();
+    const OpenFile& file = packed ? *packed : *plain;
+    const struct stat& info = file.info;
 
     HttpAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}};
-    const std::string tag = entityTag(info);
+    const std::string tag = entityTag(info, packed ? kGzipTagMark : std::string_view());
     answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
                       {"ETag", tag},
                       {"Last-Modified", httpDate(info.st_mtim.tv_sec)}};
+    if (packed) answer.headers.emplace_back("Content-Encoding", std::string(kGzipCoding));
+    if (varies) answer.headers.emplace_back("Vary", "Accept-Encoding");
     const bool fresh = request.ifNoneMatch ? tagMatches(*request.ifNoneMatch, tag)
                                            : request.ifModifiedSince && [&] {
                                                  const auto since = parseHttpDate(*request.ifModifiedSince);
@@ -157,7 +246,7 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
         answer.status = kStatusNotModified;
         return answer;
     }
-    if (!readWhole(fd.get(), static_cast<std::size_t>(info.st_size), answer.body)) {
+    if (!readWhole(file.fd.get(), static_cast<std::size_t>(info.st_size), answer.body)) {
         return {kStatusServerError, "storage error", kTextType, {}};
     }
     return answer;

@@ -8,6 +8,11 @@
 // wasm, the manifest, the service worker) are sent with "no-cache", so a new version is picked up as a
 // whole and the .js and .wasm never come from different builds; everything else may be cached for an
 // hour. Every file carries an ETag and Last-Modified and answers a matching revalidation with 304.
+//
+// A file may have a precompressed copy beside it, FILE.gz (the web build writes them). It is sent, with
+// "Content-Encoding: gzip", to a request whose Accept-Encoding allows gzip and that asks for no Range;
+// everyone else gets the plain file. Both answers say "Vary: Accept-Encoding" and carry different ETags,
+// so no cache hands one to a client that asked for the other.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +28,8 @@ struct WebRequest {
     std::string_view path;  // after the base path, raw (still percent-encoded), without the query
     std::optional<std::string_view> ifNoneMatch;
     std::optional<std::string_view> ifModifiedSince;
+    std::optional<std::string_view> acceptEncoding;
+    std::optional<std::string_view> range;
 };
 
 class WebFolder {
@@ -39,5 +46,9 @@ private:
 
 // Percent-decodes a URL path and checks it as above; nothing when it is refused.
 std::optional<std::string> decodeWebPath(std::string_view rawPath);
+
+// Whether an Accept-Encoding field lets the answer be gzip: "gzip" (or "x-gzip") with a q above 0, or
+// failing that "*" with a q above 0. No field at all means the plain file.
+bool acceptsGzip(std::string_view acceptEncoding);
 
 }  // namespace rankd

@@ -138,7 +138,7 @@ engine::TextStyle App::font(const std::string& name, float size) const {
     engine::TextStyle s;
     s.font = name;
     s.size = size;
-    s.cjk = values.lang == "zh-Hans" ? "zh-Hans" : "zh-Hant";
+    s.cjk = chineseFormOf(values.lang);
     return s;
 }
 

@@ -10,4 +10,6 @@ std::string chooseLanguage(const std::string& pref) {
     return "zh-Hant";
 }
 
+std::string chineseFormOf(const std::string& lang) { return lang == "zh-Hans" ? "zh-Hans" : "zh-Hant"; }
+
 }  // namespace wordlark

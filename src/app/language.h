@@ -8,4 +8,7 @@ namespace wordlark {
 // traditional Chinese.
 std::string chooseLanguage(const std::string& preference);
 
+// The Chinese glyph form ("zh-Hans" or "zh-Hant") texts take in an interface language.
+std::string chineseFormOf(const std::string& lang);
+
 }  // namespace wordlark

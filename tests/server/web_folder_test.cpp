@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -165,6 +166,133 @@ TEST_F(WebFolderTest, OnlyGetAndHeadReadTheFolder) {
         EXPECT_GE(reply.status, 400) << method;
         EXPECT_EQ(reply.body.find("Wordlark"), std::string::npos) << method;
     }
+}
+
+// Precompressed copies beside the files, as the web build writes them. The service sends a file's bytes
+// as they are, so the copies here need not be real gzip streams: which bytes arrive shows which file
+// was chosen.
+class WebFolderGzipTest : public WebFolderTest {
+protected:
+    WebFolderGzipTest() {
+        writeFile(web() / "wordlark.wasm.gz", kPackedWasm);
+        writeFile(web() / "assets" / "fonts" / "regular.ttf", "plain font");
+        writeFile(web() / "assets" / "fonts" / "regular.ttf.gz", "packed font");
+        writeFile(web() / "page.html", "plain page");
+        fs::create_symlink(dir_.path() / "secret.txt", web() / "page.html.gz");
+    }
+
+    RawReply get(const std::string& target, const std::string& headers, const std::string& method = "GET") const {
+        return rawExchange(server_->port(), rawGet(target, headers, method));
+    }
+
+    const std::string kPackedWasm = "gzip bytes of the wasm";
+};
+
+std::string headerOf(const RawReply& reply, const std::string& name) {
+    const std::string key = "\r\n" + name + ": ";
+    const std::size_t at = reply.head.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t start = at + key.size();
+    return reply.head.substr(start, reply.head.find("\r\n", start) - start);
+}
+
+struct Encoding {
+    const char* what;
+    std::string header;  // the Accept-Encoding line, or none when empty
+    bool gzip;
+};
+
+TEST_F(WebFolderGzipTest, AcceptEncodingChoosesBetweenTheCopyAndThePlainFile) {
+    const std::vector<Encoding> cases{
+        {"no field", "", false},
+        {"a browser's field", "Accept-Encoding: gzip, deflate, br, zstd\r\n", true},
+        {"gzip alone, upper case", "Accept-Encoding: GZIP\r\n", true},
+        {"the old name", "Accept-Encoding: x-gzip\r\n", true},
+        {"any coding", "Accept-Encoding: *\r\n", true},
+        {"a weight above 0", "Accept-Encoding: br;q=1.0, gzip;q=0.5\r\n", true},
+        {"a small weight", "Accept-Encoding: gzip;q=0.001\r\n", true},
+        {"spaces around the weight", "Accept-Encoding: gzip ; Q = 0.8\r\n", true},
+        {"gzip refused", "Accept-Encoding: gzip;q=0\r\n", false},
+        {"gzip refused, long zero", "Accept-Encoding: deflate, gzip; q=0.000\r\n", false},
+        {"gzip refused over any", "Accept-Encoding: *, gzip;q=0\r\n", false},
+        {"gzip refused before any", "Accept-Encoding: gzip;q=0, *\r\n", false},
+        {"any refused", "Accept-Encoding: *;q=0\r\n", false},
+        {"gzip named, any refused", "Accept-Encoding: gzip, *;q=0\r\n", true},
+        {"other codings only", "Accept-Encoding: br, deflate, identity\r\n", false},
+        {"a name that only starts like gzip", "Accept-Encoding: gzipped\r\n", false},
+        {"an unreadable weight", "Accept-Encoding: gzip;q=high\r\n", false},
+        {"a weight above 1", "Accept-Encoding: gzip;q=2\r\n", false},
+        {"an empty field", "Accept-Encoding: \r\n", false},
+    };
+    for (const Encoding& c : cases) {
+        const RawReply reply = get("/wordlark.wasm", c.header);
+        ASSERT_EQ(reply.status, 200) << c.what;
+        EXPECT_EQ(reply.body, c.gzip ? kPackedWasm : kWasm) << c.what;
+        EXPECT_EQ(headerOf(reply, "Content-Encoding"), c.gzip ? "gzip" : "") << c.what;
+        EXPECT_EQ(headerOf(reply, "Vary"), "Accept-Encoding") << c.what << ": either answer depends on the field";
+        EXPECT_EQ(headerOf(reply, "Content-Type"), "application/wasm") << c.what << ": the type of the file itself";
+        EXPECT_EQ(headerOf(reply, "Cache-Control"), "no-cache") << c.what;
+    }
+    const RawReply font = get("/assets/fonts/regular.ttf", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(font.body, "packed font");
+    EXPECT_EQ(headerOf(font, "Content-Type"), "font/ttf");
+    EXPECT_EQ(headerOf(get("/assets/images/cat.png", "Accept-Encoding: gzip\r\n"), "Vary"), "")
+        << "a file with no copy does not vary";
+}
+
+TEST_F(WebFolderGzipTest, TheCopyAndThePlainFileRevalidateEachUnderItsOwnTag) {
+    const std::string gzip = "Accept-Encoding: gzip\r\n";
+    const std::string packedTag = headerOf(get("/wordlark.wasm", gzip), "ETag");
+    const std::string plainTag = headerOf(get("/wordlark.wasm", ""), "ETag");
+    ASSERT_FALSE(packedTag.empty());
+    EXPECT_NE(packedTag, plainTag);
+
+    const RawReply same = get("/wordlark.wasm", gzip + "If-None-Match: " + packedTag + "\r\n");
+    EXPECT_EQ(same.status, 304);
+    EXPECT_EQ(headerOf(same, "Content-Encoding"), "gzip");
+    EXPECT_EQ(headerOf(same, "ETag"), packedTag);
+    const RawReply plainSame = get("/wordlark.wasm", "If-None-Match: " + plainTag + "\r\n");
+    EXPECT_EQ(plainSame.status, 304);
+    EXPECT_EQ(headerOf(plainSame, "Content-Encoding"), "");
+
+    // A client that stored the copy and now refuses gzip must get the plain bytes, not a 304.
+    const RawReply switched = get("/wordlark.wasm", "Accept-Encoding: gzip;q=0\r\nIf-None-Match: " + packedTag + "\r\n");
+    EXPECT_EQ(switched.status, 200);
+    EXPECT_EQ(switched.body, kWasm);
+    const RawReply other = get("/wordlark.wasm", gzip + "If-None-Match: " + plainTag + "\r\n");
+    EXPECT_EQ(other.status, 200);
+    EXPECT_EQ(other.body, kPackedWasm);
+}
+
+TEST_F(WebFolderGzipTest, HeadSendsTheLengthOfTheCopyItWouldSend) {
+    const RawReply packed = get("/wordlark.wasm", "Accept-Encoding: gzip\r\n", "HEAD");
+    EXPECT_EQ(packed.status, 200);
+    EXPECT_EQ(headerOf(packed, "Content-Length"), std::to_string(kPackedWasm.size()));
+    EXPECT_EQ(headerOf(packed, "Content-Encoding"), "gzip");
+    EXPECT_EQ(packed.body, "");
+    const RawReply plain = get("/wordlark.wasm", "", "HEAD");
+    EXPECT_EQ(headerOf(plain, "Content-Length"), std::to_string(kWasm.size()));
+}
+
+TEST_F(WebFolderGzipTest, ARangeRequestGetsThePlainFile) {
+    const RawReply reply = get("/wordlark.wasm", "Accept-Encoding: gzip\r\nRange: bytes=0-3\r\n");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body, kWasm);
+    EXPECT_EQ(headerOf(reply, "Content-Encoding"), "");
+}
+
+TEST_F(WebFolderGzipTest, ACopyOutsideTheFolderOrOlderThanItsFileIsNeverSent) {
+    const RawReply outside = get("/page.html", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(outside.status, 200);
+    EXPECT_EQ(outside.body, "plain page") << "the copy is a symlink out of the folder";
+    EXPECT_EQ(outside.body.find(kSecret), std::string::npos);
+
+    // The file rebuilt after its copy was written: the copy holds the old bytes.
+    const auto old = fs::last_write_time(web() / "assets" / "fonts" / "regular.ttf") - std::chrono::hours(1);
+    fs::last_write_time(web() / "assets" / "fonts" / "regular.ttf.gz", old);
+    const RawReply stale = get("/assets/fonts/regular.ttf", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(stale.body, "plain font");
+    EXPECT_EQ(headerOf(stale, "Content-Encoding"), "");
 }
 
 TEST(WebFolderOptionTest, ServesUnderTheBasePathOnly) {

@@ -39,4 +39,6 @@ mv "$out/resources.json.tmp" "$out/resources.json"
 # everything above (last, so the hash covers every file).
 python3 "$here/tools/web/icons.py" "$here/assets" "$out/icons"
 python3 "$here/tools/web/offline.py" "$out" "$here/src/app/web/sw.js"
+# Gzip copies beside the compressible files, for the service to send to browsers that take gzip.
+python3 "$here/tools/web/compress.py" "$out"
 echo "web page built in $out"

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "app/content_size.h"
 #include "app/house_ads.h"
+#include "app/language.h"
 #include "app/script.h"
 #include "app/settings.h"
 #include "engine/engine.h"
@@ -64,6 +65,7 @@ public:
         engine_.scenes.setEventListener(
             [](const std::string& scene, const std::string& ev) { wl_page_scene(scene.c_str(), ev.c_str()); });
         wl_page_content(engine_.content.width, engine_.content.height);
+        renderer_.setInterfaceChineseForm(chineseFormOf(chooseLanguage(info.languagePreference)));
         app_ = std::make_unique<App>(engine_, std::move(settings));
         app_->onAdEvent = [](const engine::AdEvent& e) { wl_page_advert(e.phase.c_str(), e.kind.c_str()); };
         start_ = emscripten_get_now();

@@ -50,7 +50,15 @@ void WebRenderer::resize(const ContentArea& content) {
 std::string WebRenderer::family(const FontFace& face, bool eager) {
     if (face.empty()) return {};
     const std::string key = face.isSystem() ? face.family : face.file;
-    if (auto it = familyOf_.find(key); it != familyOf_.end()) return it->second;
+    if (auto it = familyOf_.find(key); it != familyOf_.end()) {
+        // A face registered to load later that is wanted now: the page starts loading it.
+        if (eager && !face.isSystem() && eagerFaces_.insert(key).second) {
+            int length = 0;
+            std::free(wl_font_face(key.c_str(), 0, 1, &length));
+        }
+        return it->second;
+    }
+    if (eager) eagerFaces_.insert(key);
     int length = 0;
     char* name = wl_font_face(key.c_str(), face.isSystem() ? 1 : 0, eager ? 1 : 0, &length);
     std::string css = name ? std::string(name, static_cast<size_t>(length)) : std::string();
@@ -62,9 +70,11 @@ std::string WebRenderer::family(const FontFace& face, bool eager) {
 void WebRenderer::setFonts(const FontTable& fonts) {
     fonts_ = fonts;
     familyOf_.clear();
+    eagerFaces_.clear();
     family(fonts_.regular, true);
     family(fonts_.bold, true);
-    for (const auto& [form, face] : fonts_.cjk) family(face, true);
+    const FontFace& interfaceCjk = fonts_.cjkFor(interfaceForm_.empty() ? fonts_.defaultCjk : interfaceForm_);
+    for (const auto& [form, face] : fonts_.cjk) family(face, face.file == interfaceCjk.file);
     fallbackFamilies_.clear();
     for (const auto& face : fonts_.fallbacks) {
         std::string css = family(face, false);
@@ -73,14 +83,17 @@ void WebRenderer::setFonts(const FontTable& fonts) {
     dropTexts();
 }
 
-std::string WebRenderer::families(const TextStyle& style) const {
+std::string WebRenderer::families(const TextStyle& style) {
     std::string out;
     auto add = [&](const FontFace& face) {
         auto it = familyOf_.find(face.isSystem() ? face.family : face.file);
         if (it != familyOf_.end() && !it->second.empty()) out += (out.empty() ? "" : ", ") + it->second;
     };
     add(fonts_.faceFor(style.font));
-    add(fonts_.cjkFor(style.cjk));
+    // The style's Chinese face loads from its first text on (another form than the interface's).
+    const FontFace& cjk = fonts_.cjkFor(style.cjk);
+    family(cjk, true);
+    add(cjk);
     out += fallbackFamilies_;
     return out + (out.empty() ? "sans-serif" : ", sans-serif");
 }

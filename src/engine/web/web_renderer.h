@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/console.h"
 #include "engine/content_area.h"
@@ -29,9 +31,12 @@ public:
     Size pictureSize(const std::string& name) override;
     bool pictureExists(const std::string& name) override;
     void forget(const std::string& name) override;
-    // Registers the table's faces with the page as web fonts: the regular, bold and Chinese faces load
-    // at once (start-up waits for them), the further faces when a text first needs them.
+    // Registers the table's faces with the page as web fonts: the regular and bold faces and the Chinese
+    // face of the interface's form load at once (start-up waits for them); another form's Chinese face
+    // when a text style first asks for it, the further faces when a text first needs them.
     void setFonts(const FontTable& fonts) override;
+    // The Chinese form of the interface language, before setFonts; the table's default when not set.
+    void setInterfaceChineseForm(std::string form) { interfaceForm_ = std::move(form); }
     const Texture* text(const TextStyle& style, const std::string& utf8) override;
     Size measureText(const TextStyle& style, const std::string& utf8) override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
@@ -53,7 +58,7 @@ private:
     };
     // The CSS font-family list of a text style: its face, its Chinese face, the further faces of the
     // table, then the system's.
-    std::string families(const TextStyle& style) const;
+    std::string families(const TextStyle& style);
     std::string family(const FontFace& face, bool eager);
     void dropTexts();
 
@@ -66,6 +71,8 @@ private:
     int fontsGeneration_ = 0;
     FontTable fonts_;
     std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
+    std::unordered_set<std::string> eagerFaces_;              // faces asked to load at once
+    std::string interfaceForm_;
     std::string fallbackFamilies_;
     unsigned frame_ = 0;
     int drawCalls_ = 0;

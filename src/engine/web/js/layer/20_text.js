@@ -55,6 +55,26 @@ WL.text = {
     });
   },
 
+  // The Chinese face the program asks for first, the interface's form as app/language.cpp chooses it from
+  // the language preference (file names as in app/font_table.cpp): fetched beside the program, so the
+  // start does not wait for it afterwards. A wrong guess costs one download; the program still asks
+  // for the face it needs.
+  INTERFACE_FACES: { 'zh-Hans': 'fonts/cjk_sc.otf', 'zh-Hant': 'fonts/cjk_tc.otf' },
+  interfaceForm: function (preference) {
+    var has = function (s) { return preference.indexOf(s) >= 0; };
+    if (has('zh-Hant') || has('zh-HK') || has('zh_HK') || has('zh_TW')) return 'zh-Hant';
+    return has('zh-Hans') ? 'zh-Hans' : 'zh-Hant';
+  },
+  preloadInterfaceFace: function () {
+    var preference = new URLSearchParams(location.search).get('lang') || WL.system.language();
+    var link = document.createElement('link');
+    link.rel = 'preload';
+    link.as = 'font';
+    link.crossOrigin = 'anonymous';
+    link.href = WL.assetUrl(WL.text.INTERFACE_FACES[WL.text.interfaceForm(preference)]);
+    document.head.appendChild(link);
+  },
+
   ctx: function () {
     if (!WL.text.context) WL.text.context = document.createElement('canvas').getContext('2d');
     return WL.text.context;

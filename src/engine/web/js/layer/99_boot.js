@@ -3,34 +3,42 @@
 // and sounds come when the program asks for them.
 WL.isDataFile = function (path) { return !/\.(png|jpe?g|gif|webp|mp3|ogg|wav|ttf|otf|woff2?)$/i.test(path); };
 
-WL.boot = function () {
-  WL.gl.canvas = document.getElementById('wordlark-canvas');
-  WL.page.init();
-  WL.gl.fitCanvas();
-  WL.audio.init();
-  WL.phone.init();
-  // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a
-  // new build never starts with an older build's index. Offline, the service worker answers from the
-  // build's cache.
+// The index and the data files are asked again of the server each visit (a 304 when unchanged), so a new
+// build never starts with an older build's index. Offline, the service worker answers from the build's
+// cache. They are fetched as soon as this script runs, beside the program's own download (which the
+// page preloads): the program's start, preRun, comes only once the program has arrived.
+WL.fetchStartFiles = function () {
   return WL.offline.start().then(function () {
     return fetch('resources.json', { cache: 'no-cache' });
   }).then(function (r) {
     if (!r.ok) throw new Error('resources.json: HTTP ' + r.status);
     return r.json();
   }).then(function (index) {
-    WL.manifest = index.files || {};
-    WL.page.hooks.build = index.build || '';
-    var data = Object.keys(WL.manifest).filter(WL.isDataFile);
-    return Promise.all([
-      Promise.all(data.map(function (path) {
-        return WL.fetchBytes(WL.assetUrl(path), { cache: 'no-cache' }).then(function (bytes) {
-          WL.mkdirs('/resources/' + path);
-          FS.writeFile('/resources/' + path, bytes);
-        });
-      })),
-      WL.files.mount(),
-    ]);
-  }).then(function () {
+    var data = Object.keys(index.files || {}).filter(WL.isDataFile);
+    return Promise.all(data.map(function (path) {
+      return WL.fetchBytes(WL.assetUrl(path), { cache: 'no-cache' }).then(function (bytes) { return [path, bytes]; });
+    })).then(function (files) { return { index: index, files: files }; });
+  });
+};
+
+// What the fetches brought goes into the file system once it exists, beside the saved documents folder.
+WL.boot = function (startFiles) {
+  WL.gl.canvas = document.getElementById('wordlark-canvas');
+  WL.page.init();
+  WL.gl.fitCanvas();
+  WL.audio.init();
+  WL.phone.init();
+  return Promise.all([
+    startFiles.then(function (got) {
+      WL.manifest = got.index.files || {};
+      WL.page.hooks.build = got.index.build || '';
+      got.files.forEach(function (file) {
+        WL.mkdirs('/resources/' + file[0]);
+        FS.writeFile('/resources/' + file[0], file[1]);
+      });
+    }),
+    WL.files.mount(),
+  ]).then(function () {
     WL.input.init();
     document.addEventListener('visibilitychange', WL.page.visibility);
     window.addEventListener('pagehide', function () { WL.files.flush(); });
@@ -40,9 +48,14 @@ WL.boot = function () {
   });
 };
 
+WL.startFiles = WL.fetchStartFiles();
+WL.text.preloadInterfaceFace();
+// A failure is reported by the start below, once the page can show it; not as an unhandled rejection.
+WL.startFiles.catch(function () {});
+
 Module.preRun = (Module.preRun || []).concat([function () {
   addRunDependency('wordlark-boot');
-  WL.boot().then(function () {
+  WL.boot(WL.startFiles).then(function () {
     removeRunDependency('wordlark-boot');
   }, function (e) {
     WL.page.fatal(e && e.message ? e.message : String(e));
