@@ -41,8 +41,9 @@ std::vector<Vertex> turnedSquare(float degrees) {
 
 class SoftwareTriangles : public ::testing::Test {
 protected:
-    // A software renderer on a surface of `pixelsPerUnit` pixels a content unit, and an opaque red picture.
-    void open(int pixelsPerUnit) {
+    // A software renderer on a surface of `pixelsPerUnit` pixels a content unit, its pictures under
+    // `resources` (the temporary folder, which holds an opaque red picture, when empty).
+    void open(int pixelsPerUnit, std::string resources = {}) {
         const int px = static_cast<int>(kContent) * pixelsPerUnit;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, px, px, 32, SDL_PIXELFORMAT_RGBA32);
         ASSERT_NE(surface_, nullptr);
@@ -53,13 +54,16 @@ protected:
         SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 220, 30, 30, 255));
         ASSERT_EQ(IMG_SavePNG(red, (dir_.path() + "/red@4x.png").c_str()), 0);
         SDL_FreeSurface(red);
+        if (resources.empty()) resources = dir_.path();
         renderer_ = std::make_unique<engine::SdlRenderer>(sdl_, ContentArea::letterbox(kContent, kContent, px, px),
-                                                          dir_.path(), console_);
+                                                          resources, console_);
     }
     void TearDown() override {
         renderer_.reset();
         if (sdl_) SDL_DestroyRenderer(sdl_);
         if (surface_) SDL_FreeSurface(surface_);
+        sdl_ = nullptr;
+        surface_ = nullptr;
     }
     // One frame on a white screen with `picture` turned by `degrees`, shot into the temporary folder.
     PicturePixels shoot(const std::string& picture, float degrees) {
@@ -106,13 +110,10 @@ TEST_F(SoftwareTriangles, ATurnedPictureIsDrawnWholeAtEveryPixelFactor) {
 
 TEST_F(SoftwareTriangles, TheDogCardPictureSwayingOnABigTablet) {
     // The animals' own "@4x" dog at the card viewer's size, 5 pixels a unit, at the sway's widest turn.
-    open(5);
-    renderer_.reset();
-    renderer_ = std::make_unique<engine::SdlRenderer>(sdl_, ContentArea::letterbox(kContent, kContent, 1000, 1000),
-                                                      WORDLARK_SOURCE_DIR "/assets", console_);
+    open(5, WORDLARK_SOURCE_DIR "/assets");
     const PicturePixels shot = shoot("images/animals/dog.png", 12);
     ASSERT_GT(shot.width(), 0);
-    // The dog's face is cream at its middle, left of its nose: not the white screen behind.
+    // The dog's face fills the middle of its square: little of the white screen shows through there.
     int drawn = 0;
     for (int y = 300; y < 700; y += 20)
         for (int x = 300; x < 700; x += 20) drawn += shot.at(x, y).distance({255, 255, 255, 255}) > 24 ? 1 : 0;
