@@ -135,6 +135,8 @@ TEST(SoftwareTriangleSplit, BigTurnedTrianglesAreSplitUnderTheBudgetAndRectangle
     std::vector<int> outI;
     // A full-screen background, axis-aligned: SDL copies it as a rectangle, which has no such limit.
     EXPECT_FALSE(engine::splitForSoftware(quad(0, 3000), idx, 2048, outV, outI));
+    // The same rectangle in another order of its corners is drawn as two triangles by SDL: split.
+    EXPECT_TRUE(engine::splitForSoftware(quad(0, 3000), std::vector<int>{0, 1, 3, 1, 2, 3}, 2048, outV, outI));
     // A small turned picture passes as it is.
     EXPECT_FALSE(engine::splitForSoftware(quad(12, 100), idx, 720, outV, outI));
     // A big turned one is split, every piece under the budget, the same area covered.

@@ -59,6 +59,8 @@ bool same(const SDL_Color& x, const SDL_Color& y) { return x.r == y.r && x.g == 
 
 bool isAxisAlignedQuad(std::span<const SDL_Vertex> v, std::span<const int> indices, size_t first) {
     if (first + 6 > indices.size()) return false;
+    // SDL takes a pair for a rectangle only in this form: (a, b, c), (a, c, d), its diagonal a-c.
+    if (indices[first + 3] != indices[first] || indices[first + 4] != indices[first + 2]) return false;
     int corners[4], n = 0;
     for (size_t k = first; k < first + 6; ++k) {
         const int i = indices[k];
@@ -90,7 +92,8 @@ bool isAxisAlignedQuad(std::span<const SDL_Vertex> v, std::span<const int> indic
         }
         if (sameX != 1 || sameY != 1) return false;
     }
-    return true;
+    const SDL_FPoint a = v[static_cast<size_t>(indices[first])].position, c = v[static_cast<size_t>(indices[first + 2])].position;
+    return a.x != c.x && a.y != c.y;
 }
 
 bool splitForSoftware(std::span<const SDL_Vertex> vertices, std::span<const int> indices, int textureSide,

@@ -18,7 +18,7 @@ namespace engine {
 inline constexpr double kSoftwareTriangleBudget = static_cast<double>(1 << 28);
 
 // Whether the triangle pair at `first` (six indices) is an axis-aligned rectangle whose texture
-// coordinates are axis-aligned too, in one colour.
+// coordinates are axis-aligned too, in one colour, given as SDL recognises one: (a, b, c), (a, c, d).
 bool isAxisAlignedQuad(std::span<const SDL_Vertex> vertices, std::span<const int> indices, size_t first);
 
 // Splits every textured triangle over the budget for a texture of `textureSide` texels (its larger side)
