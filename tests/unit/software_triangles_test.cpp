@@ -135,6 +135,12 @@ TEST(SoftwareTriangleSplit, BigTurnedTrianglesAreSplitUnderTheBudgetAndRectangle
     std::vector<int> outI;
     // A full-screen background, axis-aligned: SDL copies it as a rectangle, which has no such limit.
     EXPECT_FALSE(engine::splitForSoftware(quad(0, 3000), idx, 2048, outV, outI));
+    // Behind a small triangle too, wherever it stands in the batch.
+    std::vector<SDL_Vertex> behind = quad(0, 3000);
+    behind.push_back({{10, 10}, {255, 255, 255, 255}, {0, 0}});
+    behind.push_back({{15, 10}, {255, 255, 255, 255}, {1, 0}});
+    behind.push_back({{10, 15}, {255, 255, 255, 255}, {0, 1}});
+    EXPECT_FALSE(engine::splitForSoftware(behind, std::vector<int>{4, 5, 6, 0, 1, 2, 0, 2, 3}, 2048, outV, outI));
     // The same rectangle in another order of its corners is drawn as two triangles by SDL: split.
     EXPECT_TRUE(engine::splitForSoftware(quad(0, 3000), std::vector<int>{0, 1, 3, 1, 2, 3}, 2048, outV, outI));
     // A small turned picture passes as it is.

@@ -102,9 +102,10 @@ bool splitForSoftware(std::span<const SDL_Vertex> vertices, std::span<const int>
     for (int i : indices)
         if (i < 0 || static_cast<size_t>(i) >= vertices.size()) return false;  // SDL refuses such a batch whole
     auto at = [&](size_t k) -> const SDL_Vertex& { return vertices[static_cast<size_t>(indices[k])]; };
+    // SDL pairs a triangle with the next one wherever it stands in the batch; so does this.
     bool any = false;
     for (size_t k = 0; k < indices.size() && !any; k += 3) {
-        if (k % 6 == 0 && isAxisAlignedQuad(vertices, indices, k)) {
+        if (isAxisAlignedQuad(vertices, indices, k)) {
             k += 3;
             continue;
         }
@@ -114,7 +115,7 @@ bool splitForSoftware(std::span<const SDL_Vertex> vertices, std::span<const int>
     outVertices.assign(vertices.begin(), vertices.end());
     outIndices.clear();
     for (size_t k = 0; k < indices.size(); k += 3) {
-        if (k % 6 == 0 && isAxisAlignedQuad(vertices, indices, k)) {
+        if (isAxisAlignedQuad(vertices, indices, k)) {
             outIndices.insert(outIndices.end(), indices.begin() + static_cast<long>(k), indices.begin() + static_cast<long>(k + 6));
             k += 3;
             continue;
