@@ -1,10 +1,12 @@
 // The picture card viewer: the letter drop and its timing, the slot row, the title per language, the home
 // button's guard, moving from card to card (at the ends too), the picture and English-word buttons, one set
-// of elements after many visits, the card layer outside transitions, and swipe paging.
+// of elements after many visits, the card layer outside transitions, swipe paging, and the swaying picture
+// drawn whole on a big tablet.
 #include <gtest/gtest.h>
 
 #include "cards_support.h"
 #include "gesture/lib_gesture.h"
+#include "support/picture_pixels.h"
 
 using namespace wordlark;
 using namespace wordlark::testing;
@@ -387,3 +389,35 @@ TEST_F(Cards, AHiddenViewerThatIsRemovedLeavesOtherScreensParticlesAlone) {
     EXPECT_FALSE(h.eng().scenes.exists("scr_vocabulary"));
     EXPECT_TRUE(h.eng().particles().hasPreset("Other"));
 }
+
+namespace {
+
+// The swaying card picture on a big tablet, drawn by SDL's software renderer at 5 pixels a content unit:
+// there a card picture's triangles are past what SDL's software triangle code holds.
+TEST(CardPicture, SwaysWholeOnABigTabletsSoftwareRenderer) {
+    Harness h{{.model = "iPad", .pixelWidth = 1800, .pixelHeight = 2400}};
+    const double t0 = openCard(h, "animals", 0);
+    ASSERT_TRUE(h.waitForScene("scr_vocabulary"));
+    TempDir dir;
+    const std::string path = dir.path() + "/card.png";
+    // The sway's scale rises and falls over about 940 ms; its turn reaches 12 degrees over 3.8 s.
+    for (double at : {600.0, 850.0, 1100.0, 1350.0}) {
+        SCOPED_TRACE(at);
+        runUntil(h, t0, at);
+        engine::DisplayObject* dog = h.findPicture(pictureFile(*descriptorFor("animals"), "dog"));
+        ASSERT_NE(dog, nullptr);
+        ASSERT_TRUE(h.shot(path));
+        const PicturePixels shot = PicturePixels::read(path);
+        ASSERT_GT(shot.width(), 0);
+        const float k = static_cast<float>(shot.width()) / h.app().W();
+        const engine::Vec2 c = h.centre(*dog);
+        // The middle of the dog's face is light cream; the grass behind it is far darker.
+        int light = 0, all = 0;
+        for (float y = c.y - 15; y <= c.y + 15; y += 1)
+            for (float x = c.x - 15; x <= c.x + 15; x += 1, ++all)
+                light += shot.at(static_cast<int>(x * k), static_cast<int>(y * k)).brightness() > 600 ? 1 : 0;
+        EXPECT_GT(light, all / 2);
+    }
+}
+
+}  // namespace

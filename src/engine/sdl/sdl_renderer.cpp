@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/sdl/software_triangles.h"
 #include "engine/sdl/system_fonts.h"
 
 namespace engine {
@@ -59,7 +60,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std
     IMG_Init(flags);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_RendererInfo info{};
-    coverageByPixelCentres_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    coverageByPixelCentres_ = !software_;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -486,8 +488,19 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         clearFrame(coverageByPixelCentres_ && mode == SDL_BLENDMODE_NONE && coversRectangle(scratch_, indices, contentPixels()));
     if (t) SDL_SetTextureBlendMode(t, mode);
     else SDL_SetRenderDrawBlendMode(renderer_, mode);
-    SDL_RenderGeometry(renderer_, t, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    const SDL_Vertex* drawn = scratch_.data();
+    int vertexCount = static_cast<int>(scratch_.size());
+    std::span<const int> drawnIndices = indices;
+    if (t && software_) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+        if (splitForSoftware(scratch_, indices, std::max(w, h), splitVertices_, splitIndices_)) {
+            drawn = splitVertices_.data();
+            vertexCount = static_cast<int>(splitVertices_.size());
+            drawnIndices = splitIndices_;
+        }
+    }
+    SDL_RenderGeometry(renderer_, t, drawn, vertexCount, drawnIndices.data(), static_cast<int>(drawnIndices.size()));
     ++drawCalls_;
 }
 

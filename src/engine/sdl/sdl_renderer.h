@@ -111,7 +111,11 @@ private:
     // whole pixels from its rounded corners, so there a picture that covers the content area by its
     // pixel centres may leave an edge column undrawn: it always clears.
     bool coverageByPixelCentres_ = false;
+    bool software_ = false;  // SDL's software renderer, with its limits on textured triangles
     std::vector<SDL_Vertex> scratch_;
+    // The software renderer's share of a draw whose triangles were too big for it (software_triangles.h).
+    std::vector<SDL_Vertex> splitVertices_;
+    std::vector<int> splitIndices_;
     // Mapping from content units to pixels (changed while rendering offscreen).
     float scale_, offX_, offY_;
 };
