@@ -20,7 +20,8 @@ public:
     bool pictureExists(const std::string&) override { return true; }
     const engine::Texture* text(const engine::TextStyle&, const std::string&) override { return nullptr; }
     engine::Size measureText(const engine::TextStyle&, const std::string&) override { return {}; }
-    void drawTriangles(const engine::Texture*, std::span<const engine::Vertex> v, std::span<const int>, engine::BlendMode) override {
+    void drawTriangles(const engine::Texture*, std::span<const engine::Vertex> v, std::span<const int>,
+                       engine::BlendMode) override {
         vertices += v.size();
         ++calls_;
     }
@@ -28,7 +29,10 @@ public:
     void endFrame() override {}
     bool savePng(const std::string&) override { return false; }
     int drawCallsThisFrame() const override { return calls_; }
-    bool renderToJpeg(const std::string&, engine::Vec2, engine::Size, const std::function<void()>&, int) override { return false; }
+    bool renderToJpeg(const std::string&, engine::Vec2, engine::Size, const std::function<void()>&,
+                      int) override {
+        return false;
+    }
     int loadedTextureCount() const override { return 1; }
     size_t vertices = 0;
 
@@ -44,14 +48,22 @@ struct Workload {
         rng.seed(1);
         const engine::ParticlePreset p{
             .pictures = {"images/spark.png"},
-            .speed = 50, .speedExtra = 50, .speedChange = -0.2f,
+            .speed = 50,
+            .speedExtra = 50,
+            .speedChange = -0.2f,
             .spread = 360,
             .weight = 0.05f,
             .opacity = 0,
-            .fadeIn = 2, .fadeOut = -1, .fadeOutDelay = 1000,
-            .scale = 0.5f, .scaleExtra = 0.5f, .scaleIn = 0.5f,
-            .scaleOut = -0.5f, .scaleOutDelay = 1000,
-            .randomRotation = 360, .spin = 90,
+            .fadeIn = 2,
+            .fadeOut = -1,
+            .fadeOutDelay = 1000,
+            .scale = 0.5f,
+            .scaleExtra = 0.5f,
+            .scaleIn = 0.5f,
+            .scaleOut = -0.5f,
+            .scaleOutDelay = 1000,
+            .randomRotation = 360,
+            .spin = 90,
             .removeOffScreen = false,
             .life = kLifeMs,
         };
@@ -70,7 +82,8 @@ void report(benchmark::State& state, const Workload& w) {
     const auto live = static_cast<double>(w.ps.liveParticles());
     state.counters["live"] = live;
     state.counters["per_particle"] =
-        benchmark::Counter(live * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(live * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_ParticleUpdate(benchmark::State& state) {
@@ -88,7 +101,8 @@ void BM_ParticleGeometry(benchmark::State& state) {
         w.ps.draw(ctx, engine::Affine{}, 1);
     }
     report(state, w);
-    state.counters["calls"] = w.renderer.drawCallsThisFrame();  // of the last frame: one per picture and blend
+    state.counters["calls"] =
+        w.renderer.drawCallsThisFrame();  // of the last frame: one per picture and blend
 }
 BENCHMARK(BM_ParticleGeometry)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 

@@ -45,7 +45,9 @@ Row measure(const std::string& screen, int scale, int frames) {
     o.pixelHeight = 512 * scale;
     Harness h{o};
     // No ranking service: every request fails at once, as offline.
-    h.http().responder = [](const engine::HttpRequest&) { return std::optional<engine::HttpAnswer>(engine::HttpAnswer{true, 0, "", "offline"}); };
+    h.http().responder = [](const engine::HttpRequest&) {
+        return std::optional<engine::HttpAnswer>(engine::HttpAnswer{true, 0, "", "offline"});
+    };
     enter(h, screen);
     std::vector<double> up, dr;
     using clock = std::chrono::steady_clock;
@@ -67,7 +69,8 @@ int main(int argc, char** argv) {
     int frames = argc > 1 ? std::max(50, std::atoi(argv[1])) : 400;
     const char* screens[] = {"scene_play",     "scr_animals_list", "scr_fruit_list",  "scr_food_list",
                              "scr_vocabulary", "scr_voc_olympic",  "scr_match_photo", "scr_playerinfo"};
-    std::printf("%-18s %5s %9s %9s %9s %9s %8s\n", "screen", "scale", "upd_p50", "upd_p99", "draw_p50", "draw_p99", "peak_mb");
+    std::printf("%-18s %5s %9s %9s %9s %9s %8s\n", "screen", "scale", "upd_p50", "upd_p99", "draw_p50",
+                "draw_p99", "peak_mb");
     for (const char* s : screens)
         for (int scale : {1, 2}) {
             int fd[2];
@@ -90,7 +93,8 @@ int main(int argc, char** argv) {
                 std::printf("%-18s %5dx  failed\n", s, scale);
                 continue;
             }
-            std::printf("%-18s %4dx %9.3f %9.3f %9.3f %9.3f %8.1f\n", s, scale, r.up50, r.up99, r.dr50, r.dr99, ru.ru_maxrss / 1024.0);
+            std::printf("%-18s %4dx %9.3f %9.3f %9.3f %9.3f %8.1f\n", s, scale, r.up50, r.up99, r.dr50,
+                        r.dr99, ru.ru_maxrss / 1024.0);
         }
     return 0;
 }

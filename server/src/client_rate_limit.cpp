@@ -13,8 +13,8 @@ std::string clientKey(std::string_view address) {
     unsigned char bytes[16];
     if (::inet_pton(AF_INET6, text.c_str(), bytes) != 1) return text;
     char prefix[48];
-    std::snprintf(prefix, sizeof prefix, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", bytes[0], bytes[1], bytes[2],
-                  bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
+    std::snprintf(prefix, sizeof prefix, "%02x%02x:%02x%02x:%02x%02x:%02x%02x::/64", bytes[0], bytes[1],
+                  bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7]);
     return prefix;
 }
 
@@ -62,7 +62,8 @@ ClientRateLimit::Clock::duration ClientRateLimit::retryAfter(std::string_view cl
     const std::lock_guard lock(mutex_);
     const Bucket* bucket = bucketOf(client, now);
     if (bucket == nullptr || bucket->requests >= 1) return Clock::duration::zero();
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((1 - bucket->requests) / perSecond_));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>((1 - bucket->requests) / perSecond_));
 }
 
 }  // namespace rankd

@@ -24,7 +24,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // `perWindow` 0: no limit.
-    ClientRateLimit(std::size_t perWindow, Clock::duration window, std::size_t maxClients = kMaxTrackedClients);
+    ClientRateLimit(std::size_t perWindow, Clock::duration window,
+                    std::size_t maxClients = kMaxTrackedClients);
 
     // Counts one request of `client` at `now`; false when its bucket is empty (nothing counted then).
     bool allow(std::string_view client, Clock::time_point now);

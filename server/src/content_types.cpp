@@ -47,7 +47,8 @@ std::string_view contentTypeFor(std::string_view fileName) {
     std::string extension(base.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto found = std::find_if(kTypes.begin(), kTypes.end(), [&](const auto& entry) { return entry.first == extension; });
+    const auto found = std::find_if(kTypes.begin(), kTypes.end(),
+                                    [&](const auto& entry) { return entry.first == extension; });
     return found == kTypes.end() ? kUnknownFileType : found->second;
 }
 

@@ -20,10 +20,12 @@ DataDir::DataDir(std::filesystem::path root) : root_(std::move(root)) {
     if (error) throw std::runtime_error("cannot create " + root_.string() + ": " + error.message());
     const std::filesystem::path lockFile = root_ / kLockFileName;
     lock_ = UniqueFd(::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kLockFileMode));
-    if (!lock_.valid()) throw std::runtime_error("cannot open " + lockFile.string() + ": " + std::strerror(errno));
+    if (!lock_.valid())
+        throw std::runtime_error("cannot open " + lockFile.string() + ": " + std::strerror(errno));
     if (::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
-        throw std::runtime_error(errno == EWOULDBLOCK ? root_.string() + " is in use by another wordlark-rankd"
-                                                      : "cannot lock " + lockFile.string() + ": " + std::strerror(errno));
+        throw std::runtime_error(errno == EWOULDBLOCK
+                                     ? root_.string() + " is in use by another wordlark-rankd"
+                                     : "cannot lock " + lockFile.string() + ": " + std::strerror(errno));
     }
 }
 

@@ -11,7 +11,9 @@
 namespace rankd {
 namespace {
 
-Reply badRequest(std::string_view reason) { return Reply::text(kStatusBadRequest, "bad request: " + std::string(reason)); }
+Reply badRequest(std::string_view reason) {
+    return Reply::text(kStatusBadRequest, "bad request: " + std::string(reason));
+}
 Reply forbidden() { return Reply::text(kStatusForbidden, "forbidden"); }
 Reply ok() { return Reply::text(kStatusOk, "ok"); }
 
@@ -43,7 +45,8 @@ ProfileOrError parseProfile(const DecodedForm& form) {
     if (!age) return {std::nullopt, "age"};
     auto gender = parseGender(field(form, "gender"));
     if (!gender) return {std::nullopt, "gender"};
-    return {PlayerProfile{std::move(*name), std::move(*country), static_cast<int>(*age), std::move(*gender)}, {}};
+    return {PlayerProfile{std::move(*name), std::move(*country), static_cast<int>(*age), std::move(*gender)},
+            {}};
 }
 
 std::optional<KeyHash> keyHashOf(std::optional<std::string_view> playerKey) {
@@ -61,7 +64,8 @@ Reply Endpoints::playerInsert(std::string_view query, std::optional<std::string_
     if (flag == nullptr) return badRequest("missing flag");
 
     if (*flag == "1") {
-        if (const auto error = checkFieldSet(form, {"flag", "playername", "country", "age", "gender"}); !error.empty()) {
+        if (const auto error = checkFieldSet(form, {"flag", "playername", "country", "age", "gender"});
+            !error.empty()) {
             return badRequest(error);
         }
         const auto parsed = parseProfile(form);
@@ -86,7 +90,8 @@ Reply Endpoints::playerInsert(std::string_view query, std::optional<std::string_
         return grantedOrForbidden(service_.updateProfile(*id, *keyHash, *parsed.profile));
     }
     if (*flag == "3") {
-        if (const auto error = checkFieldSet(form, {"flag", "total_score", "level_reached", "id"}); !error.empty()) {
+        if (const auto error = checkFieldSet(form, {"flag", "total_score", "level_reached", "id"});
+            !error.empty()) {
             return badRequest(error);
         }
         const auto totalScore = parseDecimal(field(form, "total_score"), 0, kMaxTotalScore);

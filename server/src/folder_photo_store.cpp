@@ -71,7 +71,8 @@ void FolderPhotoStore::save(PlayerId id, std::string_view jpeg) {
     // One save at a time, so that the old photo's size and the count of used bytes stay in step.
     const std::lock_guard lock(usedMutex_);
     struct stat old {};
-    const std::uint64_t oldSize = ::stat(target.c_str(), &old) == 0 ? static_cast<std::uint64_t>(old.st_size) : 0;
+    const std::uint64_t oldSize =
+        ::stat(target.c_str(), &old) == 0 ? static_cast<std::uint64_t>(old.st_size) : 0;
     const std::uint64_t others = used_ - std::min(used_, oldSize);
     if (jpeg.size() > quota_ || others > quota_ - jpeg.size()) {
         throw PhotoQuotaExceeded("the photo folder is at its quota");
@@ -81,8 +82,8 @@ void FolderPhotoStore::save(PlayerId id, std::string_view jpeg) {
 }
 
 void FolderPhotoStore::write(const std::filesystem::path& target, PlayerId id, std::string_view jpeg) {
-    const std::filesystem::path temporary =
-        folder_ / (std::string(kTemporaryPrefix) + std::to_string(id) + "-" + std::to_string(++uploadCounter_));
+    const std::filesystem::path temporary = folder_ / (std::string(kTemporaryPrefix) + std::to_string(id) +
+                                                       "-" + std::to_string(++uploadCounter_));
     UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPhotoMode));
     if (!fd.valid()) failWithErrno("create " + temporary.string());
     try {

@@ -35,7 +35,7 @@ private:
     std::atomic<std::uint64_t> uploadCounter_{0};
     std::uint64_t quota_;
     mutable std::mutex usedMutex_;  // held through each save
-    std::uint64_t used_ = 0;       // bytes of the photos
+    std::uint64_t used_ = 0;        // bytes of the photos
 };
 
 }  // namespace rankd

@@ -16,7 +16,9 @@ struct HttpAnswer {
     std::string_view contentType = kTextType;
     std::vector<std::pair<std::string, std::string>> headers;
 
-    static HttpAnswer from(Reply reply) { return {reply.status, std::move(reply.body), reply.contentType, {}}; }
+    static HttpAnswer from(Reply reply) {
+        return {reply.status, std::move(reply.body), reply.contentType, {}};
+    }
 };
 
 }  // namespace rankd

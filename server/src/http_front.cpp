@@ -1,12 +1,12 @@
 #include "http_front.h"
 
-#include <boost/asio/post.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -75,8 +75,8 @@ int HttpFront::bind() {
         acceptor_.listen(asio::socket_base::max_listen_connections);
         return acceptor_.local_endpoint().port();
     } catch (const std::exception& error) {
-        throw std::runtime_error("cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) + ": " +
-                                 error.what());
+        throw std::runtime_error("cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) +
+                                 ": " + error.what());
     }
 }
 

@@ -29,7 +29,7 @@ struct HttpSettings {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: any free port
     std::string basePath = "/";
-    std::size_t threads = 2;  // event threads, and as many for storage work
+    std::size_t threads = 2;         // event threads, and as many for storage work
     const WebFolder* web = nullptr;  // the web page under the base path, when there is one
     std::size_t maxConnections = kDefaultMaxConnections;
     AbuseLimits limits;

@@ -104,19 +104,20 @@ void HttpSession::awaitRequest() {
     logPath_.clear();
     if (buffer_.size() > 0) return readHeader();  // the next request came with the last one
     expireAfter(context_.idleTimeout);
-    socket_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
-        if (error) return;  // gone, or idle too long
-        self->buffer_.commit(n);
-        self->readHeader();
-    });
+    socket_.async_read_some(buffer_.prepare(kReadChunk),
+                            [self = shared_from_this()](error_code error, std::size_t n) {
+                                if (error) return;  // gone, or idle too long
+                                self->buffer_.commit(n);
+                                self->readHeader();
+                            });
 }
 
 void HttpSession::readHeader() {
     started_ = Clock::now();
     expireAfter(kHeaderTimeout);
-    http::async_read_header(socket_, buffer_, *parser_, [self = shared_from_this()](error_code error, std::size_t) {
-        self->onHeader(error);
-    });
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](error_code error, std::size_t) { self->onHeader(error); });
 }
 
 void HttpSession::onHeader(error_code error) {
@@ -134,7 +135,8 @@ void HttpSession::onHeader(error_code error) {
 
     const auto expect = head[http::field::expect];
     if (expect.empty()) return readBody();
-    if (!boost::beast::iequals(expect, "100-continue")) return refuse({kStatusExpectationFailed, "expectation failed"});
+    if (!boost::beast::iequals(expect, "100-continue"))
+        return refuse({kStatusExpectationFailed, "expectation failed"});
     expireAfter(kWriteTimeout);
     asio::async_write(socket_, asio::buffer(kContinue.data(), kContinue.size()),
                       [self = shared_from_this()](error_code writeError, std::size_t) {
@@ -203,7 +205,9 @@ void HttpSession::send(HttpAnswer answer, bool keepAlive) {
         http::write(socket_, serializer, error);
     }
     if (error != asio::error::would_block) return onSent(error);
-    const auto done = [self = shared_from_this()](error_code writeError, std::size_t) { self->onSent(writeError); };
+    const auto done = [self = shared_from_this()](error_code writeError, std::size_t) {
+        self->onSent(writeError);
+    };
     if (head) {
         http::async_write_header(socket_, serializer, done);
     } else {
@@ -241,12 +245,13 @@ void HttpSession::linger() {
         expireAfter(kLingerTimeout);
         buffer_.clear();
     }
-    socket_.async_read_some(buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
-        self->lingered_ += n + 1;  // + 1: never 0 again, so the deadline is set only once
-        if (error || self->lingered_ > kLingerBytes) return;
-        self->buffer_.clear();
-        self->linger();
-    });
+    socket_.async_read_some(
+        buffer_.prepare(kReadChunk), [self = shared_from_this()](error_code error, std::size_t n) {
+            self->lingered_ += n + 1;  // + 1: never 0 again, so the deadline is set only once
+            if (error || self->lingered_ > kLingerBytes) return;
+            self->buffer_.clear();
+            self->linger();
+        });
 }
 
 }  // namespace rankd

@@ -4,8 +4,8 @@
 // refusal says so. Every step is a callback on the connection's strand; nothing here waits.
 //
 // Deadlines: the idle timeout (kIdleTimeout unless set) for the first byte of a request (on a new
-// connection and between kept-alive requests), kHeaderTimeout from that byte to the end of the header block, kBodyTimeout
-// for the body, kWriteTimeout for each answer. A client past one is dropped without an answer.
+// connection and between kept-alive requests), kHeaderTimeout from that byte to the end of the header block,
+// kBodyTimeout for the body, kWriteTimeout for each answer. A client past one is dropped without an answer.
 // Moving a deadline later only notes it (the timer, when it fires early, waits again for the rest),
 // so that a kept-alive request costs no timer system calls.
 #include <boost/asio/any_io_executor.hpp>
@@ -49,7 +49,9 @@ public:
 
     class Hold {
     public:
-        explicit Hold(ConnectionCount& count) : count_(count) { count_.open_.fetch_add(1, std::memory_order_relaxed); }
+        explicit Hold(ConnectionCount& count) : count_(count) {
+            count_.open_.fetch_add(1, std::memory_order_relaxed);
+        }
         ~Hold() { count_.open_.fetch_sub(1, std::memory_order_relaxed); }
         Hold(const Hold&) = delete;
         Hold& operator=(const Hold&) = delete;
@@ -120,7 +122,7 @@ private:
     bool lingerAfterSend_ = false;
     bool answering_ = false;  // counted in count_.answering()
     bool preparing_ = false;  // from the end of reading a request to the start of sending its answer
-    std::string peer_;  // the address the connection comes from
+    std::string peer_;        // the address the connection comes from
     std::string logMethod_;
     std::string logPath_;
     Clock::time_point started_;

@@ -16,9 +16,7 @@ constexpr std::uint8_t kStuffedZero = 0x00;
 bool isRestart(std::uint8_t m) { return m >= 0xD0 && m <= 0xD7; }
 
 // Start-of-frame markers C0..CF, except DHT (C4), JPG (C8) and DAC (CC).
-bool isFrameHeader(std::uint8_t m) {
-    return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
-}
+bool isFrameHeader(std::uint8_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
 
 class Reader {
 public:

@@ -36,8 +36,8 @@ int run(const rankd::Options& options) {
     rankd::Storage storage = rankd::openStorage(options, threads);
     if (options.seedPlayers) {
         rankd::seedPlayers(*storage.players, *options.seedPlayers, options.seed);
-        std::cerr << "wordlark-rankd: " << storage.players->playerCount() << " players in " << storage.description
-                  << "\n";
+        std::cerr << "wordlark-rankd: " << storage.players->playerCount() << " players in "
+                  << storage.description << "\n";
         return EXIT_SUCCESS;
     }
 
@@ -45,7 +45,8 @@ int run(const rankd::Options& options) {
     try {
         countries = rankd::CountryNames::load(std::string(rankd::kIsoCountryFile));
     } catch (const std::exception& error) {
-        std::cerr << "wordlark-rankd: country names unavailable, rows go without them: " << error.what() << "\n";
+        std::cerr << "wordlark-rankd: country names unavailable, rows go without them: " << error.what()
+                  << "\n";
     }
     rankd::RankingService service(*storage.players, *storage.photos, *storage.board, countries);
     rankd::Endpoints endpoints(service);
@@ -55,13 +56,18 @@ int run(const rankd::Options& options) {
     const std::size_t cap = rankd::connectionCapFor(
         descriptors, options.maxConnections != 0 ? options.maxConnections : rankd::kDefaultMaxConnections);
     if (options.maxConnections > cap) {
-        std::cerr << "wordlark-rankd: " << descriptors << " file descriptors allow " << cap << " connections, not "
-                  << options.maxConnections << "\n";
+        std::cerr << "wordlark-rankd: " << descriptors << " file descriptors allow " << cap
+                  << " connections, not " << options.maxConnections << "\n";
     }
-    rankd::HttpFront http(endpoints, {options.host, options.port, options.basePath,
-                                      threads, web ? &*web : nullptr, cap,
-                                      {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy},
-                                      std::chrono::seconds(options.idleSeconds)});
+    rankd::HttpFront http(endpoints,
+                          {options.host,
+                           options.port,
+                           options.basePath,
+                           threads,
+                           web ? &*web : nullptr,
+                           cap,
+                           {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy},
+                           std::chrono::seconds(options.idleSeconds)});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description
@@ -79,7 +85,7 @@ int run(const rankd::Options& options) {
 
 int main(int argc, char** argv) {
     umask(kPrivateFiles);
-    rankd::blockStopSignals();  // before any thread starts, so that only the watcher takes them
+    rankd::blockStopSignals();      // before any thread starts, so that only the watcher takes them
     std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the process
 
     const auto parsed = rankd::parseOptions({argv, static_cast<std::size_t>(argc)});

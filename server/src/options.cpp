@@ -34,8 +34,8 @@ bool parseListenAddress(std::string_view text, std::string& host, int& port) {
 bool isValidBasePath(std::string_view path) {
     if (path.empty() || path.front() != '/' || path.back() != '/') return false;
     const auto allowed = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-               c == '_' || c == '~' || c == '/';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '.' || c == '_' || c == '~' || c == '/';
     };
     if (!std::all_of(path.begin(), path.end(), allowed)) return false;
     if (path == "/") return true;
@@ -50,26 +50,32 @@ bool isValidBasePath(std::string_view path) {
 }
 
 std::string usage() {
-    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]\n"
+    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web "
+           "DIR]\n"
            "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
            "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
            "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
-           "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or neither)\n"
+           "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or "
+           "neither)\n"
            "  --base-path   folder part of every address (default /)\n"
-           "  --threads     event threads, and as many for storage work (default: one per core, four with --ranking)\n"
-           "  --max-connections  open connections at most; more get 503 (default: from the descriptor limit)\n"
+           "  --threads     event threads, and as many for storage work (default: one per core, four with "
+           "--ranking)\n"
+           "  --max-connections  open connections at most; more get 503 (default: from the descriptor "
+           "limit)\n"
            "  --web         folder of the web page, served under the base path beside the protocol\n"
            "  --registrations-per-hour, --uploads-per-hour  per client address (default " +
            std::to_string(kDefaultRegistrationsPerHour) + " and " + std::to_string(kDefaultUploadsPerHour) +
            "; 0: no limit)\n"
-           "  --photo-quota-mb  room for all photos together (default " + std::to_string(kDefaultPhotoQuotaMegabytes) +
+           "  --photo-quota-mb  room for all photos together (default " +
+           std::to_string(kDefaultPhotoQuotaMegabytes) +
            ")\n"
            "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
            "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
-           std::to_string(kDefaultIdleSeconds) + ")\n"
+           std::to_string(kDefaultIdleSeconds) +
+           ")\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
 
@@ -96,33 +102,41 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             options.storageUrl = std::string(value);
         } else if (flag == "--ranking") {
             if (!value.starts_with("redis://") && !value.starts_with("redis+unix://")) {
-                return OptionsError{"--ranking wants redis://HOST:PORT or redis+unix:///PATH, got " + std::string(value)};
+                return OptionsError{"--ranking wants redis://HOST:PORT or redis+unix:///PATH, got " +
+                                    std::string(value)};
             }
             options.rankingUrl = std::string(value);
         } else if (flag == "--web") {
             if (value.empty()) return OptionsError{"--web wants a folder"};
             options.webDir = std::string(value);
         } else if (flag == "--base-path") {
-            if (!isValidBasePath(value)) return OptionsError{"--base-path wants a path like /rank/, got " + std::string(value)};
+            if (!isValidBasePath(value))
+                return OptionsError{"--base-path wants a path like /rank/, got " + std::string(value)};
             options.basePath = std::string(value);
         } else if (flag == "--threads") {
             const auto number = parseDecimal(value, 1, kMaxThreads);
-            if (!number) return OptionsError{"--threads wants a number from 1 to " + std::to_string(kMaxThreads)};
+            if (!number)
+                return OptionsError{"--threads wants a number from 1 to " + std::to_string(kMaxThreads)};
             options.threads = static_cast<std::size_t>(*number);
         } else if (flag == "--max-connections") {
             const auto number = parseDecimal(value, 1, kMaxConnectionsLimit);
             if (!number) {
-                return OptionsError{"--max-connections wants a number from 1 to " + std::to_string(kMaxConnectionsLimit)};
+                return OptionsError{"--max-connections wants a number from 1 to " +
+                                    std::to_string(kMaxConnectionsLimit)};
             }
             options.maxConnections = static_cast<std::size_t>(*number);
         } else if (flag == "--registrations-per-hour" || flag == "--uploads-per-hour") {
             const auto number = parseDecimal(value, 0, kMaxPerHour);
-            if (!number) return OptionsError{std::string(flag) + " wants a number from 0 to " + std::to_string(kMaxPerHour)};
+            if (!number)
+                return OptionsError{std::string(flag) + " wants a number from 0 to " +
+                                    std::to_string(kMaxPerHour)};
             (flag == "--uploads-per-hour" ? options.uploadsPerHour : options.registrationsPerHour) =
                 static_cast<std::size_t>(*number);
         } else if (flag == "--idle-seconds") {
             const auto number = parseDecimal(value, 1, kMaxIdleSeconds);
-            if (!number) return OptionsError{"--idle-seconds wants a number from 1 to " + std::to_string(kMaxIdleSeconds)};
+            if (!number)
+                return OptionsError{"--idle-seconds wants a number from 1 to " +
+                                    std::to_string(kMaxIdleSeconds)};
             options.idleSeconds = static_cast<std::size_t>(*number);
         } else if (flag == "--photo-quota-mb") {
             const auto number = parseDecimal(value, 1, static_cast<std::int64_t>(kMaxPhotoQuotaMegabytes));
@@ -133,7 +147,9 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             options.trustedProxy = std::string(value);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
-            if (!number) return OptionsError{"--seed-players wants a number from 1 to " + std::to_string(kMaxSeedPlayers)};
+            if (!number)
+                return OptionsError{"--seed-players wants a number from 1 to " +
+                                    std::to_string(kMaxSeedPlayers)};
             options.seedPlayers = static_cast<std::size_t>(*number);
         } else if (flag == "--seed") {
             const auto number = parseDecimal(value, 0, INT64_MAX);
@@ -143,7 +159,8 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             return OptionsError{"unknown option " + std::string(flag)};
         }
     }
-    if (options.storageUrl.empty() != options.rankingUrl.empty() && !(options.seedPlayers && !options.storageUrl.empty())) {
+    if (options.storageUrl.empty() != options.rankingUrl.empty() &&
+        !(options.seedPlayers && !options.storageUrl.empty())) {
         return OptionsError{"--storage and --ranking go together"};
     }
     if (options.storageUrl.empty() && options.dataDir.empty()) return OptionsError{"--data DIR is required"};

@@ -35,14 +35,14 @@ struct Options {
     std::string storageUrl;  // "postgres://...": players and photos in PostgreSQL (with rankingUrl)
     std::string rankingUrl;  // "redis://...": the ranking in Redis
     std::string basePath = "/";
-    std::size_t threads = 0;  // 0: one per core the process may run on
+    std::size_t threads = 0;         // 0: one per core the process may run on
     std::size_t maxConnections = 0;  // 0: chosen from the file-descriptor limit
     std::size_t registrationsPerHour = kDefaultRegistrationsPerHour;  // per client address; 0: no limit
     std::size_t uploadsPerHour = kDefaultUploadsPerHour;
     std::uint64_t photoQuotaMegabytes = kDefaultPhotoQuotaMegabytes;
     std::string trustedProxy;
     std::size_t idleSeconds = kDefaultIdleSeconds;  // a kept-alive connection's wait for its next request
-    std::filesystem::path webDir;  // empty: no web page
+    std::filesystem::path webDir;                   // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;
     bool help = false;

@@ -7,14 +7,16 @@
 namespace rankd {
 
 std::string_view PgResult::text(int row, int column) const {
-    return {PQgetvalue(result_.get(), row, column), static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
+    return {PQgetvalue(result_.get(), row, column),
+            static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
 }
 
 std::int64_t PgResult::integer(int row, int column) const {
     const std::string_view value = text(row, column);
     std::int64_t number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error != std::errc() || end != value.data() + value.size()) throw StorageError("not a number from the database");
+    if (error != std::errc() || end != value.data() + value.size())
+        throw StorageError("not a number from the database");
     return number;
 }
 
@@ -56,8 +58,8 @@ PgResult PgConnection::run(const char* sql, const std::vector<PgValue>& values, 
         if (!values[i].binary) data[i] = texts.emplace_back(values[i].bytes).c_str();
     }
     for (int attempt = 0;; ++attempt) {
-        PgResult result(PQexecParams(connection_.get(), sql, static_cast<int>(values.size()), nullptr, data.data(),
-                                     lengths.data(), formats.data(), binaryResult ? 1 : 0));
+        PgResult result(PQexecParams(connection_.get(), sql, static_cast<int>(values.size()), nullptr,
+                                     data.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0));
         const ExecStatusType status = PQresultStatus(result.get());
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
         if (attempt == 0 && PQstatus(connection_.get()) == CONNECTION_BAD) {
@@ -93,11 +95,20 @@ std::string copyField(std::string_view text) {
     out.reserve(text.size());
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out.push_back(c);
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;

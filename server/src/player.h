@@ -25,7 +25,7 @@ struct PlayerProfile {
     std::string name;     // UTF-8, at most kMaxNameBytes bytes
     std::string country;  // two letters A-Z
     int age = 0;
-    std::string gender;   // "M", "F" or empty
+    std::string gender;  // "M", "F" or empty
 
     bool operator==(const PlayerProfile&) const = default;
 };

@@ -45,20 +45,20 @@ void migrate(PgConnection& db) {
         const PgResult current = db.run("SELECT coalesce(max(version), 0) FROM rankd_schema");
         const int version = static_cast<int>(current.integer(0, 0));
         if (version > kMigrations.back().version) {
-            throw StorageError("database schema version " + std::to_string(version) + " is newer than this program's " +
-                               std::to_string(kMigrations.back().version));
+            throw StorageError("database schema version " + std::to_string(version) +
+                               " is newer than this program's " + std::to_string(kMigrations.back().version));
         }
         for (const Migration& migration : kMigrations) {
             if (migration.version <= version) continue;
             db.execute(migration.sql);
-            db.run("INSERT INTO rankd_schema VALUES ($1)", {PgValue::text(std::to_string(migration.version))});
+            db.run("INSERT INTO rankd_schema VALUES ($1)",
+                   {PgValue::text(std::to_string(migration.version))});
         }
         db.execute("COMMIT");
     } catch (...) {
         try {
             db.execute("ROLLBACK");
-        } catch (const StorageError&) {
-        }
+        } catch (const StorageError&) {}
         throw;
     }
 }
@@ -75,13 +75,14 @@ int PostgresPlayerStore::schemaVersion() { return kMigrations.back().version; }
 
 Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
     const std::string age = std::to_string(profile.age);
-    const std::vector<PgValue> values{PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
-                                      PgValue::text(profile.gender), keyValue(keyHash)};
+    const std::vector<PgValue> values{PgValue::text(profile.name), PgValue::text(profile.country),
+                                      PgValue::text(age), PgValue::text(profile.gender), keyValue(keyHash)};
     // A registration of the same key that commits meanwhile is not in this statement's snapshot:
     // then neither branch has a row, and the statement runs again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const PgResult result = db_.run(
-            "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash) VALUES ($1, $2, $3, $4, $5) "
+            "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash) VALUES ($1, $2, "
+            "$3, $4, $5) "
             "ON CONFLICT (key_hash) DO NOTHING RETURNING id) "
             "SELECT id, 1 FROM inserted UNION ALL SELECT id, 0 FROM players WHERE key_hash = $5",
             values);
@@ -92,7 +93,8 @@ Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, c
 
 std::optional<KeyHash> PostgresPlayerStore::keyHashOf(PlayerId id) {
     const std::string idText = std::to_string(id);
-    const PgResult result = db_.run("SELECT key_hash FROM players WHERE id = $1", {PgValue::text(idText)}, true);
+    const PgResult result =
+        db_.run("SELECT key_hash FROM players WHERE id = $1", {PgValue::text(idText)}, true);
     if (result.rows() == 0) return std::nullopt;
     const std::string_view bytes = result.text(0, 0);
     KeyHash hash;
@@ -137,7 +139,8 @@ void PostgresPlayerStore::forEachScore(const std::function<void(PlayerId, Score)
 std::vector<ListedPlayer> PostgresPlayerStore::topPlayers(std::size_t limit) {
     const std::string limitText = std::to_string(limit);
     const PgResult result = db_.run(
-        "SELECT id, name, country, age, gender, total_score FROM players ORDER BY total_score DESC, id ASC LIMIT $1",
+        "SELECT id, name, country, age, gender, total_score FROM players ORDER BY total_score DESC, id ASC "
+        "LIMIT $1",
         {PgValue::text(limitText)});
     std::vector<ListedPlayer> players;
     players.reserve(static_cast<std::size_t>(result.rows()));
@@ -158,7 +161,8 @@ void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) 
     std::vector<std::string> rows;
     rows.reserve(players.size());
     for (const SeedPlayer& player : players) {
-        const std::string_view key(reinterpret_cast<const char*>(player.keyHash.bytes.data()), player.keyHash.bytes.size());
+        const std::string_view key(reinterpret_cast<const char*>(player.keyHash.bytes.data()),
+                                   player.keyHash.bytes.size());
         rows.push_back(copyField(player.profile.name) + '\t' + copyField(player.profile.country) + '\t' +
                        std::to_string(player.profile.age) + '\t' + copyField(player.profile.gender) + '\t' +
                        byteaHex(key) + '\t' + std::to_string(player.totalScore) + '\t' +
@@ -166,13 +170,14 @@ void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) 
     }
     db_.execute("BEGIN");
     try {
-        db_.copyIn("COPY players (name, country, age, gender, key_hash, total_score, level_reached) FROM STDIN", rows);
+        db_.copyIn(
+            "COPY players (name, country, age, gender, key_hash, total_score, level_reached) FROM STDIN",
+            rows);
         db_.execute("COMMIT");
     } catch (...) {
         try {
             db_.execute("ROLLBACK");
-        } catch (const StorageError&) {
-        }
+        } catch (const StorageError&) {}
         throw;
     }
 }

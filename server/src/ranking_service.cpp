@@ -64,9 +64,12 @@ PhotoAnswer RankingService::loadPhoto(PlayerId id, const KeyHash& keyHash) {
 std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) {
     const BoardRank answer = board_.rankOf(id);
     switch (answer.state) {
-    case BoardRank::State::ranked: return answer.rank;
-    case BoardRank::State::unknownPlayer: return std::nullopt;
-    case BoardRank::State::unavailable: break;
+        case BoardRank::State::ranked:
+            return answer.rank;
+        case BoardRank::State::unknownPlayer:
+            return std::nullopt;
+        case BoardRank::State::unavailable:
+            break;
     }
     const std::lock_guard storeLock(storeMutex_);
     return store_.rankOf(id);
@@ -75,7 +78,8 @@ std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) {
 std::shared_ptr<const std::string> RankingService::rankingList() {
     if (board_.shared()) {
         const std::lock_guard storeLock(storeMutex_);
-        return std::make_shared<const std::string>(rankingJson(store_.topPlayers(kListedPlayers), countries_));
+        return std::make_shared<const std::string>(
+            rankingJson(store_.topPlayers(kListedPlayers), countries_));
     }
     {
         const std::lock_guard listLock(listMutex_);
@@ -87,7 +91,8 @@ std::shared_ptr<const std::string> RankingService::rankingList() {
         const std::lock_guard listLock(listMutex_);
         if (rankingList_) return rankingList_;
     }
-    auto list = std::make_shared<const std::string>(rankingJson(store_.topPlayers(kListedPlayers), countries_));
+    auto list =
+        std::make_shared<const std::string>(rankingJson(store_.topPlayers(kListedPlayers), countries_));
     const std::lock_guard listLock(listMutex_);
     rankingList_ = list;
     return list;

@@ -75,7 +75,8 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
     return address;
 }
 
-RedisLeaderboard::RedisLeaderboard(RedisAddress address, std::function<std::unique_ptr<PlayerStore>()> openStore,
+RedisLeaderboard::RedisLeaderboard(RedisAddress address,
+                                   std::function<std::unique_ptr<PlayerStore>()> openStore,
                                    std::size_t connections)
     : address_(std::move(address)),
       rankDigest_(scriptDigest(kRankScript)),
@@ -157,7 +158,8 @@ bool RedisLeaderboard::ready() {
 
 void RedisLeaderboard::setScore(PlayerId id, Score score) {
     if (!command({"ZADD", kSet, std::to_string(score), std::to_string(id)})) {
-        if (!missedWrite_.exchange(true)) writeLogLine("ranking: a score did not reach Redis; rebuilding once it answers");
+        if (!missedWrite_.exchange(true))
+            writeLogLine("ranking: a score did not reach Redis; rebuilding once it answers");
     }
 }
 

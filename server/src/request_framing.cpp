@@ -57,11 +57,13 @@ std::optional<Refusal> checkHead(const RequestParser& parser) {
             return bad("Content-Length");
         }
     }
-    if (encodings > 1 || (encodings == 1 && !equalsLower(request[http::field::transfer_encoding], "chunked"))) {
+    if (encodings > 1 ||
+        (encodings == 1 && !equalsLower(request[http::field::transfer_encoding], "chunked"))) {
         return bad("Transfer-Encoding other than chunked");
     }
     const http::verb method = request.method();
-    const bool takesNoBody = method == http::verb::get || method == http::verb::head || method == http::verb::options;
+    const bool takesNoBody =
+        method == http::verb::get || method == http::verb::head || method == http::verb::options;
     if (takesNoBody && (parser.chunked() || parser.content_length().value_or(0) != 0)) {
         return bad("body on " + std::string(request.method_string()));
     }

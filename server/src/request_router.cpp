@@ -56,17 +56,23 @@ Place placeOf(std::string_view name, bool hasWeb) {
 // Registrations and updates never on HEAD; the rest reads.
 std::string_view allowedMethods(Place place) {
     switch (place) {
-    case Place::insert: return "GET";
-    case Place::upload: return "POST";
-    default: return "GET, HEAD";
+        case Place::insert:
+            return "GET";
+        case Place::upload:
+            return "POST";
+        default:
+            return "GET, HEAD";
     }
 }
 
 bool allows(Place place, http::verb method) {
     switch (place) {
-    case Place::insert: return method == http::verb::get;
-    case Place::upload: return method == http::verb::post;
-    default: return method == http::verb::get || method == http::verb::head;
+        case Place::insert:
+            return method == http::verb::get;
+        case Place::upload:
+            return method == http::verb::post;
+        default:
+            return method == http::verb::get || method == http::verb::head;
     }
 }
 
@@ -82,7 +88,9 @@ std::optional<std::string_view> fieldOf(const HttpRequest& request, http::field 
     return std::string_view(found->value().data(), found->value().size());
 }
 
-HttpAnswer text(int status, std::string body) { return HttpAnswer::from(Reply::text(status, std::move(body))); }
+HttpAnswer text(int status, std::string body) {
+    return HttpAnswer::from(Reply::text(status, std::move(body)));
+}
 
 // Runs an endpoint; a storage failure becomes a 500 answer and one log line with its cause.
 template <class Call>
@@ -112,7 +120,8 @@ bool isFormContentType(std::string_view value) {
                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
 }
 
-RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits)
+RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web,
+                             AbuseLimits limits)
     : endpoints_(endpoints),
       basePath_(std::move(basePath)),
       web_(web),
@@ -161,34 +170,37 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
         return refused;
     }
     switch (place) {
-    case Place::insert: {
-        const DecodedForm form = decodeForm(target.query);
-        const std::string* flag = form.find("flag");
-        if (flag != nullptr && *flag == "1") {
-            if (auto refused = overLimit(registrations_, clientOf(request, peer), "registrations")) return *refused;
+        case Place::insert: {
+            const DecodedForm form = decodeForm(target.query);
+            const std::string* flag = form.find("flag");
+            if (flag != nullptr && *flag == "1") {
+                if (auto refused = overLimit(registrations_, clientOf(request, peer), "registrations"))
+                    return *refused;
+            }
+            return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
         }
-        return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
-    }
-    case Place::rank:
-        return guarded([&] { return endpoints_.playerRank(target.query); });
-    case Place::ranking:
-        return guarded([&] { return endpoints_.rankingAll(target.query); });
-    case Place::photo: {
-        const std::string_view id = name.substr(0, name.size() - kPhotoSuffix.size());
-        return guarded([&] { return endpoints_.downloadPhoto(id, playerKeyOf(request)); });
-    }
-    case Place::upload: {
-        if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
-            return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
+        case Place::rank:
+            return guarded([&] { return endpoints_.playerRank(target.query); });
+        case Place::ranking:
+            return guarded([&] { return endpoints_.rankingAll(target.query); });
+        case Place::photo: {
+            const std::string_view id = name.substr(0, name.size() - kPhotoSuffix.size());
+            return guarded([&] { return endpoints_.downloadPhoto(id, playerKeyOf(request)); });
         }
-        if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
-        return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
-    }
-    case Place::web:
-        return web_->answer({name, fieldOf(request, http::field::if_none_match),
-                             fieldOf(request, http::field::if_modified_since),
-                             fieldOf(request, http::field::accept_encoding), fieldOf(request, http::field::range)});
-    case Place::none: break;
+        case Place::upload: {
+            if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
+                return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
+            }
+            if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
+            return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
+        }
+        case Place::web:
+            return web_->answer({name, fieldOf(request, http::field::if_none_match),
+                                 fieldOf(request, http::field::if_modified_since),
+                                 fieldOf(request, http::field::accept_encoding),
+                                 fieldOf(request, http::field::range)});
+        case Place::none:
+            break;
     }
     return text(kStatusNotFound, "not found");
 }

@@ -47,7 +47,8 @@ private:
     // The client's address: `peer`, or what the trusted proxy says.
     std::string_view clientOf(const HttpRequest& request, std::string_view peer) const;
     // Counts one request against `limit`; the 429 answer when the client has none left.
-    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, std::string_view client, std::string_view what);
+    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, std::string_view client,
+                                        std::string_view what);
 
     Endpoints& endpoints_;
     std::string basePath_;

@@ -42,7 +42,10 @@ KeyHash keyHashFromBlob(std::string_view blob) {
 }
 
 void bindProfile(SqliteStatement& statement, const PlayerProfile& profile) {
-    statement.bind(1, profile.name).bind(2, profile.country).bind(3, std::int64_t{profile.age}).bind(4, profile.gender);
+    statement.bind(1, profile.name)
+        .bind(2, profile.country)
+        .bind(3, std::int64_t{profile.age})
+        .bind(4, profile.gender);
 }
 
 void migrate(SqliteConnection& db) {
@@ -52,8 +55,8 @@ void migrate(SqliteConnection& db) {
         if (version.step()) current = static_cast<int>(version.integer(0));
     }
     if (current > kMigrations.back().version) {
-        throw StorageError("database schema version " + std::to_string(current) + " is newer than this program's " +
-                           std::to_string(kMigrations.back().version));
+        throw StorageError("database schema version " + std::to_string(current) +
+                           " is newer than this program's " + std::to_string(kMigrations.back().version));
     }
     for (const Migration& migration : kMigrations) {
         if (migration.version <= current) continue;
@@ -72,7 +75,8 @@ SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& 
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     {
         SqliteStatement journal(db, "PRAGMA journal_mode = WAL");
-        if (!journal.step() || journal.text(0) != "wal") throw StorageError("cannot switch the journal to WAL");
+        if (!journal.step() || journal.text(0) != "wal")
+            throw StorageError("cannot switch the journal to WAL");
     }
     db.execute("PRAGMA synchronous = FULL");
     // The -wal and -shm files stay when the service stops, so that it starts again and serves reads
@@ -94,9 +98,10 @@ SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file)
       selectKey_(db_, "SELECT key_hash FROM players WHERE id = ?1"),
       updateProfile_(db_, "UPDATE players SET name = ?1, country = ?2, age = ?3, gender = ?4 WHERE id = ?5"),
       updateScore_(db_, "UPDATE players SET total_score = ?1, level_reached = ?2 WHERE id = ?3"),
-      selectRank_(db_,
-                  "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
-                  "FROM players AS p WHERE p.id = ?1"),
+      selectRank_(
+          db_,
+          "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
+          "FROM players AS p WHERE p.id = ?1"),
       selectScores_(db_, "SELECT id, total_score FROM players"),
       selectTop_(db_,
                  "SELECT id, name, country, age, gender, total_score FROM players "

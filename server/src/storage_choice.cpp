@@ -31,14 +31,16 @@ Storage openStorage(const Options& options, std::size_t threads) {
         return storage;
     }
     storage.players = std::make_unique<PostgresPlayerStore>(options.storageUrl);
-    storage.description = "PostgreSQL, schema version " + std::to_string(PostgresPlayerStore::schemaVersion());
+    storage.description =
+        "PostgreSQL, schema version " + std::to_string(PostgresPlayerStore::schemaVersion());
     if (loaderOnly) return storage;
     const auto redis = parseRedisUrl(options.rankingUrl);
     if (!redis) throw std::runtime_error("--ranking wants redis://HOST:PORT or redis+unix:///PATH");
     storage.photos = std::make_unique<PostgresPhotoStore>(options.storageUrl, quota);
     const std::string url = options.storageUrl;
     storage.board = std::make_unique<RedisLeaderboard>(
-        *redis, [url] { return std::make_unique<PostgresPlayerStore>(url); }, 2 * threads * kRedisConnectionsPerThread);
+        *redis, [url] { return std::make_unique<PostgresPlayerStore>(url); },
+        2 * threads * kRedisConnectionsPerThread);
     storage.description += ", ranking in Redis";
     return storage;
 }

@@ -17,9 +17,9 @@ namespace rankd {
 struct Storage {
     std::optional<DataDir> dataDir;  // held for its lock (SQLite only)
     std::unique_ptr<PlayerStore> players;
-    std::unique_ptr<PhotoStore> photos;      // not opened for the bulk loader
-    std::unique_ptr<Leaderboard> board;      // not opened for the bulk loader
-    std::string description;                 // for the start-up line
+    std::unique_ptr<PhotoStore> photos;  // not opened for the bulk loader
+    std::unique_ptr<Leaderboard> board;  // not opened for the bulk loader
+    std::string description;             // for the start-up line
 };
 
 // Throws std::runtime_error (StorageError included) when the storage cannot be used.

@@ -6,11 +6,11 @@ namespace rankd {
 namespace {
 
 bool isRefusedCodePoint(std::uint32_t cp) {
-    if (cp < 0x20 || cp == 0x7F) return true;                  // C0 controls and DEL
-    if (cp >= 0x80 && cp <= 0x9F) return true;                 // C1 controls
-    if (cp == 0x2028 || cp == 0x2029) return true;             // line and paragraph separators
-    if (cp >= 0x202A && cp <= 0x202E) return true;             // bidirectional embeddings, overrides
-    if (cp >= 0x2066 && cp <= 0x2069) return true;             // bidirectional isolates
+    if (cp < 0x20 || cp == 0x7F) return true;       // C0 controls and DEL
+    if (cp >= 0x80 && cp <= 0x9F) return true;      // C1 controls
+    if (cp == 0x2028 || cp == 0x2029) return true;  // line and paragraph separators
+    if (cp >= 0x202A && cp <= 0x202E) return true;  // bidirectional embeddings, overrides
+    if (cp >= 0x2066 && cp <= 0x2069) return true;  // bidirectional isolates
     return false;
 }
 

@@ -39,8 +39,9 @@ int hexValue(char c) {
 // Files the page is started from, which must never be answered from a stale cache.
 bool isEntryPoint(std::string_view path) {
     const std::string_view type = contentTypeFor(path);
-    return type.starts_with("text/html") || type.starts_with("text/javascript") || type == "application/wasm" ||
-           type == "application/manifest+json" || path.ends_with("manifest.json");
+    return type.starts_with("text/html") || type.starts_with("text/javascript") ||
+           type == "application/wasm" || type == "application/manifest+json" ||
+           path.ends_with("manifest.json");
 }
 
 std::string httpDate(std::time_t time) {
@@ -63,8 +64,8 @@ std::optional<std::time_t> parseHttpDate(std::string_view text) {
 std::string entityTag(const struct stat& info, std::string_view mark) {
     char tag[64];
     std::snprintf(tag, sizeof tag, "\"%llx-%llx.%lx%.*s\"", static_cast<unsigned long long>(info.st_size),
-                  static_cast<unsigned long long>(info.st_mtim.tv_sec), static_cast<long>(info.st_mtim.tv_nsec),
-                  static_cast<int>(mark.size()), mark.data());
+                  static_cast<unsigned long long>(info.st_mtim.tv_sec),
+                  static_cast<long>(info.st_mtim.tv_nsec), static_cast<int>(mark.size()), mark.data());
     return tag;
 }
 
@@ -76,7 +77,8 @@ std::string_view trimmed(std::string_view text) {
 
 bool sameLetters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -99,7 +101,8 @@ bool itemAllows(std::string_view parameters) {
     while (!parameters.empty()) {
         const std::size_t semicolon = parameters.find(';');
         const std::string_view parameter = trimmed(parameters.substr(0, semicolon));
-        parameters = semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
+        parameters =
+            semicolon == std::string_view::npos ? std::string_view() : parameters.substr(semicolon + 1);
         const std::size_t equals = parameter.find('=');
         if (equals != std::string_view::npos && sameLetters(trimmed(parameter.substr(0, equals)), "q")) {
             return weightAboveZero(trimmed(parameter.substr(equals + 1)));
@@ -148,11 +151,13 @@ std::optional<OpenFile> openInside(const std::filesystem::path& root, const std:
     if (error) return std::nullopt;
     const std::string& realText = real.native();
     const std::string& rootText = root.native();
-    if (realText.size() <= rootText.size() || !realText.starts_with(rootText) || realText[rootText.size()] != '/') {
+    if (realText.size() <= rootText.size() || !realText.starts_with(rootText) ||
+        realText[rootText.size()] != '/') {
         return std::nullopt;
     }
     OpenFile file{UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))};
-    if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode)) return std::nullopt;
+    if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode))
+        return std::nullopt;
     return file;
 }
 
@@ -164,10 +169,12 @@ bool acceptsGzip(std::string_view acceptEncoding) {
     while (!acceptEncoding.empty()) {
         const std::size_t comma = acceptEncoding.find(',');
         const std::string_view item = acceptEncoding.substr(0, comma);
-        acceptEncoding = comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
+        acceptEncoding =
+            comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
         const std::size_t semicolon = item.find(';');
         const std::string_view coding = trimmed(item.substr(0, semicolon));
-        const bool allows = itemAllows(semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
+        const bool allows =
+            itemAllows(semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
         if (sameLetters(coding, kGzipCoding) || sameLetters(coding, kGzipCodingOld)) {
             gzip = gzip.value_or(false) || allows;
         } else if (coding == kAnyCoding) {
@@ -237,11 +244,11 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
                       {"Last-Modified", httpDate(info.st_mtim.tv_sec)}};
     if (packed) answer.headers.emplace_back("Content-Encoding", std::string(kGzipCoding));
     if (varies) answer.headers.emplace_back("Vary", "Accept-Encoding");
-    const bool fresh = request.ifNoneMatch ? tagMatches(*request.ifNoneMatch, tag)
-                                           : request.ifModifiedSince && [&] {
-                                                 const auto since = parseHttpDate(*request.ifModifiedSince);
-                                                 return since && info.st_mtim.tv_sec <= *since;
-                                             }();
+    const bool fresh =
+        request.ifNoneMatch ? tagMatches(*request.ifNoneMatch, tag) : request.ifModifiedSince && [&] {
+            const auto since = parseHttpDate(*request.ifModifiedSince);
+            return since && info.st_mtim.tv_sec <= *since;
+        }();
     if (fresh) {
         answer.status = kStatusNotModified;
         return answer;

@@ -14,9 +14,11 @@
 namespace wordlark {
 
 App::App(engine::Engine& engine, Settings settings)
-    : util(engine.files, engine.console), engine_(engine), settings_(std::move(settings)),
+    : util(engine.files, engine.console),
+      engine_(engine),
+      settings_(std::move(settings)),
       ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, engine.system,
-                                                 settings_.rankingUrl)),
+                                               settings_.rankingUrl)),
       session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
     engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
@@ -46,7 +48,8 @@ void App::startup() {
     useAmbientAudioWhereSupported();
     chooseInterfaceLanguage();
     if (settings_.adsEnabled)
-        engine_.ads.init(myapp.appID, settings_.adsTestMode, [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+        engine_.ads.init(myapp.appID, settings_.adsTestMode,
+                         [this](const engine::AdEvent& e) { onAdvertEvent(e); });
     // The main menu, without a transition.
     engine_.scenes.gotoScene("scene_play");
 }
@@ -94,7 +97,8 @@ void App::applyPlatformSettings() {
 
 void App::setSystemBars() {
     const auto& info = engine_.system.info();
-    engine_.system.setSystemBarMode(info.androidApiLevel && *info.androidApiLevel < 19 ? "lowProfile" : "immersiveSticky");
+    engine_.system.setSystemBarMode(info.androidApiLevel && *info.androidApiLevel < 19 ? "lowProfile"
+                                                                                       : "immersiveSticky");
 }
 
 void App::useAmbientAudioWhereSupported() {
@@ -142,8 +146,9 @@ engine::TextStyle App::font(const std::string& name, float size) const {
     return s;
 }
 
-std::shared_ptr<engine::ImageButton> App::newButton(engine::Group& parent, const std::string& picture, const std::string& pressed,
-                                                    float w, float h, float x, float y,
+std::shared_ptr<engine::ImageButton> App::newButton(engine::Group& parent, const std::string& picture,
+                                                    const std::string& pressed, float w, float h, float x,
+                                                    float y,
                                                     std::function<void(engine::ImageButton&)> onRelease) {
     engine::ImageButton::Options o;
     o.picture = picture;

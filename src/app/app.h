@@ -49,7 +49,8 @@ public:
 
     // An image button placed and inserted into `parent`.
     std::shared_ptr<engine::ImageButton> newButton(engine::Group& parent, const std::string& picture,
-                                                   const std::string& pressed, float w, float h, float x, float y,
+                                                   const std::string& pressed, float w, float h, float x,
+                                                   float y,
                                                    std::function<void(engine::ImageButton&)> onRelease);
 
     // The ranking service client: the protocol only.

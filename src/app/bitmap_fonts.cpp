@@ -20,7 +20,8 @@ constexpr int kSpaceAdvance = 20;
 
 // Glyphs drawn too high or too low in the picture, shifted in pixels, positive downwards.
 const std::map<char32_t, float>& verticalOffsets() {
-    static const std::map<char32_t, float> offsets = {{U':', 4}, {U',', 14}, {U'.', 15}, {U'\'', -4}, {U'_', 14}};
+    static const std::map<char32_t, float> offsets = {
+        {U':', 4}, {U',', 14}, {U'.', 15}, {U'\'', -4}, {U'_', 14}};
     return offsets;
 }
 
@@ -33,7 +34,8 @@ void registerBitmapFonts(App& app) {
     std::optional<std::string> layout = eng.files.read(kLayoutFile, engine::Folder::Resource);
     if (!layout) {
         error = std::string("cannot read ") + kLayoutFile;
-    } else if (eng.fonts.registerFont(kFontName, *layout, kPicture, verticalOffsets(), kSpaceAdvance, &error)) {
+    } else if (eng.fonts.registerFont(kFontName, *layout, kPicture, verticalOffsets(), kSpaceAdvance,
+                                      &error)) {
         const engine::BitmapFont* font = eng.fonts.find(kFontName);
         std::string missing;
         for (char32_t c : engine::decodeUtf8(kCharacters))

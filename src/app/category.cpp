@@ -64,7 +64,10 @@ const CategoryDescriptor* descriptorFromParams(const nlohmann::json& params) {
 }
 
 nlohmann::json toParams(const CategoryDescriptor& d) {
-    return {{"cate_type", d.cate_type}, {"home_screen", d.home_screen}, {"image_path", d.image_path}, {"sound_path", d.sound_path}};
+    return {{"cate_type", d.cate_type},
+            {"home_screen", d.home_screen},
+            {"image_path", d.image_path},
+            {"sound_path", d.sound_path}};
 }
 
 std::string listFileFor(std::string_view cate_type) {
@@ -122,9 +125,15 @@ std::string itemTranslation(const nlohmann::json& item, std::string_view lang) {
     return stringField(item, lang == "zh-Hans" ? "zh-Hans" : "zh-Hant");
 }
 
-std::string pictureFile(const CategoryDescriptor& d, std::string_view word) { return join(d.image_path, word, kPictureExt); }
-std::string wordSoundFile(const CategoryDescriptor& d, std::string_view word) { return join(d.sound_path, word, kSoundExt); }
+std::string pictureFile(const CategoryDescriptor& d, std::string_view word) {
+    return join(d.image_path, word, kPictureExt);
+}
+std::string wordSoundFile(const CategoryDescriptor& d, std::string_view word) {
+    return join(d.sound_path, word, kSoundExt);
+}
 std::string cryFile(std::string_view word) { return join(kCryFolder, word, kSoundExt); }
-std::string letterSoundFile(char letter) { return join(kLetterFolder, std::string_view(&letter, 1), kSoundExt); }
+std::string letterSoundFile(char letter) {
+    return join(kLetterFolder, std::string_view(&letter, 1), kSoundExt);
+}
 
 }  // namespace wordlark

@@ -59,7 +59,7 @@ std::string itemTranslation(const nlohmann::json& item, std::string_view lang);
 // File names in the resource folder, joined without any separator added.
 std::string pictureFile(const CategoryDescriptor& d, std::string_view word);    // image_path + word + ".png"
 std::string wordSoundFile(const CategoryDescriptor& d, std::string_view word);  // sound_path + word + ".mp3"
-std::string cryFile(std::string_view word);                                      // "animals_sound/" + word + ".mp3"
-std::string letterSoundFile(char letter);                                        // "letter_sound/" + letter + ".mp3"
+std::string cryFile(std::string_view word);  // "animals_sound/" + word + ".mp3"
+std::string letterSoundFile(char letter);    // "letter_sound/" + letter + ".mp3"
 
 }  // namespace wordlark

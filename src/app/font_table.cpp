@@ -4,7 +4,8 @@ namespace wordlark {
 
 namespace {
 
-engine::FontFace systemFace(const char* family, const char* script = "", bool rightToLeft = false, const char* form = "") {
+engine::FontFace systemFace(const char* family, const char* script = "", bool rightToLeft = false,
+                            const char* form = "") {
     engine::FontFace f = engine::FontFace::system(family);
     f.script = script;
     f.rightToLeft = rightToLeft;

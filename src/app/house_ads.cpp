@@ -4,7 +4,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace wordlark {
 
 namespace {
@@ -43,7 +42,8 @@ bool knownKind(const std::string& kind) { return kind == kBanner || kind == kInt
 
 // An invisible touch target over a part of an advert that looks like a button. It takes the touch that
 // begins on it, darkens while the finger stays on it, and acts when that touch is released on it.
-void addTarget(engine::Engine& eng, engine::Group& parent, float x, float y, float w, float h, std::function<void()> act) {
+void addTarget(engine::Engine& eng, engine::Group& parent, float x, float y, float w, float h,
+               std::function<void()> act) {
     auto target = eng.newRect(parent, x, y, w, h, std::min(w, h) / 2);
     target->fill = kPressedShade;
     target->alpha = 0;
@@ -104,8 +104,10 @@ bool HouseAds::isLoaded(const std::string& kind) const {
 
 void HouseAds::show(const std::string& kind, const std::string& position) {
     if (!initialised_ || !eng_ || !isLoaded(kind)) return;
-    if (kind == kBanner) showBanner(position);
-    else showInterstitial();
+    if (kind == kBanner)
+        showBanner(position);
+    else
+        showInterstitial();
     events_.push_back({"shown", kind});
 }
 
@@ -151,8 +153,9 @@ void HouseAds::poll() {
 
 bool HouseAds::picturesPresent(const std::string& kind) {
     if (!eng_) return false;
-    std::vector<const char*> pictures = kind == kBanner ? std::vector<const char*>{kBannerPicture}
-                                                        : std::vector<const char*>{kInterstitialPicture, kClosePicture};
+    std::vector<const char*> pictures = kind == kBanner
+                                            ? std::vector<const char*>{kBannerPicture}
+                                            : std::vector<const char*>{kInterstitialPicture, kClosePicture};
     bool all = true;
     for (const char* p : pictures)
         if (!eng_->renderer.pictureExists(p)) {
@@ -172,7 +175,8 @@ void HouseAds::showBanner(const std::string& position) {
         // What the child sees is what takes the touch; a house banner leads nowhere out of the app, and
         // its "Play" takes it away, back to the game.
         picture->onTouch = [](const engine::TouchEvent&) { return true; };
-        addTarget(*eng_, *banner, kBannerPlay.dx, kBannerPlay.dy, kBannerPlay.w, kBannerPlay.h, [this] { closeBanner(); });
+        addTarget(*eng_, *banner, kBannerPlay.dx, kBannerPlay.dy, kBannerPlay.w, kBannerPlay.h,
+                  [this] { closeBanner(); });
         if (testMode_) addTestLabel(*banner, -kBannerWidth / 2, -kBannerHeight / 2);
         banner_ = banner;
     }
@@ -189,12 +193,15 @@ void HouseAds::showInterstitial() {
     backdrop->fill = kBackdropColour;
     backdrop->alpha = kBackdropAlpha;
     backdrop->onTouch = [](const engine::TouchEvent&) { return true; };
-    auto picture = eng_->newImage(*layer, kInterstitialPicture, kInterstitialWidth, kInterstitialHeight, W / 2, H / 2);
+    auto picture =
+        eng_->newImage(*layer, kInterstitialPicture, kInterstitialWidth, kInterstitialHeight, W / 2, H / 2);
     picture->onTouch = [](const engine::TouchEvent&) { return true; };
-    float left = W / 2 - kInterstitialWidth / 2, right = W / 2 + kInterstitialWidth / 2, top = H / 2 - kInterstitialHeight / 2;
+    float left = W / 2 - kInterstitialWidth / 2, right = W / 2 + kInterstitialWidth / 2,
+          top = H / 2 - kInterstitialHeight / 2;
     if (testMode_) addTestLabel(*layer, left, top);
     // Both of its buttons take the child back to the game: "Play now" and the close cross.
-    addTarget(*eng_, *layer, W / 2 + kPlayNow.dx, H / 2 + kPlayNow.dy, kPlayNow.w, kPlayNow.h, [this] { closeInterstitial(); });
+    addTarget(*eng_, *layer, W / 2 + kPlayNow.dx, H / 2 + kPlayNow.dy, kPlayNow.w, kPlayNow.h,
+              [this] { closeInterstitial(); });
     const float closeX = right - kCloseTarget / 2, closeY = top + kCloseTarget / 2;
     auto cross = eng_->newImage(*layer, kClosePicture, kCloseSize, kCloseSize, closeX, closeY);
     cross->name = "close advert";

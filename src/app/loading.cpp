@@ -51,7 +51,8 @@ json readWorkingCopy(App& app, const std::string& file) {
         json j = utility::parseJson(app.util.jsonFile(file, engine::Folder::Documents));
         if (shapeOk(file, j)) return j;
         if (sameAsShipped(app, file)) {
-            app.console().line("the shipped " + file + " is not usable; there is nothing to repair the working copy with");
+            app.console().line("the shipped " + file +
+                               " is not usable; there is nothing to repair the working copy with");
             break;
         }
         std::string aside = files.setAside(file, engine::Folder::Documents, asideSuffix());
@@ -84,11 +85,13 @@ void openDatabase(App& app) {
         std::string why;
         if (openQuizDatabase(app, why)) return;
         if (sameAsShipped(app, kQuizDatabase)) {
-            app.console().line(std::string("the shipped ") + kQuizDatabase + " is not usable (" + why + "); the quiz has no questions");
+            app.console().line(std::string("the shipped ") + kQuizDatabase + " is not usable (" + why +
+                               "); the quiz has no questions");
             return;
         }
         std::string aside = files.setAside(kQuizDatabase, engine::Folder::Documents, asideSuffix());
-        app.console().line(std::string(kQuizDatabase) + " in the documents folder is not a usable database (" + why + "); " +
+        app.console().line(std::string(kQuizDatabase) +
+                           " in the documents folder is not a usable database (" + why + "); " +
                            (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
                            " and replaced by the shipped copy");
         if (aside.empty()) return;
@@ -110,7 +113,8 @@ void runLoadingStep(App& app) {
 void removeInterruptedSaves(App& app) {
     int removed = app.engine().files.removeInterruptedWrites(engine::Folder::Documents);
     if (removed > 0)
-        app.console().line("removed " + std::to_string(removed) + " temporary files of interrupted saves from the documents folder");
+        app.console().line("removed " + std::to_string(removed) +
+                           " temporary files of interrupted saves from the documents folder");
 }
 
 }  // namespace wordlark

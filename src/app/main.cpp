@@ -1,10 +1,10 @@
 // The program `wordlark`: the app in a window, or headless with a virtual clock, drivable by a script.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include "app/platform.h"
 #include "app/script.h"
@@ -50,10 +50,15 @@ int main(int argc, char** argv) {
                 std::exit(2);
             }
         };
-        if (a == "--headless") opt.headless = true;
-        else if (a == "--documents") { need(1); documents = argv[++i]; }
-        else if (a == "--resources") { need(1); resources = argv[++i]; }
-        else if (a == "--device") {
+        if (a == "--headless")
+            opt.headless = true;
+        else if (a == "--documents") {
+            need(1);
+            documents = argv[++i];
+        } else if (a == "--resources") {
+            need(1);
+            resources = argv[++i];
+        } else if (a == "--device") {
             need(2);
             opt.system.model = argv[++i];
             if (!parseSize(argv[++i], opt.system.pixelWidth, opt.system.pixelHeight)) {
@@ -63,19 +68,36 @@ int main(int argc, char** argv) {
         } else if (a == "--platform") {
             need(1);
             opt.system.platform = argv[++i];
-            if (opt.system.platform != "android" && opt.system.platform != "ios" && opt.system.platform != "desktop") {
+            if (opt.system.platform != "android" && opt.system.platform != "ios" &&
+                opt.system.platform != "desktop") {
                 std::cerr << "--platform is android, ios or desktop\n";
                 return 2;
             }
-        } else if (a == "--api-level") { need(1); opt.system.androidApiLevel = std::atoi(argv[++i]); }
-        else if (a == "--lang") { need(1); opt.system.languagePreference = argv[++i]; }
-        else if (a == "--ranking-url") { need(1); rankingUrl = argv[++i]; }
-        else if (a == "--settings") { need(1); settingsFile = argv[++i]; }
-        else if (a == "--seed") { need(1); opt.seed = std::strtoull(argv[++i], nullptr, 10); }
-        else if (a == "--script") { need(1); scriptFile = argv[++i]; }
-        else if (a == "--trace") { need(1); opt.traceFile = argv[++i]; }
-        else if (a == "--help" || a == "-h") { usage(); return 0; }
-        else {
+        } else if (a == "--api-level") {
+            need(1);
+            opt.system.androidApiLevel = std::atoi(argv[++i]);
+        } else if (a == "--lang") {
+            need(1);
+            opt.system.languagePreference = argv[++i];
+        } else if (a == "--ranking-url") {
+            need(1);
+            rankingUrl = argv[++i];
+        } else if (a == "--settings") {
+            need(1);
+            settingsFile = argv[++i];
+        } else if (a == "--seed") {
+            need(1);
+            opt.seed = std::strtoull(argv[++i], nullptr, 10);
+        } else if (a == "--script") {
+            need(1);
+            scriptFile = argv[++i];
+        } else if (a == "--trace") {
+            need(1);
+            opt.traceFile = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            usage();
+            return 0;
+        } else {
             std::cerr << "unknown option " << a << "\n";
             usage();
             return 2;
@@ -86,8 +108,10 @@ int main(int argc, char** argv) {
     if (!warnings.empty()) std::cerr << warnings;
     if (!documents.empty()) opt.settings.documentsDir = documents;
     if (!rankingUrl.empty()) opt.settings.rankingUrl = withTrailingSlash(rankingUrl);
-    opt.settings.resourceDir = findResourceDir(resources.empty() ? opt.settings.resourceDir : resources, argv[0]);
-    if (const char* lang = std::getenv("WORDLARK_LANG"); lang && opt.system.languagePreference == "en-US") opt.system.languagePreference = lang;
+    opt.settings.resourceDir =
+        findResourceDir(resources.empty() ? opt.settings.resourceDir : resources, argv[0]);
+    if (const char* lang = std::getenv("WORDLARK_LANG"); lang && opt.system.languagePreference == "en-US")
+        opt.system.languagePreference = lang;
 
     std::vector<ScriptCommand> commands;
     if (!scriptFile.empty()) {
@@ -126,7 +150,8 @@ int main(int argc, char** argv) {
         if (w.quit) break;
         if (opt.headless) {
             // Virtual time runs far faster than the network: while a request is out, give it real time.
-            if (platform.engine().http.inFlight() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (platform.engine().http.inFlight() > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
             platform.frame(frameMs, w.touches);
             if (!scripted || runner.finished()) break;
         } else {

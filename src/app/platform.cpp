@@ -59,8 +59,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     const auto& st = options_.settings;
     // The logical screen comes from the device, whatever window shows it.
     ContentSize cs = contentSizeFor(info.model, info.pixelWidth, info.pixelHeight);
-    engine::ContentArea content = engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height),
-                                                                  info.pixelWidth, info.pixelHeight);
+    engine::ContentArea content = engine::ContentArea::letterbox(
+        static_cast<float>(cs.width), static_cast<float>(cs.height), info.pixelWidth, info.pixelHeight);
     std::string resources = st.resourceDir.empty() ? findResourceDir("", "") : st.resourceDir;
     if (options_.headless) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -95,7 +95,8 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
         startTicks_ = SDL_GetTicks64();
     }
     if (options_.headless) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, info.pixelWidth, info.pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormat(0, info.pixelWidth, info.pixelHeight, 32, SDL_PIXELFORMAT_RGBA32);
         if (!surface_) {
             error_ = std::string("cannot create the offscreen surface: ") + SDL_GetError();
             return;
@@ -113,8 +114,10 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
         auto whole = std::filesystem::absolute(dir, absoluteError);
         return absoluteError ? dir : whole.lexically_normal().string();
     };
-    std::string documents = absolute(st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir);
-    std::string temporary = absolute(st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir);
+    std::string documents =
+        absolute(st.documentsDir.empty() ? Settings::defaultDocumentsDir() : st.documentsDir);
+    std::string temporary =
+        absolute(st.temporaryDir.empty() ? Settings::defaultTemporaryDir() : st.temporaryDir);
     system_ = std::make_unique<engine::DesktopSystem>(info);
     if (options_.headless) {
         auto recording = std::make_unique<engine::RecordingFiles>(resources, documents, temporary);
@@ -128,13 +131,16 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     if (options_.headless && !options_.mixerAudio) {
         recordingAudio_ = std::make_unique<engine::RecordingAudio>(clock, resources);
     }
-    if (options_.fakeHttp) fakeHttp_ = std::make_unique<engine::FakeHttp>();
-    else http_ = std::make_unique<engine::CurlHttp>();
+    if (options_.fakeHttp)
+        fakeHttp_ = std::make_unique<engine::FakeHttp>();
+    else
+        http_ = std::make_unique<engine::CurlHttp>();
     if (options_.fakeAds) fakeAds_ = std::make_unique<engine::FakeAds>();
     if (options_.fakeCamera) {
         fakeCamera_ = std::make_unique<engine::FakeCamera>();
         // A scripted run can hand the headless camera a picture to "take".
-        if (const char* picture = std::getenv("WORDLARK_CAMERA_PICTURE"); picture && *picture) fakeCamera_->nextPicture = picture;
+        if (const char* picture = std::getenv("WORDLARK_CAMERA_PICTURE"); picture && *picture)
+            fakeCamera_->nextPicture = picture;
     }
 
     engine::Audio* audio = recordingAudio_.get();
@@ -172,12 +178,14 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     engine::Camera* camera = fakeCamera_.get();
     if (!camera) {
         // The desktop camera: a webcam frame, else a picture file the user picks.
-        engine::CameraCapture::Options cameraOptions = options_.desktopCamera.value_or(engine::CameraCapture::Options{});
+        engine::CameraCapture::Options cameraOptions =
+            options_.desktopCamera.value_or(engine::CameraCapture::Options{});
         if (cameraOptions.temporaryDir.empty()) cameraOptions.temporaryDir = temporary;
         camera_ = std::make_unique<engine::CameraCapture>(*relay_, std::move(cameraOptions));
         camera = camera_.get();
     }
-    engine_ = std::make_unique<engine::Engine>(engine::Ports{*renderer_, *audio, *http, *camera, *ads, *system_, *files_}, content);
+    engine_ = std::make_unique<engine::Engine>(
+        engine::Ports{*renderer_, *audio, *http, *camera, *ads, *system_, *files_}, content);
     if (houseAds) houseAds->attach(*engine_);
     bool echo = options_.echoConsole;
     engine_->console.setSink([echo](std::string_view line) {
@@ -190,10 +198,17 @@ Platform::Platform(PlatformOptions options) : options_(std::move(options)) {
     relay_->setSink([this](std::string_view line) { engine_->console.line(line); });
     for (const auto& l : relay_->lines()) engine_->console.line(l);
     if (trace_) {
-        trace_->write({{"type", "start"}, {"width", content.width}, {"height", content.height}, {"scale", content.scale},
-                       {"suffix", content.suffix}, {"pixel_width", info.pixelWidth}, {"pixel_height", info.pixelHeight},
-                       {"output_width", content.pixelWidth}, {"output_height", content.pixelHeight},
-                       {"renderer", rendererName()}, {"renderer_note", rendererNote_}});
+        trace_->write({{"type", "start"},
+                       {"width", content.width},
+                       {"height", content.height},
+                       {"scale", content.scale},
+                       {"suffix", content.suffix},
+                       {"pixel_width", info.pixelWidth},
+                       {"pixel_height", info.pixelHeight},
+                       {"output_width", content.pixelWidth},
+                       {"output_height", content.pixelHeight},
+                       {"renderer", rendererName()},
+                       {"renderer_note", rendererNote_}});
         engine_->scenes.setEventListener([this](const std::string& scene, const std::string& ev) {
             trace_->write({{"type", "scene"}, {"scene", scene}, {"event", ev}});
         });
@@ -269,7 +284,9 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
             continue;
         }
         switch (ev.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (ev.button.button == SDL_BUTTON_LEFT) {
                     mouseDown_ = true;
@@ -289,22 +306,36 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
                 engine::KeyEvent k;
                 k.kind = engine::KeyEvent::Kind::Down;
                 SDL_Keycode code = ev.key.keysym.sym;
-                if (code >= SDLK_a && code <= SDLK_z) k.key = std::string(1, static_cast<char>('a' + (code - SDLK_a)));
-                else if (code == SDLK_RETURN || code == SDLK_KP_ENTER) k.key = "Return";
-                else if (code == SDLK_BACKSPACE) k.key = "Backspace";
-                else if (code == SDLK_LEFT) k.key = "Left";
-                else if (code == SDLK_RIGHT) k.key = "Right";
-                else if (code == SDLK_HOME) k.key = "Home";
-                else if (code == SDLK_END) k.key = "End";
-                else if (code == SDLK_DELETE) k.key = "Delete";
-                else if (code == SDLK_ESCAPE) k.key = "Escape";
+                if (code >= SDLK_a && code <= SDLK_z)
+                    k.key = std::string(1, static_cast<char>('a' + (code - SDLK_a)));
+                else if (code == SDLK_RETURN || code == SDLK_KP_ENTER)
+                    k.key = "Return";
+                else if (code == SDLK_BACKSPACE)
+                    k.key = "Backspace";
+                else if (code == SDLK_LEFT)
+                    k.key = "Left";
+                else if (code == SDLK_RIGHT)
+                    k.key = "Right";
+                else if (code == SDLK_HOME)
+                    k.key = "Home";
+                else if (code == SDLK_END)
+                    k.key = "End";
+                else if (code == SDLK_DELETE)
+                    k.key = "Delete";
+                else if (code == SDLK_ESCAPE)
+                    k.key = "Escape";
                 if ((ev.key.keysym.mod & KMOD_CTRL) && code == SDLK_a) k.key = "SelectAll";
                 if (!k.key.empty()) key(k);
                 break;
             }
-            case SDL_TEXTINPUT: key({engine::KeyEvent::Kind::Text, "", ev.text.text}); break;
-            case SDL_TEXTEDITING: key({engine::KeyEvent::Kind::Composition, "", ev.edit.text}); break;
-            default: break;
+            case SDL_TEXTINPUT:
+                key({engine::KeyEvent::Kind::Text, "", ev.text.text});
+                break;
+            case SDL_TEXTEDITING:
+                key({engine::KeyEvent::Kind::Composition, "", ev.edit.text});
+                break;
+            default:
+                break;
         }
     }
     if (resized) fitContentToWindow();
@@ -312,8 +343,10 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
     if (!windowVisible_) return running;
     if (engine_->input.wantsText != textInputOn_) {
         textInputOn_ = engine_->input.wantsText;
-        if (textInputOn_) SDL_StartTextInput();
-        else SDL_StopTextInput();
+        if (textInputOn_)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
     }
     now_ = static_cast<double>(SDL_GetTicks64() - startTicks_);
     engine_->step(now_, touches);
@@ -327,7 +360,8 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
 
 std::string Platform::rendererName() const {
     SDL_RendererInfo rendererInfo{};
-    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &rendererInfo) != 0 || !rendererInfo.name) return "none";
+    if (!sdlRenderer_ || SDL_GetRendererInfo(sdlRenderer_, &rendererInfo) != 0 || !rendererInfo.name)
+        return "none";
     return rendererInfo.name;
 }
 
@@ -339,7 +373,10 @@ void Platform::reportFrames() {
     if (nowTicks < lastReportTicks_ + kFrameReportMs) return;
     lastReportTicks_ = nowTicks;
     double cpuMs = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-    trace_->write({{"type", "frames"}, {"drawn", framesDrawn_}, {"cpu_ms", cpuMs}, {"real_ms", nowTicks},
+    trace_->write({{"type", "frames"},
+                   {"drawn", framesDrawn_},
+                   {"cpu_ms", cpuMs},
+                   {"real_ms", nowTicks},
                    {"visible", windowVisible_}});
 }
 
@@ -352,8 +389,13 @@ void Platform::fitContentToWindow() {
     renderer_->setContentArea(area);
     engine_->content = area;
     if (trace_)
-        trace_->write({{"type", "window"}, {"event", "resized"}, {"output_width", ow}, {"output_height", oh},
-                       {"scale", area.scale}, {"suffix", area.suffix}, {"frames", framesDrawn_}});
+        trace_->write({{"type", "window"},
+                       {"event", "resized"},
+                       {"output_width", ow},
+                       {"output_height", oh},
+                       {"scale", area.scale},
+                       {"suffix", area.suffix},
+                       {"frames", framesDrawn_}});
 }
 
 void Platform::windowVisibilityChanged() {
@@ -372,7 +414,9 @@ void Platform::windowVisibilityChanged() {
         if (musicPausedByWindow_) engine_->audio.resume(engine::kMusicChannel);
         musicPausedByWindow_ = false;
     }
-    if (trace_) trace_->write({{"type", "window"}, {"event", windowVisible_ ? "shown" : "hidden"}, {"frames", framesDrawn_}});
+    if (trace_)
+        trace_->write(
+            {{"type", "window"}, {"event", windowVisible_ ? "shown" : "hidden"}, {"frames", framesDrawn_}});
 }
 
 }  // namespace wordlark

@@ -41,7 +41,8 @@ struct PlatformOptions {
     bool fakeCamera = true;  // a camera that returns the picture it is given
     // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
     std::optional<engine::CameraCapture::Options> desktopCamera;
-    bool mixerAudio = false;  // headless only: the SDL mixer on SDL's audio driver instead of the recording audio
+    bool mixerAudio =
+        false;  // headless only: the SDL mixer on SDL's audio driver instead of the recording audio
     std::optional<std::uint64_t> seed;
     std::string traceFile;
     bool echoConsole = true;  // console lines to standard output

@@ -22,9 +22,12 @@ std::string refusedField(const std::string& body) {
 
 ProfileSaved savedFrom(Outcome outcome, const std::string& body) {
     switch (outcome) {
-        case Outcome::Answered: return {ProfileSaved::State::Saved, {}};
-        case Outcome::Refused: return {ProfileSaved::State::Refused, refusedField(body)};
-        default: return {ProfileSaved::State::Waiting, {}};
+        case Outcome::Answered:
+            return {ProfileSaved::State::Saved, {}};
+        case Outcome::Refused:
+            return {ProfileSaved::State::Refused, refusedField(body)};
+        default:
+            return {ProfileSaved::State::Waiting, {}};
     }
 }
 
@@ -43,7 +46,8 @@ PlayerValues PlayerSession::values() const {
 
 nlohmann::json PlayerSession::record() const {
     const nlohmann::json& info = app_.myapp.playerinfo;
-    return info.is_array() && !info.empty() && info.front().is_object() ? info.front() : nlohmann::json::object();
+    return info.is_array() && !info.empty() && info.front().is_object() ? info.front()
+                                                                        : nlohmann::json::object();
 }
 
 void PlayerSession::store(nlohmann::json record) {
@@ -56,8 +60,10 @@ void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(co
     r["connected"] = true;
     r["playername"] = typed.name;
     r["country"] = typed.country;
-    if (typed.hasCity) r["city"] = typed.city;
-    else r.erase("city");
+    if (typed.hasCity)
+        r["city"] = typed.city;
+    else
+        r.erase("city");
     r["age"] = typed.age;
     r["gender"] = typed.gender;
     store(std::move(r));
@@ -70,8 +76,10 @@ void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(co
         if (!done) return;
         // The registration carried the typed values unless they changed while it was out; then the
         // profile update that follows it carries them.
-        if (ok && sameProfile(values(), asTyped)) done({ProfileSaved::State::Saved, {}});
-        else done(savedFrom(lastRegistration_.outcome, lastRegistration_.body));
+        if (ok && sameProfile(values(), asTyped))
+            done({ProfileSaved::State::Saved, {}});
+        else
+            done(savedFrom(lastRegistration_.outcome, lastRegistration_.body));
     });
 }
 
@@ -87,16 +95,18 @@ void PlayerSession::announcePhoto(std::function<void(const ProfileSaved&)> done)
 void PlayerSession::sendProfile(bool mayRecover, std::function<void(const ProfileSaved&)> done) {
     const PlayerValues v = values();
     const long long id = *v.playerId;
-    client_.save_remote_mysql(v, id, withphoto, [this, id, mayRecover, done = std::move(done)](const WriteResult& w) {
-        if (w.refusedKey() && mayRecover) {
-            recover(id, [this, done](bool ok) {
-                if (done) done(ok ? ProfileSaved{ProfileSaved::State::Saved, {}}
-                                  : savedFrom(lastRegistration_.outcome, lastRegistration_.body));
-            });
-            return;
-        }
-        if (done) done(savedFrom(w.outcome, w.body));
-    });
+    client_.save_remote_mysql(
+        v, id, withphoto, [this, id, mayRecover, done = std::move(done)](const WriteResult& w) {
+            if (w.refusedKey() && mayRecover) {
+                recover(id, [this, done](bool ok) {
+                    if (done)
+                        done(ok ? ProfileSaved{ProfileSaved::State::Saved, {}}
+                                : savedFrom(lastRegistration_.outcome, lastRegistration_.body));
+                });
+                return;
+            }
+            if (done) done(savedFrom(w.outcome, w.body));
+        });
 }
 
 void PlayerSession::whenRegistered(Then then, bool recovering) {
@@ -111,9 +121,11 @@ void PlayerSession::whenRegistered(Then then, bool recovering) {
     const bool connected = isConnected(app_.myapp.playerinfo);
     const PlayerValues sent = values();  // the record's values; a fresh install's are the device's defaults
     if (connected && !recovering_)
-        app_.console().line("the player record has no player id; registering " + sent.name + " with its values");
+        app_.console().line("the player record has no player id; registering " + sent.name +
+                            " with its values");
     registering_ = true;
-    client_.register_player(sent, [this, sent](const Registration& r) { onRegistered(sent, recovering_, r); });
+    client_.register_player(sent,
+                            [this, sent](const Registration& r) { onRegistered(sent, recovering_, r); });
 }
 
 void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, const Registration& r) {
@@ -159,8 +171,10 @@ void PlayerSession::recover(long long id, Then then) {
 
 void PlayerSession::refreshStanding() {
     whenRegistered([this](bool ok) {
-        if (ok) submitScore(true);
-        else askList();
+        if (ok)
+            submitScore(true);
+        else
+            askList();
     });
 }
 
@@ -170,16 +184,19 @@ void PlayerSession::submitScore(bool mayRecover) {
         askList();
         return;
     }
-    client_.submit_total_score(levelSummary(app_.myapp.gamelevel), *id, [this, id, mayRecover](const WriteResult& w) {
-        if (w.refusedKey() && mayRecover) {
-            recover(*id, [this](bool ok) {
-                if (ok) submitScore(false);
-                else askList();
-            });
-            return;
-        }
-        askRankAndList();
-    });
+    client_.submit_total_score(levelSummary(app_.myapp.gamelevel), *id,
+                               [this, id, mayRecover](const WriteResult& w) {
+                                   if (w.refusedKey() && mayRecover) {
+                                       recover(*id, [this](bool ok) {
+                                           if (ok)
+                                               submitScore(false);
+                                           else
+                                               askList();
+                                       });
+                                       return;
+                                   }
+                                   askRankAndList();
+                               });
 }
 
 void PlayerSession::askRankAndList() {

@@ -6,8 +6,9 @@
 namespace wordlark {
 
 std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, std::string* error) {
-    static const std::map<std::string, int> arity = {{"wait", 1}, {"tap", 2},  {"press", 2}, {"move", 2}, {"release", 2},
-                                                     {"drag", 5}, {"type", -1}, {"shot", -1}, {"quit", 0}};
+    static const std::map<std::string, int> arity = {{"wait", 1},  {"tap", 2},     {"press", 2},
+                                                     {"move", 2},  {"release", 2}, {"drag", 5},
+                                                     {"type", -1}, {"shot", -1},   {"quit", 0}};
     std::vector<ScriptCommand> out;
     std::istringstream in(text);
     std::string line;
@@ -38,7 +39,9 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, s
             for (int i = 0; i < it->second; ++i) {
                 double v;
                 if (!(ls >> v)) {
-                    if (error) *error = "script line " + std::to_string(n) + ": '" + c.verb + "' needs " + std::to_string(it->second) + " numbers";
+                    if (error)
+                        *error = "script line " + std::to_string(n) + ": '" + c.verb + "' needs " +
+                                 std::to_string(it->second) + " numbers";
                     return std::nullopt;
                 }
                 c.numbers.push_back(v);
@@ -70,7 +73,8 @@ ScriptRunner::FrameWork ScriptRunner::step(double now) {
             touch(engine::TouchPhase::Moved, x2_, y2_);
             touch(engine::TouchPhase::Ended, x2_, y2_);
         } else {
-            touch(engine::TouchPhase::Moved, static_cast<float>(x1_ + (x2_ - x1_) * p), static_cast<float>(y1_ + (y2_ - y1_) * p));
+            touch(engine::TouchPhase::Moved, static_cast<float>(x1_ + (x2_ - x1_) * p),
+                  static_cast<float>(y1_ + (y2_ - y1_) * p));
         }
         return w;
     }
@@ -115,7 +119,8 @@ ScriptRunner::FrameWork ScriptRunner::step(double now) {
             // itself arrives whole, as an input method would deliver it.
             for (char ch : c.text) {
                 char lower = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-                if (lower >= 'a' && lower <= 'z') w.keys.push_back({engine::KeyEvent::Kind::Down, std::string(1, lower), ""});
+                if (lower >= 'a' && lower <= 'z')
+                    w.keys.push_back({engine::KeyEvent::Kind::Down, std::string(1, lower), ""});
             }
             w.keys.push_back({engine::KeyEvent::Kind::Text, "", c.text});
             return w;

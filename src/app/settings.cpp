@@ -23,9 +23,15 @@ std::string withTrailingSlash(std::string url) {
     return url + "/";
 }
 
-std::string Settings::defaultSettingsFile() { return envOr("XDG_CONFIG_HOME", home() + "/.config") + "/wordlark/settings.json"; }
-std::string Settings::defaultDocumentsDir() { return envOr("XDG_DATA_HOME", home() + "/.local/share") + "/wordlark"; }
-std::string Settings::defaultTemporaryDir() { return envOr("XDG_CACHE_HOME", home() + "/.cache") + "/wordlark"; }
+std::string Settings::defaultSettingsFile() {
+    return envOr("XDG_CONFIG_HOME", home() + "/.config") + "/wordlark/settings.json";
+}
+std::string Settings::defaultDocumentsDir() {
+    return envOr("XDG_DATA_HOME", home() + "/.local/share") + "/wordlark";
+}
+std::string Settings::defaultTemporaryDir() {
+    return envOr("XDG_CACHE_HOME", home() + "/.cache") + "/wordlark";
+}
 
 Settings Settings::load(const std::string& file, std::string* warnings) {
     Settings s;
@@ -45,8 +51,10 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
                 str("resources", s.resourceDir);
                 str("documents", s.documentsDir);
                 str("temporary", s.temporaryDir);
-                if (j.contains("ads_enabled") && j["ads_enabled"].is_boolean()) s.adsEnabled = j["ads_enabled"].get<bool>();
-                if (j.contains("ads_test_mode") && j["ads_test_mode"].is_boolean()) s.adsTestMode = j["ads_test_mode"].get<bool>();
+                if (j.contains("ads_enabled") && j["ads_enabled"].is_boolean())
+                    s.adsEnabled = j["ads_enabled"].get<bool>();
+                if (j.contains("ads_test_mode") && j["ads_test_mode"].is_boolean())
+                    s.adsTestMode = j["ads_test_mode"].get<bool>();
                 if (j.contains("speak_quiz_words") && j["speak_quiz_words"].is_boolean())
                     s.speakQuizWords = j["speak_quiz_words"].get<bool>();
                 if (j.contains("network_timeout_ms") && j["network_timeout_ms"].is_number_integer())
@@ -55,7 +63,8 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
                     if (!j.contains(key) || !j[key].is_object()) continue;
                     const auto& o = j[key];
                     if (o.contains("app_id") && o["app_id"].is_string()) ids->appID = o["app_id"];
-                    if (o.contains("banner_unit_id") && o["banner_unit_id"].is_string()) ids->bannerUnitID = o["banner_unit_id"];
+                    if (o.contains("banner_unit_id") && o["banner_unit_id"].is_string())
+                        ids->bannerUnitID = o["banner_unit_id"];
                     if (o.contains("interstitial_unit_id") && o["interstitial_unit_id"].is_string())
                         ids->interstitialUnitID = o["interstitial_unit_id"];
                 }
@@ -76,8 +85,11 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
     if (!timeout.empty()) {
         char* end = nullptr;
         long v = std::strtol(timeout.c_str(), &end, 10);
-        if (end && *end == 0 && v > 0) s.networkTimeoutMs = v;
-        else warn("WORDLARK_NETWORK_TIMEOUT_MS is not a positive number; keeping " + std::to_string(s.networkTimeoutMs));
+        if (end && *end == 0 && v > 0)
+            s.networkTimeoutMs = v;
+        else
+            warn("WORDLARK_NETWORK_TIMEOUT_MS is not a positive number; keeping " +
+                 std::to_string(s.networkTimeoutMs));
     }
     if (s.networkTimeoutMs <= 0) s.networkTimeoutMs = 15000;
     s.rankingUrl = withTrailingSlash(s.rankingUrl);

@@ -1,7 +1,7 @@
 #pragma once
 // Deployment settings: the ranking service base URL, the advert ids per platform, whether adverts run,
-// whether the quiz speaks its words, the network time-out and the folders. Read from a JSON settings file, then from environment variables;
-// every value has a safe default for a local run.
+// whether the quiz speaks its words, the network time-out and the folders. Read from a JSON settings file,
+// then from environment variables; every value has a safe default for a local run.
 #include <string>
 
 namespace wordlark {

@@ -28,8 +28,11 @@ int TracingAudio::load(const std::string& file) {
 int TracingAudio::play(int sound, int channel, int loops, int fadeInMs) {
     int used = inner_.play(sound, channel, loops, fadeInMs);
     auto it = names_.find(sound);
-    trace_.write({{"type", "sound"}, {"file", it == names_.end() ? std::string() : it->second}, {"channel", used},
-                  {"loops", loops}, {"fade_in_ms", fadeInMs}});
+    trace_.write({{"type", "sound"},
+                  {"file", it == names_.end() ? std::string() : it->second},
+                  {"channel", used},
+                  {"loops", loops},
+                  {"fade_in_ms", fadeInMs}});
     return used;
 }
 
@@ -46,8 +49,12 @@ void TracingAudio::resume(int channel) {
 std::uint64_t TracingHttp::send(engine::HttpRequest request, Handler onAnswer) {
     // Long bodies (photo uploads) are cut: the trace is for reading, not for replaying.
     constexpr size_t kMaxBody = 2048;
-    std::string body = request.body.size() > kMaxBody ? request.body.substr(0, kMaxBody) + "..." : request.body;
-    trace_.write({{"type", "http"}, {"method", request.method}, {"url", request.url}, {"body", body},
+    std::string body =
+        request.body.size() > kMaxBody ? request.body.substr(0, kMaxBody) + "..." : request.body;
+    trace_.write({{"type", "http"},
+                  {"method", request.method},
+                  {"url", request.url},
+                  {"body", body},
                   {"body_bytes", request.body.size()}});
     return inner_.send(std::move(request), std::move(onAnswer));
 }

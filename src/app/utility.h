@@ -16,7 +16,8 @@ public:
     utility(engine::Files& files, engine::Console& console) : files_(files), console_(console) {}
 
     // The whole content of a file, or nothing when it cannot be read. It does not decode anything.
-    std::optional<std::string> jsonFile(const std::string& name, engine::Folder folder = engine::Folder::Resource) const;
+    std::optional<std::string> jsonFile(const std::string& name,
+                                        engine::Folder folder = engine::Folder::Resource) const;
     // Makes sure the documents folder holds a working copy of the shipped seed file `name`; an existing
     // copy is never touched. False when no copy could be made (reported on the console).
     bool setup_FILE(const std::string& name) const;

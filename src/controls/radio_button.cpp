@@ -16,7 +16,9 @@ constexpr engine::Color kFace{1, 1, 1, 1};
 }  // namespace
 
 void RadioGroup::add(const std::shared_ptr<RadioButton>& button) {
-    buttons_.erase(std::remove_if(buttons_.begin(), buttons_.end(), [](const auto& w) { return w.expired(); }), buttons_.end());
+    buttons_.erase(
+        std::remove_if(buttons_.begin(), buttons_.end(), [](const auto& w) { return w.expired(); }),
+        buttons_.end());
     buttons_.push_back(button);
 }
 
@@ -31,7 +33,8 @@ RadioButton* RadioGroup::selected() const {
     return nullptr;
 }
 
-std::shared_ptr<RadioButton> RadioButton::create(engine::Input& input, const std::shared_ptr<RadioGroup>& group,
+std::shared_ptr<RadioButton> RadioButton::create(engine::Input& input,
+                                                 const std::shared_ptr<RadioGroup>& group,
                                                  const std::string& name, bool initialOn) {
     auto b = std::make_shared<RadioButton>(input, group);
     b->name = name;
@@ -40,7 +43,8 @@ std::shared_ptr<RadioButton> RadioButton::create(engine::Input& input, const std
     return b;
 }
 
-RadioButton::RadioButton(engine::Input& input, std::shared_ptr<RadioGroup> group) : input_(input), group_(std::move(group)) {
+RadioButton::RadioButton(engine::Input& input, std::shared_ptr<RadioGroup> group)
+    : input_(input), group_(std::move(group)) {
     anchor = {0.5f, 0.5f};
     width = height = kSize;
     ring_ = std::make_shared<engine::RectShape>(kSize, kSize, kSize / 2);
@@ -56,8 +60,10 @@ RadioButton::RadioButton(engine::Input& input, std::shared_ptr<RadioGroup> group
 }
 
 void RadioButton::setState(bool on) {
-    if (on && group_) group_->select(this);
-    else show(on);
+    if (on && group_)
+        group_->select(this);
+    else
+        show(on);
 }
 
 void RadioButton::show(bool on) {
@@ -78,7 +84,8 @@ bool RadioButton::handleTouch(const engine::TouchEvent& e) {
             pressed_ = true;
             input_.setFocus(ring_.get(), e.id);
             break;
-        case engine::TouchPhase::Moved: break;
+        case engine::TouchPhase::Moved:
+            break;
         case engine::TouchPhase::Ended:
         case engine::TouchPhase::Cancelled: {
             bool act = pressed_ && e.phase == engine::TouchPhase::Ended && covers(e.x, e.y);

@@ -13,8 +13,8 @@ constexpr float kCaretWidth = 2;
 constexpr double kBlinkMs = 500;
 constexpr float kBorder = 2;
 constexpr engine::Color kFill{1, 1, 1, 1};
-constexpr engine::Color kBorderIdle{1.0f, 0.62f, 0.15f, 1};     // warm orange
-constexpr engine::Color kBorderFocused{0.16f, 0.55f, 0.95f, 1}; // bright blue
+constexpr engine::Color kBorderIdle{1.0f, 0.62f, 0.15f, 1};      // warm orange
+constexpr engine::Color kBorderFocused{0.16f, 0.55f, 0.95f, 1};  // bright blue
 constexpr engine::Color kInk{0.14f, 0.16f, 0.28f, 1};
 constexpr engine::Color kSelection{0.55f, 0.8f, 1.0f, 0.8f};
 constexpr engine::Color kCaret{0.16f, 0.55f, 0.95f, 1};
@@ -103,7 +103,8 @@ void TextField::focus() {
     box_->stroke = kBorderFocused;
     caret_ = anchor_ = text_.size();
     if (onBegin) onBegin(*this);
-    if (!options_.diagnosticsLabel.empty()) eng_.console.line(options_.diagnosticsLabel + " editing began: \"" + text_ + "\"");
+    if (!options_.diagnosticsLabel.empty())
+        eng_.console.line(options_.diagnosticsLabel + " editing began: \"" + text_ + "\"");
     eng_.input.wantsText = true;
     restartBlink();
     layout();
@@ -128,7 +129,8 @@ bool TextField::handleTouch(const engine::TouchEvent& e) {
             pressed_ = true;
             eng_.input.setFocus(box_.get(), e.id);
             break;
-        case engine::TouchPhase::Moved: break;
+        case engine::TouchPhase::Moved:
+            break;
         case engine::TouchPhase::Ended: {
             bool inside = false;
             engine::Affine inv;
@@ -170,11 +172,15 @@ bool TextField::handleKey(const engine::KeyEvent& e) {
     }
     const std::string& k = e.key;
     if (k == "Backspace") {
-        if (selectionStart() != selectionEnd()) eraseRange(selectionStart(), selectionEnd());
-        else if (caret_ > 0) eraseRange(utf8::prev(text_, caret_), caret_);
+        if (selectionStart() != selectionEnd())
+            eraseRange(selectionStart(), selectionEnd());
+        else if (caret_ > 0)
+            eraseRange(utf8::prev(text_, caret_), caret_);
     } else if (k == "Delete") {
-        if (selectionStart() != selectionEnd()) eraseRange(selectionStart(), selectionEnd());
-        else if (caret_ < text_.size()) eraseRange(caret_, utf8::next(text_, caret_));
+        if (selectionStart() != selectionEnd())
+            eraseRange(selectionStart(), selectionEnd());
+        else if (caret_ < text_.size())
+            eraseRange(caret_, utf8::next(text_, caret_));
     } else if (k == "Left") {
         moveCaret(selectionStart() != selectionEnd() ? selectionStart() : utf8::prev(text_, caret_));
     } else if (k == "Right") {
@@ -208,7 +214,8 @@ void TextField::insert(const std::string& typed) {
     }
     const std::size_t from = selectionStart(), to = selectionEnd();
     if (options_.maxChars > 0) {
-        std::size_t kept = utf8::countChars(text_) - utf8::countChars(std::string_view(text_).substr(from, to - from));
+        std::size_t kept =
+            utf8::countChars(text_) - utf8::countChars(std::string_view(text_).substr(from, to - from));
         std::size_t room = options_.maxChars > kept ? options_.maxChars - kept : 0;
         add = add.substr(0, utf8::offsetOfChar(add, room));
     }
@@ -258,9 +265,9 @@ void TextField::moveCaret(std::size_t to) {
 
 void TextField::report(const TextEdit& edit) {
     if (!options_.diagnosticsLabel.empty())
-        eng_.console.line(options_.diagnosticsLabel + " edit: new characters \"" + edit.newCharacters + "\", old text \"" +
-                          edit.oldText + "\", start position " + std::to_string(edit.startPosition) + ", text \"" +
-                          edit.text + "\"");
+        eng_.console.line(options_.diagnosticsLabel + " edit: new characters \"" + edit.newCharacters +
+                          "\", old text \"" + edit.oldText + "\", start position " +
+                          std::to_string(edit.startPosition) + ", text \"" + edit.text + "\"");
     if (onEdit) onEdit(*this, edit);
 }
 
@@ -288,7 +295,8 @@ void TextField::layout() {
     if (firstShown_ > text_.size()) firstShown_ = 0;
     // Scroll so that the caret (and any composition at it) stays inside the box.
     if (caret_ < firstShown_) firstShown_ = caret_;
-    while (firstShown_ < caret_ && widthOf(text_.substr(firstShown_, caret_ - firstShown_) + composition_) > inner)
+    while (firstShown_ < caret_ &&
+           widthOf(text_.substr(firstShown_, caret_ - firstShown_) + composition_) > inner)
         firstShown_ = utf8::next(text_, firstShown_);
 
     const std::string before = text_.substr(firstShown_, caret_ - firstShown_);

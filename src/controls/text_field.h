@@ -65,10 +65,10 @@ public:
     const std::string& composition() const { return composition_; }
     const Options& options() const { return options_; }
 
-    std::function<void(TextField&)> onBegin;    // the field took the focus
+    std::function<void(TextField&)> onBegin;  // the field took the focus
     std::function<void(TextField&, const TextEdit&)> onEdit;
-    std::function<void(TextField&)> onSubmit;   // Return
-    std::function<void(TextField&)> onEnd;      // the field gave the focus away
+    std::function<void(TextField&)> onSubmit;  // Return
+    std::function<void(TextField&)> onEnd;     // the field gave the focus away
 
     const char* kind() const override { return "textfield"; }
 

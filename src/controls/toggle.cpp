@@ -24,18 +24,21 @@ Toggle::Toggle(engine::Renderer& renderer, ToggleParams params) : params_(std::m
     engine::Color onColor = params_.textColorOn.value_or(kWhite);
     engine::Color offColor = params_.textColorOff.value_or(onColor);
     onFace_ = makeFace(renderer, params_.on, params_.onWidth, params_.onHeight, params_.onText, onColor);
-    offFace_ = makeFace(renderer, params_.off, params_.offWidth, params_.offHeight, params_.offText, offColor);
+    offFace_ =
+        makeFace(renderer, params_.off, params_.offWidth, params_.offHeight, params_.offText, offColor);
     insertObject(onFace_);
     insertObject(offFace_);
     state_ = params_.state.isOn();
     showFaces();
-    if (dynamic_cast<engine::Text*>(onFace_.get())) addTextTouchArea();
-    else onTouch = [this](const engine::TouchEvent& e) { return touched(e); };
+    if (dynamic_cast<engine::Text*>(onFace_.get()))
+        addTextTouchArea();
+    else
+        onTouch = [this](const engine::TouchEvent& e) { return touched(e); };
 }
 
-std::shared_ptr<engine::DisplayObject> Toggle::makeFace(engine::Renderer& renderer, const std::string& picture,
-                                                        const std::optional<float>& w, const std::optional<float>& h,
-                                                        const std::optional<std::string>& text, engine::Color color) const {
+std::shared_ptr<engine::DisplayObject> Toggle::makeFace(
+    engine::Renderer& renderer, const std::string& picture, const std::optional<float>& w,
+    const std::optional<float>& h, const std::optional<std::string>& text, engine::Color color) const {
     if (w && h) return std::make_shared<engine::Image>(renderer, picture, *w, *h);
     if (text) {
         engine::TextStyle style;
@@ -50,7 +53,8 @@ void Toggle::addTextTouchArea() {
     touchArea_ = std::make_shared<engine::Group>();
     float tallest = 0;
     for (const auto& face : {onFace_, offFace_}) {
-        auto r = std::make_shared<engine::RectShape>(face->width * kTouchWidthFactor, face->height * kTouchHeightFactor);
+        auto r = std::make_shared<engine::RectShape>(face->width * kTouchWidthFactor,
+                                                     face->height * kTouchHeightFactor);
         r->x = face->x;
         r->y = face->y;
         r->alpha = 0;

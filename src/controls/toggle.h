@@ -70,8 +70,10 @@ public:
 
 private:
     std::shared_ptr<engine::DisplayObject> makeFace(engine::Renderer& renderer, const std::string& picture,
-                                                    const std::optional<float>& w, const std::optional<float>& h,
-                                                    const std::optional<std::string>& text, engine::Color color) const;
+                                                    const std::optional<float>& w,
+                                                    const std::optional<float>& h,
+                                                    const std::optional<std::string>& text,
+                                                    engine::Color color) const;
     void addTextTouchArea();
     bool touched(const engine::TouchEvent& e);
     void showFaces();

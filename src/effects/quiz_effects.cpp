@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/engine.h"
 #include "effects/lib_particle_jet.h"
 #include "effects/quiz_presets.h"
+#include "engine/engine.h"
 
 namespace wordlark {
 
@@ -38,7 +38,7 @@ constexpr engine::Wobble kPopupWobble{15, 0.5f, 0.5f, 8, 16, 300, 1000};
 // Rocket.
 constexpr const char* kRocket = "images/rocket.png";
 constexpr float kRocketW = 80, kRocketH = 75, kRocketStartX = 60;
-constexpr float kRocketStepX = 4;                  // units per display frame
+constexpr float kRocketStepX = 4;                   // units per display frame
 constexpr float kBobUnits = 25, kBobDivisor = 500;  // height: H/2 + 25 cos(t / 500)
 constexpr float kJetBehind = 30, kJetBelow = 20;
 constexpr float kJetDirection = 270;
@@ -174,7 +174,8 @@ void QuizEffects::prepareGroundExplosion() {
     fx.definePreset(presets::kFire, presets::fire());
     if (!fx.hasPreset(presets::kSparks)) fx.definePreset(presets::kSparks, presets::sparks());
     if (!fx.hasPreset(presets::kSmoke)) fx.definePreset(presets::kSmoke, presets::smoke());
-    fx.createEmitter(kGroundEmitter, eng_.content.width / 2, eng_.content.height - kGroundAboveBottom, 0, kOnce);
+    fx.createEmitter(kGroundEmitter, eng_.content.width / 2, eng_.content.height - kGroundAboveBottom, 0,
+                     kOnce);
     fx.attach(kGroundEmitter, presets::kFire, kFireRate, kFireMs, 0);
     fx.attach(kGroundEmitter, presets::kSparks, kGroundSparkRate, kGroundSparkMs, 0);
     fx.attach(kGroundEmitter, presets::kSmoke, kGroundSmokeRate, kGroundSmokeMs, 0);
@@ -182,7 +183,8 @@ void QuizEffects::prepareGroundExplosion() {
 
 void QuizEffects::setOffGroundExplosion() {
     // A particle clean-up since the screen prepared it removed it: prepare it again.
-    if (!particles_.hasEmitter(kGroundEmitter) || !particles_.hasPreset(presets::kFire)) prepareGroundExplosion();
+    if (!particles_.hasEmitter(kGroundEmitter) || !particles_.hasPreset(presets::kFire))
+        prepareGroundExplosion();
     particles_.start(kGroundEmitter);
     eng_.audio.playFile(kExplosionSound);
 }

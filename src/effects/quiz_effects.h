@@ -14,7 +14,6 @@ class Engine;
 
 namespace wordlark {
 
-
 class QuizEffects {
 public:
     static constexpr const char* kSparkEmitter = "SparkEmitter";
@@ -25,8 +24,8 @@ public:
     // Timers and per-frame tasks are started under `owner` (the quiz screen), so the screen can cancel them.
     // The effects' particles live in `particles` (the quiz screen's own system); sizes come from the
     // engine's content area.
-    QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer, engine::Group& rocketLayer,
-                engine::Owner owner);
+    QuizEffects(engine::Engine& eng, engine::ParticleSystem& particles, engine::Group& effectsLayer,
+                engine::Group& rocketLayer, engine::Owner owner);
     ~QuizEffects();
 
     // Registers the sparks and smoke and makes their emitters (nothing starts yet).

@@ -9,9 +9,9 @@ namespace engine {
 struct ContentArea {
     float width = 320, height = 512;  // content units
     int pixelWidth = 640, pixelHeight = 1024;
-    float scale = 2;                  // pixels per content unit
-    float offsetX = 0, offsetY = 0;   // pixels of the bars left and top
-    std::string suffix = "@2x";       // "", "@2x" or "@4x"
+    float scale = 2;                 // pixels per content unit
+    float offsetX = 0, offsetY = 0;  // pixels of the bars left and top
+    std::string suffix = "@2x";      // "", "@2x" or "@4x"
 
     static ContentArea letterbox(float w, float h, int pw, int ph) {
         ContentArea c;

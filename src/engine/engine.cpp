@@ -3,8 +3,16 @@
 namespace engine {
 
 Engine::Engine(Ports p, ContentArea c)
-    : renderer(p.renderer), audio(p.audio), http(p.http), camera(p.camera), ads(p.ads), system(p.system), files(p.files),
-      content(c), scenes(*this, *stage.scenes), loadingIndicator(*stage.loading, c.width / 2, c.height / 2) {
+    : renderer(p.renderer),
+      audio(p.audio),
+      http(p.http),
+      camera(p.camera),
+      ads(p.ads),
+      system(p.system),
+      files(p.files),
+      content(c),
+      scenes(*this, *stage.scenes),
+      loadingIndicator(*stage.loading, c.width / 2, c.height / 2) {
     stage.root->insertObject(stage.scenes);
     stage.root->insertObject(stage.overlay);
     stage.root->insertObject(stage.particles);
@@ -66,7 +74,8 @@ void Engine::draw(Color clear) {
     renderer.trimCaches();
 }
 
-std::shared_ptr<Image> Engine::newImage(Group& parent, const std::string& picture, float w, float h, float x, float y) {
+std::shared_ptr<Image> Engine::newImage(Group& parent, const std::string& picture, float w, float h, float x,
+                                        float y) {
     auto img = std::make_shared<Image>(renderer, picture, w, h);
     img->x = x;
     img->y = y;
@@ -74,7 +83,8 @@ std::shared_ptr<Image> Engine::newImage(Group& parent, const std::string& pictur
     return img;
 }
 
-std::shared_ptr<Text> Engine::newText(Group& parent, const std::string& text, float x, float y, const TextStyle& style, Color color) {
+std::shared_ptr<Text> Engine::newText(Group& parent, const std::string& text, float x, float y,
+                                      const TextStyle& style, Color color) {
     auto t = std::make_shared<Text>(renderer, text, style, color);
     t->x = x;
     t->y = y;
@@ -82,7 +92,8 @@ std::shared_ptr<Text> Engine::newText(Group& parent, const std::string& text, fl
     return t;
 }
 
-std::shared_ptr<RectShape> Engine::newRect(Group& parent, float x, float y, float w, float h, float cornerRadius) {
+std::shared_ptr<RectShape> Engine::newRect(Group& parent, float x, float y, float w, float h,
+                                           float cornerRadius) {
     auto r = std::make_shared<RectShape>(w, h, cornerRadius);
     r->x = x;
     r->y = y;

@@ -43,11 +43,12 @@ struct Ports {
 // The stage's layers, bottom to top.
 struct Stage {
     GroupPtr root = std::make_shared<Group>();
-    GroupPtr scenes = std::make_shared<Group>();    // scene views (take part in transitions)
-    GroupPtr overlay = std::make_shared<Group>();   // screen layers that stay put during transitions
-    GroupPtr particles = std::make_shared<Group>(); // the screens' particle systems, above every screen layer
-    GroupPtr loading = std::make_shared<Group>();   // the progress bar of a screen change that waits
-    GroupPtr ads = std::make_shared<Group>();       // adverts over everything
+    GroupPtr scenes = std::make_shared<Group>();   // scene views (take part in transitions)
+    GroupPtr overlay = std::make_shared<Group>();  // screen layers that stay put during transitions
+    GroupPtr particles =
+        std::make_shared<Group>();                 // the screens' particle systems, above every screen layer
+    GroupPtr loading = std::make_shared<Group>();  // the progress bar of a screen change that waits
+    GroupPtr ads = std::make_shared<Group>();      // adverts over everything
 };
 
 class Engine {
@@ -86,10 +87,12 @@ public:
     double now() const { return clock.now(); }
 
     // Factories in the style of the screens: create, place and insert in one call.
-    std::shared_ptr<Image> newImage(Group& parent, const std::string& picture, float w, float h, float x, float y);
-    std::shared_ptr<Text> newText(Group& parent, const std::string& text, float x, float y, const TextStyle& style,
-                                  Color color = {1, 1, 1, 1});
-    std::shared_ptr<RectShape> newRect(Group& parent, float x, float y, float w, float h, float cornerRadius = 0);
+    std::shared_ptr<Image> newImage(Group& parent, const std::string& picture, float w, float h, float x,
+                                    float y);
+    std::shared_ptr<Text> newText(Group& parent, const std::string& text, float x, float y,
+                                  const TextStyle& style, Color color = {1, 1, 1, 1});
+    std::shared_ptr<RectShape> newRect(Group& parent, float x, float y, float w, float h,
+                                       float cornerRadius = 0);
     std::shared_ptr<Group> newGroup(Group& parent);
 
     // Counts for monitors and tests.

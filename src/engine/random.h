@@ -14,7 +14,8 @@ public:
         std::uint32_t range = static_cast<std::uint32_t>(hi - lo) + 1u;
         std::uint32_t limit = 0xFFFFFFFFu - (0xFFFFFFFFu % range);
         std::uint32_t v;
-        do v = static_cast<std::uint32_t>(gen_()); while (v >= limit);
+        do v = static_cast<std::uint32_t>(gen_());
+        while (v >= limit);
         return lo + static_cast<int>(v % range);
     }
     // Real number from 0 (included) to 1 (excluded).

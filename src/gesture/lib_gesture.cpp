@@ -11,10 +11,11 @@ namespace {
 
 constexpr std::string_view kExitLine = "--> GESTURE.CleanUp(): FINISHED.";
 
-static_assert(std::none_of(lib_gesture::gestures.begin(), lib_gesture::gestures.end(), [](std::string_view s) { return s.empty(); }),
+static_assert(std::none_of(lib_gesture::gestures.begin(), lib_gesture::gestures.end(),
+                           [](std::string_view s) { return s.empty(); }),
               "every gesture row needs a direction string");
 static_assert(std::none_of(lib_gesture::gesturesSign.begin(), lib_gesture::gesturesSign.end(),
-                            [](std::string_view s) { return s.empty(); }),
+                           [](std::string_view s) { return s.empty(); }),
               "every gesture row needs a sign");
 
 // One sector of the heading angle. The angle is measured so that 0 is right, -90 down, -180 left and

@@ -34,9 +34,14 @@ PlayerKeyFile::Loaded PlayerKeyFile::load() const {
     engine::PrivateRead read = files_.readPrivate(name_, engine::Folder::Documents, kPlayerKeyLength + 2);
     loaded.tightened = read.tightened;
     switch (read.status) {
-        case engine::PrivateRead::Status::Missing: loaded.status = Status::Missing; return loaded;
-        case engine::PrivateRead::Status::Unreadable: loaded.status = Status::Unreadable; return loaded;
-        case engine::PrivateRead::Status::Ok: break;
+        case engine::PrivateRead::Status::Missing:
+            loaded.status = Status::Missing;
+            return loaded;
+        case engine::PrivateRead::Status::Unreadable:
+            loaded.status = Status::Unreadable;
+            return loaded;
+        case engine::PrivateRead::Status::Ok:
+            break;
     }
     std::string_view text(read.content);
     if (text.ends_with('\n')) text.remove_suffix(1);
@@ -55,7 +60,8 @@ bool PlayerKeyFile::save(std::string_view key, std::string* error) const {
         if (error) *error = "not a well-formed player key";
         return false;
     }
-    return files_.writeAtomic(name_, engine::Folder::Documents, std::string(key), error, engine::Access::OwnerOnly);
+    return files_.writeAtomic(name_, engine::Folder::Documents, std::string(key), error,
+                              engine::Access::OwnerOnly);
 }
 
 }  // namespace wordlark

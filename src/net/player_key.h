@@ -32,7 +32,7 @@ public:
 
     struct Loaded {
         Status status = Status::Missing;
-        std::string key;     // set when Ok
+        std::string key;         // set when Ok
         bool tightened = false;  // the file was readable by others and has been made private
     };
 

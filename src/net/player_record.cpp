@@ -87,7 +87,8 @@ PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::strin
     values.age = wholeNumberOf<int>(member(record, "age")).value_or(0);
     if (auto gender = textOf(record, "gender")) values.gender = std::move(*gender);
     // The service gives ids from 1; the shipped record's 0 (or anything below 1) is no id.
-    if (auto id = wholeNumberOf<long long>(member(record, "mysql_player_id")); id && *id > 0) values.playerId = id;
+    if (auto id = wholeNumberOf<long long>(member(record, "mysql_player_id")); id && *id > 0)
+        values.playerId = id;
     return values;
 }
 
@@ -101,7 +102,8 @@ LevelSummary levelSummary(const nlohmann::json& levels) {
         if (auto score = wholeNumberOf<long long>(member(entry, "highscore")))
             summary.total_score = saturatingAdd(summary.total_score, *score);
         const nlohmann::json* complete = member(entry, "complete");
-        if (complete != nullptr && complete->is_boolean() && complete->get<bool>()) summary.level_reached = index;
+        if (complete != nullptr && complete->is_boolean() && complete->get<bool>())
+            summary.level_reached = index;
     }
     return summary;
 }

@@ -37,7 +37,8 @@ bool isConnected(const nlohmann::json& playerinfo);
 
 // Connected record: `playername` and `country` as stored, the device's values when they are empty or not
 // text; `city`, `age`, `gender` and `mysql_player_id` as stored (a missing or mistyped value reads as no
-// city, age 0, "M" and no id; an id below 1 is no id). Not connected: device name, device country, "M", age 0, no city, no id.
+// city, age 0, "M" and no id; an id below 1 is no id). Not connected: device name, device country, "M", age
+// 0, no city, no id.
 PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::string_view deviceName,
                                     std::string_view deviceCountry);
 

@@ -53,7 +53,8 @@ std::string excerpt(std::string_view body) {
 
 // The player key for a registration: the stored one, or a new one saved first. Nothing (and a console
 // line) when neither can be had.
-std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::System& system, engine::Console& console) {
+std::optional<std::string> registrationKey(const PlayerKeyFile& file, engine::System& system,
+                                           engine::Console& console) {
     PlayerKeyFile::Loaded loaded = file.load();
     if (loaded.status == PlayerKeyFile::Status::Ok) return std::move(loaded.key);
     if (loaded.status == PlayerKeyFile::Status::Unreadable) {
@@ -80,11 +81,14 @@ Outcome outcomeOf(const engine::HttpAnswer& answer) {
     return isSuccessStatus(answer.status) ? Outcome::Answered : Outcome::Refused;
 }
 
-WriteResult writeResultOf(const engine::HttpAnswer& answer) { return {outcomeOf(answer), answer.status, answer.body}; }
+WriteResult writeResultOf(const engine::HttpAnswer& answer) {
+    return {outcomeOf(answer), answer.status, answer.body};
+}
 
 // The console line for a write the service did not take.
 std::string refusalLine(const char* what, const WriteResult& r) {
-    return std::string(what) + " refused: the service answered " + std::to_string(r.status) + ": \"" + excerpt(r.body) + "\"";
+    return std::string(what) + " refused: the service answered " + std::to_string(r.status) + ": \"" +
+           excerpt(r.body) + "\"";
 }
 
 }  // namespace
@@ -102,13 +106,16 @@ void RankingClient::addPlayerKey(engine::HttpRequest& request) {
             request.headers.emplace_back(kPlayerKeyHeader, std::move(loaded.key));
             return;
         case PlayerKeyFile::Status::Missing:
-            console_.line(std::string(kPlayerKeyFile) + " is missing; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) +
+                          " is missing; the request goes without the player key");
             return;
         case PlayerKeyFile::Status::Malformed:
-            console_.line(std::string(kPlayerKeyFile) + " is malformed; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) +
+                          " is malformed; the request goes without the player key");
             return;
         case PlayerKeyFile::Status::Unreadable:
-            console_.line(std::string(kPlayerKeyFile) + " cannot be read; the request goes without the player key");
+            console_.line(std::string(kPlayerKeyFile) +
+                          " cannot be read; the request goes without the player key");
             return;
     }
 }
@@ -121,7 +128,8 @@ void RankingClient::get(const std::string& address, bool namesPlayer, Handler on
     http_.send(std::move(request), std::move(onAnswer));
 }
 
-void RankingClient::register_player(const PlayerValues& values, std::function<void(const Registration&)> done) {
+void RankingClient::register_player(const PlayerValues& values,
+                                    std::function<void(const Registration&)> done) {
     const PlayerKeyFile file(files_, kPlayerKeyFile);
     std::optional<std::string> key = registrationKey(file, system_, console_);
     if (!key) {
@@ -167,9 +175,15 @@ void RankingClient::submit_total_score(const LevelSummary& summary, long long id
         true, [this, done = std::move(done)](const engine::HttpAnswer& a) {
             const WriteResult result = writeResultOf(a);
             switch (result.outcome) {
-                case Outcome::Answered: console_.line("saved!"); break;
-                case Outcome::Refused: console_.line(refusalLine("score", result)); break;
-                default: console_.line(kNetworkError); break;
+                case Outcome::Answered:
+                    console_.line("saved!");
+                    break;
+                case Outcome::Refused:
+                    console_.line(refusalLine("score", result));
+                    break;
+                default:
+                    console_.line(kNetworkError);
+                    break;
             }
             if (done) done(result);
         });
@@ -214,7 +228,8 @@ bool RankingClient::uploadBinary(const std::string& fileName, const std::string&
     request.method = "POST";
     request.url = url;
     request.contentType = kFormType;
-    request.body = "image_file=" + percentEncode(base64Encode(*bytes)) + "&image_filename=" + percentEncode(fileName);
+    request.body =
+        "image_file=" + percentEncode(base64Encode(*bytes)) + "&image_filename=" + percentEncode(fileName);
     addPlayerKey(request);
     http_.send(std::move(request), [completion = std::move(completion)](const engine::HttpAnswer& a) {
         if (completion) completion(a);

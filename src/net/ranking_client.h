@@ -68,7 +68,8 @@ public:
     void save_remote_mysql(const PlayerValues& values, long long id, int withphoto,
                            std::function<void(const WriteResult&)> done = {});
     // Score submission of player `id`: the level table summary.
-    void submit_total_score(const LevelSummary& summary, long long id, std::function<void(const WriteResult&)> done = {});
+    void submit_total_score(const LevelSummary& summary, long long id,
+                            std::function<void(const WriteResult&)> done = {});
     // Own rank of player `id`: the answer's text.
     void fetch_player_rank(long long id, std::function<void(const RankAnswer&)> done);
     // The whole ranking list.

@@ -36,7 +36,9 @@ bool exec(sqlite3* db, const char* sql, std::string* error) {
 // Rolls back unless committed.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db, std::string* error) : db_(db) { open_ = exec(db_, "BEGIN IMMEDIATE", error); }
+    explicit Transaction(sqlite3* db, std::string* error) : db_(db) {
+        open_ = exec(db_, "BEGIN IMMEDIATE", error);
+    }
     ~Transaction() {
         if (open_) exec(db_, "ROLLBACK", nullptr);
     }
@@ -84,14 +86,18 @@ bool QuestionStore::replaceAll(const std::vector<Question>& questions, std::stri
     Transaction tx(db, error);
     if (!tx.open()) return false;
     if (!exec(db, "DELETE FROM photo_query", error)) return false;
-    Statement insert = prepare(db, "INSERT INTO photo_query (num, photo1, photo2, photo3, photo4, anwer) VALUES (?1, ?2, ?3, ?4, ?5, ?6)", error);
+    Statement insert = prepare(db,
+                               "INSERT INTO photo_query (num, photo1, photo2, photo3, photo4, anwer) VALUES "
+                               "(?1, ?2, ?3, ?4, ?5, ?6)",
+                               error);
     if (!insert) return false;
     for (const Question& q : questions) {
         sqlite3_reset(insert.get());
         sqlite3_clear_bindings(insert.get());
         sqlite3_bind_int(insert.get(), 1, q.num);
         for (int s = 0; s < kPicturesPerQuestion; ++s)
-            sqlite3_bind_text(insert.get(), 2 + s, q.words[static_cast<size_t>(s)].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert.get(), 2 + s, q.words[static_cast<size_t>(s)].c_str(), -1,
+                              SQLITE_TRANSIENT);
         sqlite3_bind_text(insert.get(), 6, q.answer.c_str(), -1, SQLITE_TRANSIENT);
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
             if (error) *error = sqlite3_errmsg(db);
@@ -107,17 +113,21 @@ std::optional<Question> QuestionStore::fetch(int num, std::string* error) const 
         if (error) *error = "the quiz database is not open";
         return std::nullopt;
     }
-    Statement st = prepare(db, (std::string(kSelectColumns) + " WHERE CAST(num AS INTEGER) = ?1 LIMIT 1").c_str(), error);
+    Statement st = prepare(
+        db, (std::string(kSelectColumns) + " WHERE CAST(num AS INTEGER) = ?1 LIMIT 1").c_str(), error);
     if (!st) return std::nullopt;
     sqlite3_bind_int(st.get(), 1, num);
     int rc = sqlite3_step(st.get());
     if (rc != SQLITE_ROW) {
-        if (error) *error = rc == SQLITE_DONE ? "no question number " + std::to_string(num) : std::string(sqlite3_errmsg(db));
+        if (error)
+            *error = rc == SQLITE_DONE ? "no question number " + std::to_string(num)
+                                       : std::string(sqlite3_errmsg(db));
         return std::nullopt;
     }
     Question q;
     q.num = sqlite3_column_int(st.get(), 0);
-    for (int s = 0; s < kPicturesPerQuestion; ++s) q.words[static_cast<size_t>(s)] = textColumn(st.get(), 1 + s);
+    for (int s = 0; s < kPicturesPerQuestion; ++s)
+        q.words[static_cast<size_t>(s)] = textColumn(st.get(), 1 + s);
     q.answer = textColumn(st.get(), 5);
     return q;
 }

@@ -6,26 +6,30 @@
 
 namespace wordlark::quiz {
 
-QuizRound::QuizRound(QuizRequests& screen, QuestionStore& store, engine::Scheduler& clock, engine::Console& console,
-                     engine::Owner owner)
+QuizRound::QuizRound(QuizRequests& screen, QuestionStore& store, engine::Scheduler& clock,
+                     engine::Console& console, engine::Owner owner)
     : screen_(screen), store_(store), clock_(clock), console_(console), owner_(owner) {}
 
 QuizRound::~QuizRound() { cancelPending(); }
 
-bool QuizRound::make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng) {
+bool QuizRound::make_questions(const std::vector<std::string>& words, const std::string& cate_type,
+                               engine::Random& rng) {
     questionsReady_ = false;
     if (words.size() < static_cast<size_t>(kQuestionsPerRound)) {
-        console_.line("quiz: the " + cate_type + " list has " + std::to_string(words.size()) + " usable words, " +
-                      std::to_string(kQuestionsPerRound) + " are needed; the round ends at once");
+        console_.line("quiz: the " + cate_type + " list has " + std::to_string(words.size()) +
+                      " usable words, " + std::to_string(kQuestionsPerRound) +
+                      " are needed; the round ends at once");
         return false;
     }
     std::string why;
     if (!store_.usable(&why)) {
-        console_.line("quiz: the question table photo_query cannot be used (" + why + "); the round ends at once");
+        console_.line("quiz: the question table photo_query cannot be used (" + why +
+                      "); the round ends at once");
         return false;
     }
     if (!store_.replaceAll(drawQuestions(words, rng), &why)) {
-        console_.line("quiz: the questions could not be written to photo_query (" + why + "); the round ends at once");
+        console_.line("quiz: the questions could not be written to photo_query (" + why +
+                      "); the round ends at once");
         return false;
     }
     questionsReady_ = true;
@@ -41,7 +45,8 @@ void QuizRound::playing_game() {
         offerWayHome();
         return;
     }
-    countdown_ = clock_.every(kStepMs, 0, [this] { countdownStep(); }, owner_);
+    countdown_ = clock_.every(
+        kStepMs, 0, [this] { countdownStep(); }, owner_);
 }
 
 void QuizRound::countdownStep() {
@@ -55,7 +60,8 @@ void QuizRound::countdownStep() {
     clock_.cancel(countdown_);
     countdown_ = {};
     state_.round_in = true;
-    ticker_ = clock_.every(kStepMs, 0, [this] { clockTick(); }, owner_);
+    ticker_ = clock_.every(
+        kStepMs, 0, [this] { clockTick(); }, owner_);
     screen_.light_fuse();
     next_question(state_.quest_count);
 }
@@ -76,7 +82,8 @@ void QuizRound::next_question(int n) {
     std::string why;
     auto q = store_.fetch(n, &why);
     if (!q) {
-        console_.line("quiz: question " + std::to_string(n) + " cannot be read (" + why + "); the round ends");
+        console_.line("quiz: question " + std::to_string(n) + " cannot be read (" + why +
+                      "); the round ends");
         endByAnswer();
         if (!questionShown_) offerWayHome();
         return;
@@ -108,7 +115,8 @@ void QuizRound::on_answer(const std::string& word) {
     }
     screen_.show_score(state_.score);
     std::erase_if(pending_, [this](engine::TimerId id) { return !clock_.alive(id); });
-    pending_.push_back(clock_.after(kAnswerPauseMs, [this] { afterAnswer(); }, owner_));
+    pending_.push_back(clock_.after(
+        kAnswerPauseMs, [this] { afterAnswer(); }, owner_));
 }
 
 void QuizRound::afterAnswer() {

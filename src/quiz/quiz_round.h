@@ -26,7 +26,8 @@ public:
     // Builds the ten questions from the category's words into the store. False (with a console line)
     // when the words or the store cannot make a round; `playing_game` then ends the round at once, with
     // the failure cue and the way home.
-    bool make_questions(const std::vector<std::string>& words, const std::string& cate_type, engine::Random& rng);
+    bool make_questions(const std::vector<std::string>& words, const std::string& cate_type,
+                        engine::Random& rng);
     // Start values and the countdown: lights at 1, 2 and 3 s, the first question and the clock at 4 s.
     void playing_game();
     // Fetches question `n` and has it shown.

@@ -4,7 +4,8 @@
 
 namespace wordlark::quiz {
 
-std::vector<std::string> quizWords(const nlohmann::json& list, const std::string& file, engine::Console& console) {
+std::vector<std::string> quizWords(const nlohmann::json& list, const std::string& file,
+                                   engine::Console& console) {
     std::vector<std::string> words;
     if (!list.is_array()) return words;
     std::set<std::string> seen;
@@ -13,7 +14,8 @@ std::vector<std::string> quizWords(const nlohmann::json& list, const std::string
         ++position;
         auto en = item.is_object() ? item.find("en") : item.end();
         if (!item.is_object() || en == item.end() || !en->is_string() || en->get<std::string>().empty()) {
-            console.line("quiz: item " + std::to_string(position) + " of " + file + " has no English word; it is left out");
+            console.line("quiz: item " + std::to_string(position) + " of " + file +
+                         " has no English word; it is left out");
             continue;
         }
         std::string word = en->get<std::string>();

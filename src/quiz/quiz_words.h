@@ -10,6 +10,7 @@ namespace wordlark::quiz {
 
 // The `en` of every item, in list order. Items without a usable `en` (missing, not text, empty) and
 // repeats of an earlier word are left out, each with a console line naming `file`.
-std::vector<std::string> quizWords(const nlohmann::json& list, const std::string& file, engine::Console& console);
+std::vector<std::string> quizWords(const nlohmann::json& list, const std::string& file,
+                                   engine::Console& console);
 
 }  // namespace wordlark::quiz

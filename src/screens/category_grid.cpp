@@ -1,7 +1,7 @@
 // The category grids: one design for the animals, fruit and food grids. Each shows the pictures of the
 // first items of its category's list as buttons in a fixed grid; a tap opens the card viewer on that item.
-#include <array>
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "app/app.h"
@@ -21,8 +21,8 @@ struct GridLayout {
     int itemsShown;
     float pitch;
     float buttonSize;
-    bool cellBackdrop;    // the round backdrop under each item, and the white panel under the cells
-    bool cries;           // an item whose `sound` is true plays its cry on tap
+    bool cellBackdrop;          // the round backdrop under each item, and the white panel under the cells
+    bool cries;                 // an item whose `sound` is true plays its cry on tap
     std::string_view listLine;  // console line before the list length; empty: none
     bool lineAtCreate;
 };
@@ -45,13 +45,15 @@ constexpr float kCellOffsetY = 50;
 constexpr float kBackdropSize = 58;
 constexpr const char* kBackdrop = "images/animal_bg.png";
 // The white panel under the animal cells.
-constexpr float kPanelHeight = 370, kPanelCentreY = 260, kPanelRadius = 4, kPanelBorder = 2, kPanelAlpha = 0.5f;
+constexpr float kPanelHeight = 370, kPanelCentreY = 260, kPanelRadius = 4, kPanelBorder = 2,
+                kPanelAlpha = 0.5f;
 constexpr float kHomeRight = 40, kHomeY = 450;
 constexpr double kToCardsMs = 250;
 
 class category_grid : public AppScene {
 public:
-    category_grid(App& a, const GridLayout& layout) : AppScene(a), layout_(layout), descriptor_(*descriptorFor(layout.cate_type)) {}
+    category_grid(App& a, const GridLayout& layout)
+        : AppScene(a), layout_(layout), descriptor_(*descriptorFor(layout.cate_type)) {}
 
     void create(const engine::SceneParams&) override {
         const float W = app.W(), H = app.H();
@@ -64,11 +66,13 @@ public:
             panel->strokeWidth = kPanelBorder;
             panel->alpha = kPanelAlpha;
         }
-        newHomeButton(app, view(), W - kHomeRight, kHomeY, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); });
+        newHomeButton(app, view(), W - kHomeRight, kHomeY,
+                      [this] { eng.scenes.gotoScene("scene_play", slideLeft()); });
         const nlohmann::json& items = list();
         int shown = std::min(layout_.itemsShown, listLength(items));
         if (shown < layout_.itemsShown)
-            eng.console.line(std::string(layout_.scene) + ": the list holds " + std::to_string(listLength(items)) + " items, " +
+            eng.console.line(std::string(layout_.scene) + ": the list holds " +
+                             std::to_string(listLength(items)) + " items, " +
                              std::to_string(layout_.itemsShown) + " expected");
         for (int k = 1; k <= shown; ++k) addItem(k, *itemAt(items, k));
     }
@@ -86,7 +90,9 @@ private:
         return app.myapp.food_list;
     }
 
-    void writeListLine() { eng.console.line(std::string(layout_.listLine) + std::to_string(listLength(list()))); }
+    void writeListLine() {
+        eng.console.line(std::string(layout_.listLine) + std::to_string(listLength(list())));
+    }
 
     void addItem(int k, const nlohmann::json& item) {
         int r = (k + layout_.columns - 1) / layout_.columns;
@@ -96,8 +102,9 @@ private:
         if (layout_.cellBackdrop) eng.newImage(view(), kBackdrop, kBackdropSize, kBackdropSize, x, y);
         std::string word = itemWord(item);
         bool cry = layout_.cries && itemHasCry(item);
-        auto button = app.newButton(view(), pictureFile(descriptor_, word), "", layout_.buttonSize, layout_.buttonSize, x, y,
-                                    [this, k, word, cry](engine::ImageButton&) { openCard(k, word, cry); });
+        auto button =
+            app.newButton(view(), pictureFile(descriptor_, word), "", layout_.buttonSize, layout_.buttonSize,
+                          x, y, [this, k, word, cry](engine::ImageButton&) { openCard(k, word, cry); });
         button->number = k;
         button->name = word;
     }
@@ -105,7 +112,8 @@ private:
     void openCard(int k, const std::string& word, bool cry) {
         app.myapp.img_index = k;
         if (cry) eng.audio.playFile(cryFile(word));
-        eng.scenes.gotoScene("scr_vocabulary", {engine::Transition::CrossFade, kToCardsMs, toParams(descriptor_)});
+        eng.scenes.gotoScene("scr_vocabulary",
+                             {engine::Transition::CrossFade, kToCardsMs, toParams(descriptor_)});
     }
 
     const GridLayout& layout_;

@@ -19,6 +19,7 @@ inline engine::GotoOptions slideLeft() { return {engine::Transition::SlideLeft, 
 
 // The home button at (x, y) in `parent`, calling `onRelease` when released on it.
 std::shared_ptr<engine::ImageButton> newHomeButton(App& app, engine::Group& parent, float x, float y,
-                                                   std::function<void()> onRelease, float size = kHomeButtonSize);
+                                                   std::function<void()> onRelease,
+                                                   float size = kHomeButtonSize);
 
 }  // namespace wordlark

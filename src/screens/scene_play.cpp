@@ -52,7 +52,11 @@ struct MenuButton {
 };
 
 constexpr std::array<MenuButton, 5> kButtons{{
-    {"button/btn_animal.png", "button/btn_animal_ovr.png", {80, 80, 0.5f, -90, 0, 120}, "scr_animals_list", 400},
+    {"button/btn_animal.png",
+     "button/btn_animal_ovr.png",
+     {80, 80, 0.5f, -90, 0, 120},
+     "scr_animals_list",
+     400},
     {"button/btn_fruit.png", "button/btn_fruit_ovr.png", {80, 80, 0.5f, 0, 0, 120}, "scr_fruit_list", 500},
     {"button/btn_food.png", "button/btn_food_ovr.png", {80, 80, 0.5f, 90, 0, 120}, "scr_food_list", 500},
     {nullptr, nullptr, {120, 100, 0.5f, 0, 0.5f, 70}, "scr_voc_olympic", 500},
@@ -145,7 +149,8 @@ private:
         const float W = app.W(), H = app.H();
         for (const auto& p : kPictures) {
             bool wholeArea = p.place.w == 0;
-            eng.newImage(view(), p.file, wholeArea ? W : p.place.w, wholeArea ? H : p.place.h, p.place.x(W), p.place.y(H));
+            eng.newImage(view(), p.file, wholeArea ? W : p.place.w, wholeArea ? H : p.place.h, p.place.x(W),
+                         p.place.y(H));
         }
     }
 
@@ -156,8 +161,9 @@ private:
             std::string picture = b.picture ? b.picture : hubPicture(app.lang());
             std::string pressed = b.pressed ? b.pressed : picture;
             const char* target = b.goesTo;
-            buttons_[i] = app.newButton(view(), picture, pressed, b.place.w, b.place.h, b.place.x(W), b.place.y(H),
-                                        [this, target](engine::ImageButton&) { onButton(target); });
+            buttons_[i] =
+                app.newButton(view(), picture, pressed, b.place.w, b.place.h, b.place.x(W), b.place.y(H),
+                              [this, target](engine::ImageButton&) { onButton(target); });
             buttons_[i]->name = target;
         }
     }
@@ -180,7 +186,8 @@ private:
     // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
     void startMusic() {
         int music = app.myapp.sounds.Music;
-        if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music) return;
+        if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music)
+            return;
         eng.audio.play(music, engine::kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
     }
 
@@ -204,7 +211,8 @@ private:
         fx.definePreset("Sunspots", menuSunspots());
         fx.definePreset("SunFlare", menuSunFlare());
         for (const auto& d : kDecorations) {
-            const Place& at = d.atButton == kNoButton ? d.at : kButtons[static_cast<size_t>(d.atButton)].place;
+            const Place& at =
+                d.atButton == kNoButton ? d.at : kButtons[static_cast<size_t>(d.atButton)].place;
             fx.createEmitter(d.emitter, at.x(W), at.y(H), d.direction, true, true);
             fx.attach(d.emitter, d.preset, d.rate, d.durationMs, 0);
             fx.start(d.emitter);
@@ -228,14 +236,18 @@ private:
         if (eng.rng.integer(1, kAdvertDrawMax) != 1) return;
         engine::Ads* ads = app.myapp.adProvider;
         if (!ads || !app.settings().adsEnabled) return;
-        if (ads->isLoaded(kInterstitial)) ads->show(kInterstitial);
-        else ads->load(kInterstitial, app.myapp.interstitialUnitID);
+        if (ads->isLoaded(kInterstitial))
+            ads->show(kInterstitial);
+        else
+            ads->load(kInterstitial, app.myapp.interstitialUnitID);
     }
 
     void soundToggled(bool on) {
         soundOn_ = on;
-        if (on) eng.audio.resume(engine::kMusicChannel);
-        else eng.audio.pause(engine::kMusicChannel);
+        if (on)
+            eng.audio.resume(engine::kMusicChannel);
+        else
+            eng.audio.pause(engine::kMusicChannel);
     }
 
     bool soundOn_ = true;

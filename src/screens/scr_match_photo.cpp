@@ -38,7 +38,8 @@ constexpr float kTimerW = 50, kTimerH = 60;
 constexpr float kClockTextY = 97, kClockTextSize = 20;
 constexpr float kScoreRight = 70, kScoreTextSize = 22;
 
-constexpr std::array<const char*, 3> kLights = {"images/red_light.png", "images/yellow_light.png", "images/green_light.png"};
+constexpr std::array<const char*, 3> kLights = {"images/red_light.png", "images/yellow_light.png",
+                                                "images/green_light.png"};
 constexpr float kLightW = 250, kLightH = 54, kLightRight = 80, kLightY = 150;
 
 // Slots 1 to 4: upper left, upper right, lower left, lower right.
@@ -49,7 +50,8 @@ constexpr float kWordBarW = 300, kWordBarH = 50, kWordY = 440, kWordSize = 40;
 
 // A word without a picture of its own shows on a neutral card.
 constexpr const char* kPlaceholderCard = "images/placeholder_card.png";
-constexpr float kCardWordSize = 22, kCardWordMaxWidth = 116, kCardWordDy = 44;  // under the card's picture sign
+constexpr float kCardWordSize = 22, kCardWordMaxWidth = 116,
+                kCardWordDy = 44;  // under the card's picture sign
 
 constexpr const char* kTick = "music/tick.mp3";
 constexpr const char* kVictory = "music/victory.mp3";
@@ -74,7 +76,8 @@ public:
     void create(const engine::SceneParams& params) override {
         const float W = app.W(), H = app.H();
         app.seedRandom();
-        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) eng.stage.overlay->insertObject(layer);
+        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_})
+            eng.stage.overlay->insertObject(layer);
 
         const CategoryDescriptor* category = descriptorFromParams(params);
         std::string cate_type = category ? category->cate_type : std::string();
@@ -88,13 +91,16 @@ public:
         home_ = newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
         eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY, app.boldFont(kClockTextSize), kBlack);
-        scoreText_ = eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
+        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY,
+                                    app.boldFont(kClockTextSize), kBlack);
+        scoreText_ =
+            eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
         store_ = quiz::QuestionStore(&app.myapp.db);
         if (category) {
             std::string file = listFileFor(cate_type);
-            auto words = quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);
+            auto words =
+                quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);
             round_.make_questions(words, cate_type, eng.rng);
         } else {
             eng.console.line("quiz: the screen was opened without a known category; the round ends at once");
@@ -140,7 +146,8 @@ private:
         round_.cancelPending();
         effects_.cancelPending();
         endOwned();
-        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_}) utility::CleanGroup(layer.get());
+        for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_})
+            utility::CleanGroup(layer.get());
         slots_ = {};
     }
 
@@ -220,7 +227,9 @@ private:
         o.picture = missing ? kPlaceholderCard : picture;
         o.width = kPictureSize;
         o.height = kPictureSize;
-        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) { round_.onPictureTouch(word); };
+        o.onEvent = [this, word](engine::ImageButton&, const engine::TouchEvent&) {
+            round_.onPictureTouch(word);
+        };
         o.onRelease = [this, word](engine::ImageButton&) { round_.on_answer(word); };
         auto button = std::make_shared<engine::ImageButton>(eng.renderer, eng.input, std::move(o));
         button->x = x;
@@ -231,7 +240,8 @@ private:
             eng.console.line("quiz: no picture " + picture + "; showing the word on a card");
             // Inside the button, so a touch on the word is a touch on the card.
             auto text = eng.newText(*button, word, 0, kCardWordDy, app.boldFont(kCardWordSize), kBlack);
-            if (text->width > kCardWordMaxWidth) text->xScale = text->yScale = kCardWordMaxWidth / text->width;
+            if (text->width > kCardWordMaxWidth)
+                text->xScale = text->yScale = kCardWordMaxWidth / text->width;
         }
     }
 
@@ -251,10 +261,13 @@ private:
         home_->x = app.W() / 2;
         home_->y = app.H() / 2 + kWayHomeBelowMiddle;
         std::weak_ptr<engine::ImageButton> home = home_;
-        eng.clock.onFrame([home](double now, double) {
-            if (auto b = home.lock())
-                b->xScale = b->yScale = static_cast<float>(kWayHomeScale * (1 + kWayHomeBreath * std::sin(now / kWayHomeBreathDivisor)));
-        }, owner());
+        eng.clock.onFrame(
+            [home](double now, double) {
+                if (auto b = home.lock())
+                    b->xScale = b->yScale = static_cast<float>(
+                        kWayHomeScale * (1 + kWayHomeBreath * std::sin(now / kWayHomeBreathDivisor)));
+            },
+            owner());
     }
 
     void show_score_popup(const std::string& word) override {
@@ -267,11 +280,21 @@ private:
 
     void play(Cue cue) override {
         switch (cue) {
-            case Cue::Good: eng.audio.play(app.myapp.sounds.good); break;
-            case Cue::Bad: eng.audio.play(app.myapp.sounds.bad); break;
-            case Cue::Tick: eng.audio.playFile(kTick); break;
-            case Cue::Victory: eng.audio.playFile(kVictory); break;
-            case Cue::Failure: eng.audio.playFile(kFailure); break;
+            case Cue::Good:
+                eng.audio.play(app.myapp.sounds.good);
+                break;
+            case Cue::Bad:
+                eng.audio.play(app.myapp.sounds.bad);
+                break;
+            case Cue::Tick:
+                eng.audio.playFile(kTick);
+                break;
+            case Cue::Victory:
+                eng.audio.playFile(kVictory);
+                break;
+            case Cue::Failure:
+                eng.audio.playFile(kFailure);
+                break;
         }
     }
 
@@ -294,6 +317,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<engine::Scene> make_scr_match_photo(App& app) { return std::make_unique<scr_match_photo>(app); }
+std::unique_ptr<engine::Scene> make_scr_match_photo(App& app) {
+    return std::make_unique<scr_match_photo>(app);
+}
 
 }  // namespace wordlark

@@ -34,7 +34,7 @@ constexpr float kCameraSize = 36, kCameraLeftFromCentre = 50, kCameraTop = 90;
 constexpr float kButtonSize = 64, kButtonFromCentre = 50, kButtonFromBottom = 50;
 constexpr float kPhotoCoverShare = 0.9f;
 constexpr engine::Color kLabelColor{0.36f, 0.2f, 0.58f, 1};  // deep violet on the pale sky
-constexpr engine::Color kRefusedColor{0.9f, 0.1f, 0.1f, 1};   // the frame round a value the service refused
+constexpr engine::Color kRefusedColor{0.9f, 0.1f, 0.1f, 1};  // the frame round a value the service refused
 constexpr float kRefusedMargin = 4, kRefusedStroke = 3, kRefusedCorner = 8;
 
 // The age field's digits as a whole number; an emptied field is age 0. The field takes no more than the
@@ -75,8 +75,8 @@ public:
         save->y = H - kButtonFromBottom;
         view().insertObject(save);
         newHomeButton(
-            app, view(), W / 2 + kButtonFromCentre, H - kButtonFromBottom, [this] { eng.scenes.gotoScene("scene_play", slideLeft()); },
-            kButtonSize);
+            app, view(), W / 2 + kButtonFromCentre, H - kButtonFromBottom,
+            [this] { eng.scenes.gotoScene("scene_play", slideLeft()); }, kButtonSize);
         fillFromRecord();
     }
 
@@ -104,7 +104,9 @@ private:
         o.picture = "images/camera.png";
         o.pressedPicture = "images/camera.png";
         o.width = o.height = kCameraSize;
-        o.onEvent = [this](engine::ImageButton&, const engine::TouchEvent&) { eng.console.line("Start Camera Capture"); };
+        o.onEvent = [this](engine::ImageButton&, const engine::TouchEvent&) {
+            eng.console.line("Start Camera Capture");
+        };
         o.onPress = [this](engine::ImageButton&) { openCamera(); };
         auto camera = std::make_shared<engine::ImageButton>(eng.renderer, eng.input, std::move(o));
         camera->x = W / 2 + kCameraLeftFromCentre + kCameraSize / 2;
@@ -115,9 +117,11 @@ private:
     void buildLabels() {
         const std::string& lang = app.lang();
         const auto style = app.boldFont(kLabelSize);
-        const std::pair<const char*, float> labels[] = {{"Name", kNameY}, {"Gender", kGenderY}, {"Age", kAgeY}, {"Country", kCountryY}};
+        const std::pair<const char*, float> labels[] = {
+            {"Name", kNameY}, {"Gender", kGenderY}, {"Age", kAgeY}, {"Country", kCountryY}};
         for (const auto& [key, y] : labels) {
-            auto label = eng.newText(view(), std::string(translate(key, lang)), kLabelX, y, style, kLabelColor);
+            auto label =
+                eng.newText(view(), std::string(translate(key, lang)), kLabelX, y, style, kLabelColor);
             label->anchor = {0, 0.5f};
         }
     }
@@ -220,8 +224,10 @@ private:
     // What the service made of the values; the answer may come after the screen has gone.
     std::function<void(const ProfileSaved&)> answerHandler() {
         return whileOwned([this](const ProfileSaved& saved) {
-            if (saved.state == ProfileSaved::State::Refused) markRefused(saved.field);
-            else if (saved.state == ProfileSaved::State::Saved) clearRefusal();
+            if (saved.state == ProfileSaved::State::Refused)
+                markRefused(saved.field);
+            else if (saved.state == ProfileSaved::State::Saved)
+                clearRefusal();
         });
     }
 
@@ -231,14 +237,17 @@ private:
         const bool name = field != "age", age = field != "playername";
         for (const auto& [shown, f] : {std::pair{name, nameField_.get()}, std::pair{age, ageField_.get()}}) {
             if (!shown || f == nullptr) continue;
-            const float w = f->options().width + 2 * kRefusedMargin, h = f->options().height + 2 * kRefusedMargin;
-            auto frame = eng.newRect(*refusalLayer_, f->x + f->options().width / 2, f->y, w, h, kRefusedCorner);
+            const float w = f->options().width + 2 * kRefusedMargin,
+                        h = f->options().height + 2 * kRefusedMargin;
+            auto frame =
+                eng.newRect(*refusalLayer_, f->x + f->options().width / 2, f->y, w, h, kRefusedCorner);
             frame->fill = {0, 0, 0, 0};
             frame->stroke = kRefusedColor;
             frame->strokeWidth = kRefusedStroke;
         }
         eng.audio.play(app.myapp.sounds.bad);
-        eng.console.line("the profile was not saved: the service refused " + (field.empty() ? std::string("it") : field));
+        eng.console.line("the profile was not saved: the service refused " +
+                         (field.empty() ? std::string("it") : field));
     }
 
     void clearRefusal() { utility::CleanGroup(refusalLayer_.get()); }
@@ -258,7 +267,8 @@ private:
                 usePhoto(*picture);
             },
             [&console](std::optional<std::string> picture) {
-                if (picture) console.line("the camera picture came after the profile screen closed; it is not used");
+                if (picture)
+                    console.line("the camera picture came after the profile screen closed; it is not used");
             }));
     }
 
@@ -294,18 +304,20 @@ private:
         engine::Console& console = eng.console;
         // The answer may come after the screen has gone: then only the console hears of it.
         auto showIfOwned = whileOwned([this] { showImage(); });
-        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath, [showIfOwned, &console](const engine::HttpAnswer& answer) {
-            if (answer.networkError) {
-                console.line("photo upload failed: " + answer.error);
-                return;
-            }
-            if (!isSuccessStatus(answer.status)) {
-                console.line("photo upload refused: the service answered " + std::to_string(answer.status));
-                return;
-            }
-            console.line("upload complete!");
-            showIfOwned();
-        });
+        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath,
+                             [showIfOwned, &console](const engine::HttpAnswer& answer) {
+                                 if (answer.networkError) {
+                                     console.line("photo upload failed: " + answer.error);
+                                     return;
+                                 }
+                                 if (!isSuccessStatus(answer.status)) {
+                                     console.line("photo upload refused: the service answered " +
+                                                  std::to_string(answer.status));
+                                     return;
+                                 }
+                                 console.line("upload complete!");
+                                 showIfOwned();
+                             });
         app.session().announcePhoto(answerHandler());
         showImage();
     }
@@ -319,7 +331,8 @@ private:
         const std::string file = photoFile();
         if (file.empty() || !eng.files.exists(file, engine::Folder::Documents)) return;
         utility::CleanGroup(photoLayer_.get());
-        eng.newImage(*photoLayer_, eng.files.path(file, engine::Folder::Documents), kPhotoSize, kPhotoSize, app.W() / 2, kPhotoY);
+        eng.newImage(*photoLayer_, eng.files.path(file, engine::Folder::Documents), kPhotoSize, kPhotoSize,
+                     app.W() / 2, kPhotoY);
     }
 
     PlayerValues values_;

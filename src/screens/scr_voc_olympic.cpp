@@ -6,12 +6,12 @@
 #include "app/category.h"
 #include "app/player_session.h"
 #include "net/player_record.h"
+#include "screens/home_button.h"
 #include "screens/hub/category_carousel.h"
 #include "screens/hub/fish_tank.h"
 #include "screens/hub/player_status.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub/water_effect.h"
-#include "screens/home_button.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -27,8 +27,12 @@ constexpr float kHomeX = 50, kHomeFromBottom = 70;
 class scr_voc_olympic : public AppScene {
 public:
     explicit scr_voc_olympic(App& a)
-        : AppScene(a), board_(a), carousel_(a.engine(), owner()), tank_(a.engine(), owner(), 0, 0, a.W(), a.H()),
-          water_(particles()), status_(a) {}
+        : AppScene(a),
+          board_(a),
+          carousel_(a.engine(), owner()),
+          tank_(a.engine(), owner(), 0, 0, a.W(), a.H()),
+          water_(particles()),
+          status_(a) {}
 
     // Build: background, board with its titles, category pictures, bottom bar with the standing, Home.
     void create(const engine::SceneParams&) override {
@@ -58,8 +62,10 @@ public:
     }
 
     void hide(engine::Phase phase) override {
-        if (phase == engine::Phase::Will) eng.scenes.removeHidden();
-        else leave();
+        if (phase == engine::Phase::Will)
+            eng.scenes.removeHidden();
+        else
+            leave();
     }
 
     void destroy() override {
@@ -110,6 +116,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<engine::Scene> make_scr_voc_olympic(App& app) { return std::make_unique<scr_voc_olympic>(app); }
+std::unique_ptr<engine::Scene> make_scr_voc_olympic(App& app) {
+    return std::make_unique<scr_voc_olympic>(app);
+}
 
 }  // namespace wordlark

@@ -44,7 +44,8 @@ constexpr float kSwipeTravel = 100;
 
 class scr_vocabulary : public AppScene, public CardHost {
 public:
-    explicit scr_vocabulary(App& a) : AppScene(a), cardLayer_(std::make_shared<engine::Group>()), exercise_(a, *this) {}
+    explicit scr_vocabulary(App& a)
+        : AppScene(a), cardLayer_(std::make_shared<engine::Group>()), exercise_(a, *this) {}
 
     // ---- showing and hiding ----
 
@@ -75,25 +76,29 @@ public:
         cardReady_ = false;
         Card& card = *card_;
         const float W = app.W(), H = app.H();
-        card.photo = app.newButton(*cardLayer_, card.picture(), "", kPhotoSize, kPhotoSize, W / 2, H / 2 - kPhotoAboveMiddle,
-                                   [this](engine::ImageButton&) { onPhotoReleased(); });
+        card.photo =
+            app.newButton(*cardLayer_, card.picture(), "", kPhotoSize, kPhotoSize, W / 2,
+                          H / 2 - kPhotoAboveMiddle, [this](engine::ImageButton&) { onPhotoReleased(); });
         card.photo->name = card.word;
         card.photo->number = card.hasCry() ? 1 : 0;
         std::weak_ptr<engine::ImageButton> photo = card.photo;
-        eng.clock.onFrame([photo](double now, double) {
-            if (auto p = photo.lock()) {
-                float s = static_cast<float>(1 + kSwayScale * std::sin(now / kSwayScalePeriod));
-                p->xScale = p->yScale = s;
-                p->rotation = static_cast<float>(kSwayDegrees * std::sin(now / kSwayRotationPeriod));
-            }
-        }, card.owner());
+        eng.clock.onFrame(
+            [photo](double now, double) {
+                if (auto p = photo.lock()) {
+                    float s = static_cast<float>(1 + kSwayScale * std::sin(now / kSwayScalePeriod));
+                    p->xScale = p->yScale = s;
+                    p->rotation = static_cast<float>(kSwayDegrees * std::sin(now / kSwayRotationPeriod));
+                }
+            },
+            card.owner());
     }
 
     // The title: the word as stored and its translation for the interface language.
     void display_local_description() {
         Card& card = *card_;
         std::string title = itemEnglish(card.item) + " " + itemTranslation(card.item, app.lang());
-        card.title = eng.newText(*cardLayer_, title, app.W() / 2, kTitleY, app.systemFont(kTitleFontSize), {1, 1, 1, 1});
+        card.title = eng.newText(*cardLayer_, title, app.W() / 2, kTitleY, app.systemFont(kTitleFontSize),
+                                 {1, 1, 1, 1});
     }
 
     // The letter slots, then one letter a second dropping into its slot with its sound, then the word.
@@ -111,11 +116,14 @@ public:
             card.slots.push_back(std::move(slot));
         }
         if (n == 0) {
-            eng.console.line("scr_vocabulary: item " + std::to_string(card.position) + " has no word to spell");
-            eng.clock.after(kWordAfterLastLetterMs, [this] { cardReady_ = true; }, card.owner());
+            eng.console.line("scr_vocabulary: item " + std::to_string(card.position) +
+                             " has no word to spell");
+            eng.clock.after(
+                kWordAfterLastLetterMs, [this] { cardReady_ = true; }, card.owner());
             return;
         }
-        eng.clock.every(kLetterEveryMs, n, [this] { dropLetter(eng.clock.firing()); }, card.owner());
+        eng.clock.every(
+            kLetterEveryMs, n, [this] { dropLetter(eng.clock.firing()); }, card.owner());
     }
 
     // Moves to the next ("RIGHT") or previous ("LEFT") item, wrapping round at both ends.
@@ -130,7 +138,8 @@ public:
         }
         dropCard();
         exercise_.reset();
-        if (const auto* item = itemAt(list_, position); item && itemHasCry(*item)) eng.audio.playFile(cryFile(itemWord(*item)));
+        if (const auto* item = itemAt(list_, position); item && itemHasCry(*item))
+            eng.audio.playFile(cryFile(itemWord(*item)));
         buildCard();
         exercise_.showKeyboard(false);
         eng.tweens.cancelOwner(owner());
@@ -159,7 +168,8 @@ private:
     void showFirstCard() {
         eng.stage.overlay->insertObject(cardLayer_);
         if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
-            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) + " is not in the list; showing item 1");
+            eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) +
+                             " is not in the list; showing item 1");
             app.myapp.img_index = 1;
         }
         buildCard();
@@ -174,8 +184,8 @@ private:
         newHomeButton(app, view(), kHomeX, kHomeY, [this] { onHomeReleased(); });
         eng.newImage(view(), kTitlePanel, kTitleW, kTitleH, W / 2, kTitleY);
         exercise_.buildHintButton(view());
-        app.newButton(view(), kEnglishButton, kEnglishButton, kEnglishSize, kEnglishSize, W - kEnglishRight, kEnglishY,
-                      [this](engine::ImageButton&) { onEnglishReleased(); });
+        app.newButton(view(), kEnglishButton, kEnglishButton, kEnglishSize, kEnglishSize, W - kEnglishRight,
+                      kEnglishY, [this](engine::ImageButton&) { onEnglishReleased(); });
         exercise_.buildKeyboardAndFaces(view());
     }
 
@@ -183,7 +193,8 @@ private:
     void buildCard() {
         const auto* item = itemAt(list_, app.myapp.img_index);
         if (!item) {
-            eng.console.line("scr_vocabulary: the " + category_->cate_type + " list is empty; there is no card to show");
+            eng.console.line("scr_vocabulary: the " + category_->cate_type +
+                             " list is empty; there is no card to show");
             cardReady_ = true;
             return;
         }
@@ -208,19 +219,24 @@ private:
         LetterSlot* slot = card.slot(i);
         if (!slot) return;
         eng.audio.playFile(letterSoundFile(slot->letter));
-        slot->text = eng.newText(*cardLayer_, std::string(1, slot->letter), slot->x, 0, app.systemFont(kLetterFontSize), {0, 0, 0, 1});
+        slot->text = eng.newText(*cardLayer_, std::string(1, slot->letter), slot->x, 0,
+                                 app.systemFont(kLetterFontSize), {0, 0, 0, 1});
         slot->text->number = i;
         slot->text->name = std::string(1, slot->letter);
         slot->completed = false;
-        eng.tweens.to(slot->text, TweenTarget{.y = slot->y}, kLetterFallMs, Easing::InOutQuad, {}, card.owner());
-        if (i == card.letterCount()) eng.clock.after(kWordAfterLastLetterMs, [this] { endOfDrop(); }, card.owner());
+        eng.tweens.to(slot->text, TweenTarget{.y = slot->y}, kLetterFallMs, Easing::InOutQuad, {},
+                      card.owner());
+        if (i == card.letterCount())
+            eng.clock.after(
+                kWordAfterLastLetterMs, [this] { endOfDrop(); }, card.owner());
     }
 
     void endOfDrop() {
         Card& card = *card_;
         eng.audio.playFile(card.wordSound());
         cardReady_ = true;
-        eng.clock.after(kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
+        eng.clock.after(
+            kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
     }
 
     // Everything the showing started stops at once, sparks and swipe listener included; the screen
@@ -264,14 +280,16 @@ private:
 
     void listenForSwipes() {
         app.gesture();
-        eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); }, owner());
+        eng.input.addUnconsumedListener([this](const engine::TouchEvent& e) { onUnconsumedTouch(e); },
+                                        owner());
     }
 
     void onUnconsumedTouch(const engine::TouchEvent& e) {
         if (e.phase != engine::TouchPhase::Ended && e.phase != engine::TouchPhase::Cancelled) return;
         std::optional<engine::Vec2> down = backgroundDown_;
         backgroundDown_.reset();
-        if (e.phase != engine::TouchPhase::Ended || !down || down->x != e.xStart || down->y != e.yStart) return;
+        if (e.phase != engine::TouchPhase::Ended || !down || down->x != e.xStart || down->y != e.yStart)
+            return;
         if (!cardReady_ || std::abs(e.x - e.xStart) <= kSwipeTravel) return;
         const std::string& sign = app.gesture().GestureResult();
         if (sign == "SwipeL") {

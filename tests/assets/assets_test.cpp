@@ -51,7 +51,7 @@ const VocabularyListFiles kLists[] = {{"animals.json", "images/animals/", "engli
 
 // Plants a child calls vegetables or nuts, not fruit, whatever a botanist says.
 const char* const kNotFruit[] = {"cucumber", "pepper", "eggplant", "chestnut", "peanut", "pumpkin", "corn",
-                                 "carrot", "potato", "broccoli", "bean", "pea", "almond", "walnut"};
+                                 "carrot",   "potato", "broccoli", "bean",     "pea",    "almond",  "walnut"};
 
 std::string fileBytes(const std::string& name) {
     std::ifstream in(assets() + "/" + name, std::ios::binary);
@@ -61,7 +61,8 @@ std::string fileBytes(const std::string& name) {
 // Every resource name written literally in the app's sources.
 std::set<std::string> namesInSources() {
     std::set<std::string> out;
-    std::regex re(R"re("((?:images|button|menu_images|gfx_particles|country|music|english|animals_sound|letter_sound|ads|fonts)/[^"%<>+ ]+\.(?:png|jpg|mp3|aac|ttf|otf))")re");
+    std::regex re(
+        R"re("((?:images|button|menu_images|gfx_particles|country|music|english|animals_sound|letter_sound|ads|fonts)/[^"%<>+ ]+\.(?:png|jpg|mp3|aac|ttf|otf))")re");
     for (const auto& e : fs::recursive_directory_iterator(wordlark::testing::Harness::sourceDir() + "/src")) {
         if (!e.is_regular_file()) continue;
         auto ext = e.path().extension();
@@ -69,7 +70,8 @@ std::set<std::string> namesInSources() {
         std::ifstream in(e.path());
         std::string text((std::istreambuf_iterator<char>(in)), {});
         text = std::regex_replace(text, std::regex("//[^\n]*"), "");  // names in comments are examples
-        for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) out.insert((*it)[1]);
+        for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it)
+            out.insert((*it)[1]);
     }
     return out;
 }
@@ -91,20 +93,26 @@ TEST(Assets, VocabularyListsKeepTheirInvariants) {
             SCOPED_TRACE(std::string(files.file) + ": " + en);
             EXPECT_FALSE(en.empty());
             EXPECT_LE(en.size(), 10u);
-            EXPECT_TRUE(std::all_of(en.begin(), en.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }));
+            EXPECT_TRUE(std::all_of(en.begin(), en.end(),
+                                    [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }));
             EXPECT_TRUE(words.insert(lower(en)).second) << "duplicate";
-            EXPECT_TRUE(item.contains("zh-Hant") && item["zh-Hant"].is_string() && !item["zh-Hant"].get<std::string>().empty());
-            EXPECT_TRUE(item.contains("zh-Hans") && item["zh-Hans"].is_string() && !item["zh-Hans"].get<std::string>().empty());
+            EXPECT_TRUE(item.contains("zh-Hant") && item["zh-Hant"].is_string() &&
+                        !item["zh-Hant"].get<std::string>().empty());
+            EXPECT_TRUE(item.contains("zh-Hans") && item["zh-Hans"].is_string() &&
+                        !item["zh-Hans"].get<std::string>().empty());
             // the titles a child reads are written one way, as the keyboard types them; capitals are a
             // case the app handles (fixtures of the screen tests), not one the content shows
             EXPECT_EQ(en, lower(en)) << "shipped titles are lower case";
             std::string word = lower(en);
             // two items with one picture would make a quiz question with two right-looking answers
-            EXPECT_TRUE(pictures.insert(fileBytes(files.picturePrefix + word + ".png")).second) << "picture shared";
-            for (const char* s : {"", "@2x", "@4x"}) EXPECT_TRUE(exists(variant(files.picturePrefix + word + ".png", s))) << s;
+            EXPECT_TRUE(pictures.insert(fileBytes(files.picturePrefix + word + ".png")).second)
+                << "picture shared";
+            for (const char* s : {"", "@2x", "@4x"})
+                EXPECT_TRUE(exists(variant(files.picturePrefix + word + ".png", s))) << s;
             EXPECT_TRUE(exists(files.soundPrefix + word + ".mp3"));
             bool cry = item.value("sound", false);
-            EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry) << "a cry exists exactly where sound is true";
+            EXPECT_EQ(exists("animals_sound/" + word + ".mp3"), cry)
+                << "a cry exists exactly where sound is true";
         }
     }
     for (char c = 'a'; c <= 'z'; ++c) EXPECT_TRUE(exists(std::string("letter_sound/") + c + ".mp3")) << c;
@@ -140,7 +148,9 @@ TEST(Assets, SeedFilesAndFlagsOfTheRanking) {
     }
     EXPECT_TRUE(exists("voc.sqlite"));
     EXPECT_TRUE(exists("font_SmokyGlass_Medium_Gold.json"));
-    for (const char* f : {"fonts/bold.ttf", "fonts/regular.ttf", "fonts/cjk_tc.otf", "fonts/cjk_sc.otf", "LICENSES"}) EXPECT_TRUE(exists(f)) << f;
+    for (const char* f :
+         {"fonts/bold.ttf", "fonts/regular.ttf", "fonts/cjk_tc.otf", "fonts/cjk_sc.otf", "LICENSES"})
+        EXPECT_TRUE(exists(f)) << f;
 }
 
 TEST(Assets, EveryPictureTheCodeNamesExistsInAllThreeSizes) {
@@ -148,7 +158,8 @@ TEST(Assets, EveryPictureTheCodeNamesExistsInAllThreeSizes) {
     // Names the code composes from parts.
     for (int j = 1; j <= 26; ++j) names.insert("images/keyboard/" + std::to_string(j) + ".png");
     names.insert("images/keyboard/green_ovr.png");
-    for (const char* l : {"en", "zh-Hant", "zh-Hans"}) names.insert(std::string("button/btn_olympic_") + l + ".png");
+    for (const char* l : {"en", "zh-Hant", "zh-Hans"})
+        names.insert(std::string("button/btn_olympic_") + l + ".png");
     for (int i = 1; i <= 3; ++i) names.insert("menu_images/" + std::to_string(i) + ".png");
     for (int i = 1; i <= 4; ++i) names.insert("images/rank_" + std::to_string(i) + ".png");
     names.insert("images/font_SmokyGlass_Medium_Gold.png");

@@ -17,9 +17,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "controls/text_field.h"
 #include "e2e/service_probe.h"
 #include "e2e/wire_tap.h"
-#include "controls/text_field.h"
 #include "net/encoding.h"
 #include "net/player_key.h"
 #include "screens/cards_support.h"
@@ -69,9 +69,10 @@ struct OtherChild {
 // All fourteen score above a new player's 0 (the shipped level table is that of a player who has not
 // played), so the new player comes 15th, last, on the board's second page.
 constexpr OtherChild kOthers[] = {
-    {"Zoe", "NO", 8, "F", 9000},   {"Kai", "JP", 7, "M", 8600},   {"Yuki", "JP", 6, "F", 8200},  {"Omar", "EG", 8, "M", 7800},
-    {"Ines", "BR", 7, "F", 7400},  {"Tomas", "DE", 9, "M", 7000}, {"Leila", "FR", 6, "F", 6600}, {"Finn", "IE", 8, "M", 6200},
-    {"Maya", "IN", 7, "F", 5800},  {"Ravi", "IN", 9, "M", 5400},  {"Nora", "CA", 6, "F", 5000},  {"Jonas", "SE", 8, "M", 4000},
+    {"Zoe", "NO", 8, "F", 9000},   {"Kai", "JP", 7, "M", 8600},   {"Yuki", "JP", 6, "F", 8200},
+    {"Omar", "EG", 8, "M", 7800},  {"Ines", "BR", 7, "F", 7400},  {"Tomas", "DE", 9, "M", 7000},
+    {"Leila", "FR", 6, "F", 6600}, {"Finn", "IE", 8, "M", 6200},  {"Maya", "IN", 7, "F", 5800},
+    {"Ravi", "IN", 9, "M", 5400},  {"Nora", "CA", 6, "F", 5000},  {"Jonas", "SE", 8, "M", 4000},
     {"Elif", "TR", 7, "F", 3000},  {"Pablo", "MX", 5, "M", 2000},
 };
 constexpr int kPlayersOnBoard = static_cast<int>(std::size(kOthers)) + 1;
@@ -87,7 +88,9 @@ std::string otherKey(size_t n) {
 
 // ---- Small readers ---------------------------------------------------------------------------------------
 
-size_t countIn(const std::vector<std::string>& v, const std::string& s) { return static_cast<size_t>(std::count(v.begin(), v.end(), s)); }
+size_t countIn(const std::vector<std::string>& v, const std::string& s) {
+    return static_cast<size_t>(std::count(v.begin(), v.end(), s));
+}
 
 bool anyStartsWith(const std::vector<std::string>& v, const std::string& prefix) {
     return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
@@ -125,13 +128,16 @@ struct Spelling {
 
 // Cells are counted row by row from the top left; cell k of a grid of c columns and pitch p is centred
 // at (p * column - 20, 50 + p * row).
-const GridVisit kAnimalsVisit{"animals", kMenuAnimals, "scr_animals_list", 2, {100, 110}, "cat 貓", "images/animals/cat.png",
-                              "animals_sound/cat.mp3"};
+const GridVisit kAnimalsVisit{"animals",  kMenuAnimals, "scr_animals_list",       2,
+                              {100, 110}, "cat 貓",     "images/animals/cat.png", "animals_sound/cat.mp3"};
 const Spelling kSpellTheCat{'z', "cow 乳牛", "images/animals/cow.png", "animals_sound/cow.mp3"};
-const GridVisit kFruitVisit{"fruit", kMenuFruit, "scr_fruit_list", 1, {40, 110}, "apple 蘋果", "images/fruit/apple.png", nullptr};
-const GridVisit kFoodVisit{"food", kMenuFood, "scr_food_list", 2, {120, 120}, "egg 雞蛋", "images/food/egg.png", nullptr};
+const GridVisit kFruitVisit{"fruit",   kMenuFruit,   "scr_fruit_list",         1,
+                            {40, 110}, "apple 蘋果", "images/fruit/apple.png", nullptr};
+const GridVisit kFoodVisit{"food",     kMenuFood,  "scr_food_list",       2,
+                           {120, 120}, "egg 雞蛋", "images/food/egg.png", nullptr};
 
-// ---- The visit ---------------------------------------------------------------------------------------------
+// ---- The visit
+// ---------------------------------------------------------------------------------------------
 
 class ChildsVisit : public ::testing::Test {
 protected:
@@ -142,14 +148,17 @@ protected:
         probe_ = std::make_unique<ServiceProbe>(service_->baseUrl());
         for (size_t i = 0; i < std::size(kOthers); ++i) {
             const OtherChild& c = kOthers[i];
-            ASSERT_GT(probe_->addPlayer(c.name, c.country, c.age, c.gender, c.score, otherKey(i)), 0) << c.name;
+            ASSERT_GT(probe_->addPlayer(c.name, c.country, c.age, c.gender, c.score, otherKey(i)), 0)
+                << c.name;
         }
         wire_ = std::make_unique<WireTap>(service_->baseUrl());
         ASSERT_TRUE(wire_->ok());
         fs::copy_file(Harness::sourceDir() + "/assets/images/bg_star.jpg", camera_.path() + "/snapshot.jpg");
-        h_ = std::make_unique<Harness>(HarnessOptions{.fakeHttp = false, .rankingUrl = wire_->baseUrl(), .start = false});
+        h_ = std::make_unique<Harness>(
+            HarnessOptions{.fakeHttp = false, .rankingUrl = wire_->baseUrl(), .start = false});
         ASSERT_TRUE(h_->platform().ok()) << h_->platform().error();
-        h_->eng().scenes.setEventListener([this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
+        h_->eng().scenes.setEventListener(
+            [this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
     }
 
     Harness& h() { return *h_; }
@@ -158,7 +167,8 @@ protected:
         h_ = std::make_unique<Harness>(HarnessOptions{.fakeHttp = false, .rankingUrl = url, .start = false});
         ASSERT_TRUE(h_->platform().ok()) << h_->platform().error();
         events_.clear();
-        h_->eng().scenes.setEventListener([this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
+        h_->eng().scenes.setEventListener(
+            [this](const std::string& s, const std::string& e) { events_.push_back(s + " " + e); });
     }
     std::string doc(const std::string& file) const { return h_->documents() + "/" + file; }
     // The player record in playerinfo.json; an empty object when the file holds none.
@@ -166,13 +176,16 @@ protected:
         const json all = readJson(doc("playerinfo.json"));
         return all.is_array() && !all.empty() && all[0].is_object() ? all[0] : json::object();
     }
-    int menuCreations() const { return static_cast<int>(std::count(events_.begin(), events_.end(), "scene_play create")); }
+    int menuCreations() const {
+        return static_cast<int>(std::count(events_.begin(), events_.end(), "scene_play create"));
+    }
 
     // Runs frames (each 1/60 s of the app's time) until `done`, for at most `seconds` of real time: the
     // service answers in real time.
     template <class Pred>
     bool pumpUntil(Pred done, double seconds = 10) {
-        return wordlark::testing::pumpUntil(h(), done, std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
+        return wordlark::testing::pumpUntil(h(), done,
+                                            std::chrono::milliseconds(static_cast<long>(seconds * 1000)));
     }
 
     void tap(Spot s) { h().tap(s.x, s.y); }
@@ -225,8 +238,9 @@ protected:
         EXPECT_EQ(plays[0]->loops, engine::kLoopForever);
         EXPECT_EQ(plays[0]->fadeInMs, 5000);
         expectMusicPlaying("at start-up");
-        for (const char* button : {"button/btn_animal.png", "button/btn_fruit.png", "button/btn_food.png", "button/btn_olympic_en.png",
-                                   "button/btn_player.png", "images/sound_on.png"})
+        for (const char* button :
+             {"button/btn_animal.png", "button/btn_fruit.png", "button/btn_food.png",
+              "button/btn_olympic_en.png", "button/btn_player.png", "images/sound_on.png"})
             EXPECT_TRUE(h().shows(button)) << button;
     }
 
@@ -293,7 +307,8 @@ protected:
     // The spelling exercise of the card built at `builtAt`: one wrong key, then the word; the completion
     // sequence speaks it, lets the animal cry, and moves on to the next card, from which home leads back
     // to the grid once that card is ready.
-    void spell(const CategoryDescriptor& category, const std::string& word, double builtAt, const Spelling& s) {
+    void spell(const CategoryDescriptor& category, const std::string& word, double builtAt,
+               const Spelling& s) {
         const int n = static_cast<int>(word.size());
         runUntil(h(), builtAt, exerciseAt(n) + 2 * Harness::kFrameMs);
         ASSERT_TRUE(h().shows(keyPicture('a'))) << "the keyboard is up";
@@ -329,7 +344,8 @@ protected:
         EXPECT_EQ(countIn(h().sounds(mark), s.nextCry), 1u) << "the next animal cries as its card comes";
 
         ASSERT_NO_FATAL_FAILURE(tapIgnored(kCardHome, "the next card is not ready yet"));
-        runUntil(h(), movedAt, wordSpokenAt(static_cast<int>(wordOf(s.nextPicture).size())) + 2 * Harness::kFrameMs);
+        runUntil(h(), movedAt,
+                 wordSpokenAt(static_cast<int>(wordOf(s.nextPicture).size())) + 2 * Harness::kFrameMs);
         ASSERT_NO_FATAL_FAILURE(tapTo(kCardHome, category.home_screen));
     }
 
@@ -341,11 +357,13 @@ protected:
         const size_t lists = h().consoleCount("total player:" + std::to_string(kPlayersOnBoard));
         ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
         ASSERT_TRUE(pumpUntil([&] {
-            return h().consoleCount("saved!") > saved && h().consoleCount("total player:" + std::to_string(kPlayersOnBoard)) > lists &&
+            return h().consoleCount("saved!") > saved &&
+                   h().consoleCount("total player:" + std::to_string(kPlayersOnBoard)) > lists &&
                    h().eng().http.inFlight() == 0;
         })) << "the hub's requests were not all answered";
         EXPECT_TRUE(h().consoleHas(" Player rank :" + std::string(kNewPlayerRank)));
-        EXPECT_EQ(h().app().myapp.ranking_data.size(), static_cast<size_t>(kPlayersOnBoard)) << "the service's list replaced the cached one";
+        EXPECT_EQ(h().app().myapp.ranking_data.size(), static_cast<size_t>(kPlayersOnBoard))
+            << "the service's list replaced the cached one";
         EXPECT_EQ(statusText(W - 44), kNewPlayerRank) << "the rank on the bottom bar";
         EXPECT_EQ(statusText(92), "Level:" + std::to_string(kLevelReached));
         EXPECT_NE(h().findText("Score:" + std::to_string(kLevelTableScore)), nullptr);
@@ -380,9 +398,10 @@ protected:
         EXPECT_EQ(reg[0].header(kPlayerKeyHeader).value_or(""), key_);
         EXPECT_EQ(WireTap::queryValue(reg[0].target, "playername"), percentEncode(base64Encode("Wordlark")));
         // The service knows this key as that player: registering again with it gives the same id back.
-        const ServiceAnswer again = probe_->get("player_insert.php?flag=1&playername=" + percentEncode(base64Encode("Wordlark")) +
-                                                    "&country=" + percentEncode(base64Encode("US")) + "&age=0&gender=M",
-                                                key_);
+        const ServiceAnswer again =
+            probe_->get("player_insert.php?flag=1&playername=" + percentEncode(base64Encode("Wordlark")) +
+                            "&country=" + percentEncode(base64Encode("US")) + "&age=0&gender=M",
+                        key_);
         EXPECT_EQ(again.body, std::to_string(id_));
 
         // The level summary went in: the service ranks the player 15th of 15 with the level table's score.
@@ -454,13 +473,16 @@ protected:
     std::vector<engine::ImageButton*> quizPictures() {
         std::vector<engine::ImageButton*> out;
         h().eng().stage.overlay->forEach([&](engine::DisplayObject& o) {
-            if (auto* b = dynamic_cast<engine::ImageButton*>(&o); b && !b->name.empty() && b->effectivelyVisible()) out.push_back(b);
+            if (auto* b = dynamic_cast<engine::ImageButton*>(&o);
+                b && !b->name.empty() && b->effectivelyVisible())
+                out.push_back(b);
         });
         return out;
     }
     std::string shownWord() {
         for (auto* t : h().allTexts())
-            if (!t->text().empty() && t->text().back() == '?') return t->text().substr(0, t->text().size() - 1);
+            if (!t->text().empty() && t->text().back() == '?')
+                return t->text().substr(0, t->text().size() - 1);
         return {};
     }
     void answer(bool right) {
@@ -619,7 +641,8 @@ protected:
         EXPECT_EQ(record.value("connected", false), true);
         EXPECT_EQ(record.value("mysql_player_id", 0LL), id_);
         h().release(kProfileSave.x, kProfileSave.y);
-        ASSERT_TRUE(pumpUntil([&] { return profileUpdates().size() > updates && h().eng().http.inFlight() == 0; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return profileUpdates().size() > updates && h().eng().http.inFlight() == 0; }));
         const auto sent = profileUpdates();
         ASSERT_EQ(sent.size(), updates + 1) << "one profile update per Save";
         const std::string& target = sent.back().target;
@@ -649,7 +672,8 @@ protected:
         ASSERT_TRUE(fs::exists(doc(photo))) << "the photo is stored at once";
         h().release(kCamera.x, kCamera.y);
         EXPECT_EQ(h().consoleCount("Start Camera Capture"), starts + 2) << "one line per touch event";
-        ASSERT_TRUE(pumpUntil([&] { return h().consoleHas("upload complete!") && h().eng().http.inFlight() == 0; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return h().consoleHas("upload complete!") && h().eng().http.inFlight() == 0; }));
 
         const std::string bytes = readFile(doc(photo));
         ASSERT_GT(bytes.size(), 4u);
@@ -661,10 +685,12 @@ protected:
         ASSERT_EQ(uploads.size(), 1u);
         EXPECT_EQ(uploads[0].method, "POST");
         EXPECT_EQ(uploads[0].header(kPlayerKeyHeader).value_or(""), key_);
-        EXPECT_EQ(uploads[0].body, "image_file=" + percentEncode(base64Encode(bytes)) + "&image_filename=" + photo);
+        EXPECT_EQ(uploads[0].body,
+                  "image_file=" + percentEncode(base64Encode(bytes)) + "&image_filename=" + photo);
         const auto updates = profileUpdates();
         ASSERT_FALSE(updates.empty());
-        EXPECT_EQ(WireTap::queryValue(updates.back().target, "withphoto"), "1") << "the update after the photo";
+        EXPECT_EQ(WireTap::queryValue(updates.back().target, "withphoto"), "1")
+            << "the update after the photo";
 
         const ServiceAnswer mine = probe_->get(photo, key_);
         EXPECT_EQ(mine.status, 200);
@@ -688,7 +714,8 @@ protected:
         const int creations = menuCreations();
         ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
         EXPECT_EQ(menuCreations(), creations + 1) << "the profile discarded the menu; it is made anew";
-        EXPECT_EQ(h().app().myapp.playerinfo[0].value("playername", ""), "Lily") << "the new menu read the saved record";
+        EXPECT_EQ(h().app().myapp.playerinfo[0].value("playername", ""), "Lily")
+            << "the new menu read the saved record";
         expectMusicPlaying("at the end of the visit");
     }
 
@@ -699,7 +726,8 @@ protected:
         EXPECT_EQ(wire_->unanswered(), 0);
         size_t named = 0;
         for (const auto& r : all) {
-            const bool anonymous = r.target.rfind("/player_rank.php", 0) == 0 || r.target.rfind("/ranking_all.php", 0) == 0;
+            const bool anonymous =
+                r.target.rfind("/player_rank.php", 0) == 0 || r.target.rfind("/ranking_all.php", 0) == 0;
             if (anonymous) {
                 EXPECT_FALSE(r.header(kPlayerKeyHeader).has_value()) << r.target;
             } else {
@@ -716,7 +744,8 @@ protected:
         EXPECT_EQ(profileUpdates().size(), 3u);
         EXPECT_EQ(named, 1u + 3u + 3u + 1u);
         EXPECT_EQ(all.size(), named + 6u);
-        for (const auto& line : h().console()) EXPECT_EQ(line.find(key_), std::string::npos) << "the key never reaches the console";
+        for (const auto& line : h().console())
+            EXPECT_EQ(line.find(key_), std::string::npos) << "the key never reaches the console";
     }
 
     std::unique_ptr<RankdService> service_;
@@ -798,7 +827,8 @@ TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
     EXPECT_EQ(statusText(W - 44), "-");
     ASSERT_NO_FATAL_FAILURE(roundEndingByLives());
     EXPECT_EQ(storedRecord().value("playername", ""), "Lily");
-    EXPECT_TRUE(probe_->rankingList().size() == static_cast<size_t>(kPlayersOnBoard - 1)) << "nothing reached the service";
+    EXPECT_TRUE(probe_->rankingList().size() == static_cast<size_t>(kPlayersOnBoard - 1))
+        << "nothing reached the service";
 
     // The service is back.
     line.setDown(false);
@@ -806,7 +836,8 @@ TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
     EXPECT_EQ(triedOffline, 2u) << "the Save and the first hub visit each tried once";
     ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
     ASSERT_TRUE(pumpUntil([&] {
-        return h().consoleHas("total player:" + std::to_string(kPlayersOnBoard)) && h().eng().http.inFlight() == 0;
+        return h().consoleHas("total player:" + std::to_string(kPlayersOnBoard)) &&
+               h().eng().http.inFlight() == 0;
     }));
     const auto registrations = line.requestsTo("player_insert.php?flag=1");
     ASSERT_EQ(registrations.size(), triedOffline + 1) << "one registration";

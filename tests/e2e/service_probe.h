@@ -63,11 +63,12 @@ public:
     }
 
     // Another child: registered under `key` with a total score; the id, or 0 when the service refused.
-    long long addPlayer(const std::string& name, const std::string& country, int age, const std::string& gender,
-                        long long totalScore, const std::string& key) {
-        const ServiceAnswer reg = get("player_insert.php?flag=1&playername=" + encoded(name) + "&country=" + encoded(country) +
-                                          "&age=" + std::to_string(age) + "&gender=" + gender,
-                                      key);
+    long long addPlayer(const std::string& name, const std::string& country, int age,
+                        const std::string& gender, long long totalScore, const std::string& key) {
+        const ServiceAnswer reg =
+            get("player_insert.php?flag=1&playername=" + encoded(name) + "&country=" + encoded(country) +
+                    "&age=" + std::to_string(age) + "&gender=" + gender,
+                key);
         if (!reg.answered || reg.status != 200) return 0;
         const long long id = std::strtoll(reg.body.c_str(), nullptr, 10);
         if (id <= 0) return 0;

@@ -5,8 +5,8 @@
 // What the service does with a request can only be seen in its later answers; what the app sent (the
 // photo flag of a profile update, the key on each request) can only be seen here.
 #include <atomic>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/service_probe.h"
@@ -44,7 +44,8 @@ public:
             if (end == std::string::npos) end = target.size();
             const std::string pair = target.substr(at, end - at);
             const auto eq = pair.find('=');
-            if (pair.substr(0, eq) == key) return eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+            if (pair.substr(0, eq) == key)
+                return eq == std::string::npos ? std::string() : pair.substr(eq + 1);
             at = end + 1;
         }
         return "(absent)";

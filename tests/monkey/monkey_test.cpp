@@ -42,14 +42,17 @@ double minutesPerSeed() {
     return m > 0 ? m : 2.0;
 }
 
-const std::set<std::string> kScreens = {"scene_play",      "scr_animals_list", "scr_fruit_list",  "scr_food_list",
-                                        "scr_vocabulary",  "scr_voc_olympic",  "scr_match_photo", "scr_playerinfo"};
+const std::set<std::string> kScreens = {"scene_play",      "scr_animals_list", "scr_fruit_list",
+                                        "scr_food_list",   "scr_vocabulary",   "scr_voc_olympic",
+                                        "scr_match_photo", "scr_playerinfo"};
 
 // Runs one seed; returns the screens reached and the peaks per screen.
 std::map<std::string, Peaks> runSeed(unsigned seed, double minutes, std::set<std::string>& reached) {
     Harness h{HarnessOptions{.seed = seed}};
     // The ranking service answers every request with a network failure, at once.
-    h.http().responder = [](const engine::HttpRequest&) { return std::optional<engine::HttpAnswer>(engine::HttpAnswer{true, 0, "", "down"}); };
+    h.http().responder = [](const engine::HttpRequest&) {
+        return std::optional<engine::HttpAnswer>(engine::HttpAnswer{true, 0, "", "down"});
+    };
     std::mt19937 rng(seed);
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
     const float W = h.app().W(), H = h.app().H();
@@ -81,7 +84,8 @@ std::map<std::string, Peaks> runSeed(unsigned seed, double minutes, std::set<std
             h.eng().scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
         } else if (action < 92 && screen == "scene_play") {
             // Round robin over the menu's destinations, so each gets visits in a short run too.
-            static const char* kTargets[] = {"scr_animals_list", "scr_fruit_list", "scr_food_list", "scr_voc_olympic", "scr_playerinfo"};
+            static const char* kTargets[] = {"scr_animals_list", "scr_fruit_list", "scr_food_list",
+                                             "scr_voc_olympic", "scr_playerinfo"};
             h.eng().scenes.gotoScene(kTargets[nextTarget++ % 5], {engine::Transition::SlideLeft, 100, {}});
         } else if (action < 94) {
             h.platform().draw();  // drawing runs under the sanitizers too, and loads the textures
@@ -98,15 +102,17 @@ std::map<std::string, Peaks> runSeed(unsigned seed, double minutes, std::set<std
 TEST(Monkey, SeededRandomUseStaysBoundedAndReachesEveryScreen) {
     double minutes = minutesPerSeed();
     for (unsigned seed : {11u, 23u, 47u}) {
-        SCOPED_TRACE("monkey seed " + std::to_string(seed) + " (replay: WORDLARK_MONKEY_SEED=" + std::to_string(seed) + ")");
-        if (const char* only = std::getenv("WORDLARK_MONKEY_SEED"); only && std::to_string(seed) != only) continue;
+        SCOPED_TRACE("monkey seed " + std::to_string(seed) +
+                     " (replay: WORDLARK_MONKEY_SEED=" + std::to_string(seed) + ")");
+        if (const char* only = std::getenv("WORDLARK_MONKEY_SEED"); only && std::to_string(seed) != only)
+            continue;
         std::set<std::string> reached;
         auto peaks = runSeed(seed, minutes, reached);
         std::cout << "monkey seed " << seed << " (" << minutes << " virtual min): peaks per screen\n";
         std::cout << "  screen            objects timers tweens emitters particles textures sounds\n";
         for (const auto& [screen, p] : peaks) {
-            std::printf("  %-17s %7zu %6zu %6zu %8zu %9zu %8zu %6zu\n", screen.c_str(), p.objects, p.timers, p.tweens, p.emitters,
-                        p.particles, p.textures, p.sounds);
+            std::printf("  %-17s %7zu %6zu %6zu %8zu %9zu %8zu %6zu\n", screen.c_str(), p.objects, p.timers,
+                        p.tweens, p.emitters, p.particles, p.textures, p.sounds);
             EXPECT_LT(p.objects, 3000u) << screen;
             EXPECT_LT(p.timers, 400u) << screen;
             EXPECT_LT(p.tweens, 400u) << screen;
@@ -115,6 +121,7 @@ TEST(Monkey, SeededRandomUseStaysBoundedAndReachesEveryScreen) {
             EXPECT_LT(p.textures, 1500u) << screen;
             EXPECT_LT(p.sounds, 400u) << screen;
         }
-        for (const auto& s : kScreens) EXPECT_TRUE(reached.count(s)) << "never reached " << s << " with seed " << seed;
+        for (const auto& s : kScreens)
+            EXPECT_TRUE(reached.count(s)) << "never reached " << s << " with seed " << seed;
     }
 }

@@ -23,7 +23,8 @@ struct HouseRun {
     std::unique_ptr<Platform> platform;
     std::vector<engine::AdEvent> events;
 
-    explicit HouseRun(bool testMode = false, std::string resources = Harness::sourceDir() + "/assets", bool adsEnabled = true) {
+    explicit HouseRun(bool testMode = false, std::string resources = Harness::sourceDir() + "/assets",
+                      bool adsEnabled = true) {
         PlatformOptions po;
         po.headless = true;
         po.system.model = "Desktop";
@@ -49,7 +50,9 @@ struct HouseRun {
     void frames(int n) {
         for (int i = 0; i < n; ++i) platform->frame(Harness::kFrameMs);
     }
-    void touch(engine::TouchPhase p, float x, float y) { platform->frame(Harness::kFrameMs, {{p, x, y, x, y, 0}}); }
+    void touch(engine::TouchPhase p, float x, float y) {
+        platform->frame(Harness::kFrameMs, {{p, x, y, x, y, 0}});
+    }
     void tap(float x, float y) {
         touch(engine::TouchPhase::Began, x, y);
         touch(engine::TouchPhase::Ended, x, y);
@@ -90,7 +93,8 @@ TEST(HouseAds, InitThenTheBannerLoadsAFewFramesLaterAndStaysAtTheTopOverEveryScr
     EXPECT_TRUE(run.ads().isLoaded("banner"));
     EXPECT_TRUE(run.ads().isLoaded("interstitial"));
     EXPECT_EQ(run.phases("banner"), (std::vector<std::string>{"loaded", "shown"}));
-    EXPECT_EQ(run.phases("interstitial"), (std::vector<std::string>{"loaded"}));  // shown only by the menu's rule
+    EXPECT_EQ(run.phases("interstitial"),
+              (std::vector<std::string>{"loaded"}));  // shown only by the menu's rule
     auto* banner = run.inAdverts(kBanner);
     ASSERT_NE(banner, nullptr);
     EXPECT_FLOAT_EQ(banner->width, 320);
@@ -142,8 +146,8 @@ TEST(HouseAds, TheInterstitialCoversTheAppSwallowsTouchesAndClosesWithItsButton)
     EXPECT_EQ(layers.back().get(), picture->parent());
 
     // The menu's buttons and toggle under the backdrop get nothing: neither inside nor outside the advert.
-    run.tap(W - 60, H - 40);                  // the sound toggle, outside the advert picture
-    run.tap(W / 2, H / 2 + 70);               // the quiz-hub button, under the advert picture
+    run.tap(W - 60, H - 40);     // the sound toggle, outside the advert picture
+    run.tap(W / 2, H / 2 + 70);  // the quiz-hub button, under the advert picture
     run.frames(20);
     EXPECT_EQ(run.eng().scenes.currentName(), "scene_play");
     EXPECT_FALSE(run.eng().audio.paused(1));
@@ -320,7 +324,8 @@ TEST(HouseAds, TheInterstitialTakesTheKeyboardFromTheScreenUnderIt) {
     ASSERT_EQ(run.eng().scenes.currentName(), "scr_playerinfo");
     run.tap(150, 180);  // the name field
     run.platform->key({engine::KeyEvent::Kind::Text, "", "Ann"});
-    ASSERT_TRUE(run.consoleHas("name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""));
+    ASSERT_TRUE(run.consoleHas(
+        "name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""));
 
     if (!run.ads().isLoaded("interstitial")) run.frames(HouseAds::kLoadFrames + 1);
     run.ads().show("interstitial");
@@ -332,12 +337,15 @@ TEST(HouseAds, TheInterstitialTakesTheKeyboardFromTheScreenUnderIt) {
     std::vector<std::string> edits;
     for (const auto& line : run.eng().console.lines())
         if (line.rfind("name field edit:", 0) == 0) edits.push_back(line);
-    EXPECT_EQ(edits, (std::vector<std::string>{"name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""}));
+    EXPECT_EQ(edits,
+              (std::vector<std::string>{
+                  "name field edit: new characters \"Ann\", old text \"\", start position 0, text \"Ann\""}));
 
     // Closed, the keyboard types into the field again.
     run.ads().closeInterstitial();
     run.frames(2);
     ASSERT_FALSE(run.ads().interstitialShowing());
     run.platform->key({engine::KeyEvent::Kind::Text, "", "e"});
-    EXPECT_TRUE(run.consoleHas("name field edit: new characters \"e\", old text \"Ann\", start position 3, text \"Anne\""));
+    EXPECT_TRUE(run.consoleHas(
+        "name field edit: new characters \"e\", old text \"Ann\", start position 3, text \"Anne\""));
 }

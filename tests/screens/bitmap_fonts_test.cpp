@@ -28,7 +28,8 @@ TEST(AppBitmapFont, Font1HasEveryCharacterWithItsOffsets) {
         char32_t c;
         float data, shift;
     } cases[] = {{U':', 7, 4}, {U',', 15, 14}, {U'.', 14, 15}, {U'\'', 4, -4}, {U'_', 21, 14}, {U'0', 0, 0}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(font->glyphs.at(c.c).yoffset, c.data + c.shift) << static_cast<char>(c.c);
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(font->glyphs.at(c.c).yoffset, c.data + c.shift) << static_cast<char>(c.c);
 }
 
 TEST(AppBitmapFont, MissingOrBadLayoutIsOneConsoleLineAndTextsStillWork) {
@@ -38,7 +39,8 @@ TEST(AppBitmapFont, MissingOrBadLayoutIsOneConsoleLineAndTextsStillWork) {
     } cases[] = {
         {nullptr, "bitmap font FONT1: cannot read font_SmokyGlass_Medium_Gold.json"},
         {"{\"glyphs\": [", "bitmap font FONT1: font_SmokyGlass_Medium_Gold.json: layout data is not JSON"},
-        {"{\"glyphs\": []}", "bitmap font FONT1: font_SmokyGlass_Medium_Gold.json: layout data has no glyphs"},
+        {"{\"glyphs\": []}",
+         "bitmap font FONT1: font_SmokyGlass_Medium_Gold.json: layout data has no glyphs"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -83,11 +85,12 @@ TEST(AppBitmapFontPicture, Font1Texts) {
     const Rgba background{38, 89, 140, 255};
     // A band of content units across the picture, in pixels.
     auto unlikeInBand = [&](float top, float bottom) {
-        return shot.countUnlike(background, 0, static_cast<int>(top * area.scale + area.offsetY), area.pixelWidth,
-                                static_cast<int>(bottom * area.scale + area.offsetY));
+        return shot.countUnlike(background, 0, static_cast<int>(top * area.scale + area.offsetY),
+                                area.pixelWidth, static_cast<int>(bottom * area.scale + area.offsetY));
     };
     EXPECT_EQ(unlikeInBand(0, 40), 0) << "nothing above the first text";
-    for (float line : {100.0f, 180.0f, 260.0f, 340.0f, 430.0f}) EXPECT_GT(unlikeInBand(line - 8, line + 8), 200) << "glyphs at " << line;
+    for (float line : {100.0f, 180.0f, 260.0f, 340.0f, 430.0f})
+        EXPECT_GT(unlikeInBand(line - 8, line + 8), 200) << "glyphs at " << line;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +45,8 @@ struct CardsResources {
         if (content.fruit.is_null()) content.fruit = generatedList("fru", content.fruitCount, false);
         if (content.food.is_null()) content.food = generatedList("foo", content.foodCount, false);
         path = writeResourceFixture(dir.path() + "/res", content);
-        for (const char* m : {"music/Day_With_Kate_060_sec_mp3.mp3", "music/claphand.mp3", "music/bad.mp3"}) touchFile(path + "/" + m);
+        for (const char* m : {"music/Day_With_Kate_060_sec_mp3.mp3", "music/claphand.mp3", "music/bad.mp3"})
+            touchFile(path + "/" + m);
         for (char c = 'a'; c <= 'z'; ++c) touchFile(path + "/" + letterSoundFile(c));
         const std::pair<const char*, const nlohmann::json*> lists[] = {
             {"animals", &content.animals}, {"fruits", &content.fruit}, {"food", &content.food}};
@@ -68,7 +69,8 @@ constexpr double kCrossFadeMs = 250;
 inline double openCard(Harness& h, const std::string& cate, int position) {
     h.app().myapp.img_index = position;
     double t0 = h.now();
-    h.eng().scenes.gotoScene("scr_vocabulary", {engine::Transition::CrossFade, kCrossFadeMs, toParams(*descriptorFor(cate))});
+    h.eng().scenes.gotoScene("scr_vocabulary",
+                             {engine::Transition::CrossFade, kCrossFadeMs, toParams(*descriptorFor(cate))});
     return t0;
 }
 
@@ -93,7 +95,8 @@ inline std::string cardTitle(Harness& h) {
     for (const auto& o : h.eng().stage.overlay->children()) {
         if (!o->isGroup()) continue;
         for (const auto& c : static_cast<engine::Group&>(*o).children())
-            if (auto* t = dynamic_cast<engine::Text*>(c.get()); t && t->text().find(' ') != std::string::npos) return t->text();
+            if (auto* t = dynamic_cast<engine::Text*>(c.get()); t && t->text().find(' ') != std::string::npos)
+                return t->text();
     }
     return {};
 }
@@ -121,6 +124,8 @@ inline size_t countOf(const std::vector<std::string>& v, const std::string& s) {
 }
 
 // Key j of the on-screen keyboard (1 "a" .. 26 "z").
-inline std::string keyPicture(char letter) { return "images/keyboard/" + std::to_string(letter - 'a' + 1) + ".png"; }
+inline std::string keyPicture(char letter) {
+    return "images/keyboard/" + std::to_string(letter - 'a' + 1) + ".png";
+}
 
 }  // namespace wordlark::testing

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <thread>
 
-#include "support/fixtures.h"
 #include "support/files.h"
+#include "support/fixtures.h"
 #include "support/harness.h"
-#include "support/pump.h"
 #include "support/net/loopback_stub.h"
+#include "support/pump.h"
 
 using namespace wordlark;
 using namespace wordlark::testing;
@@ -24,7 +24,8 @@ namespace {
 // The app still works: every menu destination opens and the menu comes back.
 void expectUsable(Harness& h) {
     ASSERT_TRUE(h.waitForScene("scene_play"));
-    for (const char* screen : {"scr_animals_list", "scr_fruit_list", "scr_food_list", "scr_voc_olympic", "scr_playerinfo"}) {
+    for (const char* screen :
+         {"scr_animals_list", "scr_fruit_list", "scr_food_list", "scr_voc_olympic", "scr_playerinfo"}) {
         h.eng().scenes.gotoScene(screen, {engine::Transition::SlideLeft, 100, {}});
         EXPECT_TRUE(h.waitForScene(screen)) << screen;
         h.advance(500);
@@ -52,8 +53,12 @@ TEST(FaultMatrix, DocumentsFolderThatCannotBeWritten) {
     EXPECT_FALSE(h.app().myapp.db.isOpen());
     expectUsable(h);
     // The quiz without its database ends at once, and its home button works.
-    h.eng().scenes.gotoScene("scr_match_photo", {engine::Transition::CrossFade, 250, {{"cate_type", "animals"},
-        {"home_screen", "scr_animals_list"}, {"image_path", "images/animals/"}, {"sound_path", "english/animal/"}}});
+    h.eng().scenes.gotoScene("scr_match_photo", {engine::Transition::CrossFade,
+                                                 250,
+                                                 {{"cate_type", "animals"},
+                                                  {"home_screen", "scr_animals_list"},
+                                                  {"image_path", "images/animals/"},
+                                                  {"sound_path", "english/animal/"}}});
     ASSERT_TRUE(h.waitForScene("scr_match_photo"));
     h.advance(500);
     h.tapPicture("button/btn_home.png");
@@ -70,7 +75,8 @@ TEST(FaultMatrix, EveryWorkingCopyDamagedAtOnce) {
     for (const char* f : {"playerinfo.json", "levels.json", "ranking_data.json", "voc.sqlite"})
         EXPECT_TRUE(h.consoleHasPrefix(std::string(f) + " in the documents folder is")) << f;
     EXPECT_TRUE(h.app().myapp.db.isOpen());
-    EXPECT_EQ(h.app().myapp.ranking_data.size(), json::parse(readFile(h.resources() + "/ranking_data.json")).size());
+    EXPECT_EQ(h.app().myapp.ranking_data.size(),
+              json::parse(readFile(h.resources() + "/ranking_data.json")).size());
     expectUsable(h);
 }
 
@@ -98,13 +104,30 @@ TEST(FaultMatrix, RankingServiceFaults) {
         const char* expectedLine;
     } cases[] = {
         {"down", {}, "Network error!"},
-        {"hangs past the time-out", [](const StubRequest&) { StubReply r; r.hold = true; return r; }, "Network error!"},
-        {"HTML error pages", [](const StubRequest&) { return StubReply{500, "<html><body>Internal Server Error</body></html>", "text/html"}; },
+        {"hangs past the time-out",
+         [](const StubRequest&) {
+             StubReply r;
+             r.hold = true;
+             return r;
+         },
+         "Network error!"},
+        {"HTML error pages",
+         [](const StubRequest&) {
+             return StubReply{500, "<html><body>Internal Server Error</body></html>", "text/html"};
+         },
          "ranking list answer is not a JSON array; the list is kept"},
-        {"huge bodies", [](const StubRequest&) { return StubReply{200, std::string(20u << 20, '['), "application/json"}; }, "Network error!"},
-        {"malformed JSON", [](const StubRequest& q) {
-             return StubReply{200, q.target.find("ranking_all") != std::string::npos ? "[{\"playername\": " : "3", "application/json"};
-         }, "ranking list answer is not a JSON array; the list is kept"},
+        {"huge bodies",
+         [](const StubRequest&) {
+             return StubReply{200, std::string(20u << 20, '['), "application/json"};
+         },
+         "Network error!"},
+        {"malformed JSON",
+         [](const StubRequest& q) {
+             return StubReply{200,
+                              q.target.find("ranking_all") != std::string::npos ? "[{\"playername\": " : "3",
+                              "application/json"};
+         },
+         "ranking list answer is not a JSON array; the list is kept"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,7 +147,8 @@ TEST(FaultMatrix, RankingServiceFaults) {
         size_t rows = h.app().myapp.ranking_data.size();
         h.eng().scenes.gotoScene("scr_voc_olympic", {engine::Transition::SlideLeft, 100, {}});
         ASSERT_TRUE(h.waitForScene("scr_voc_olympic"));
-        EXPECT_TRUE(pumpUntil(h, [&] { return h.consoleHas(c.expectedLine) && h.eng().http.inFlight() == 0; }))
+        EXPECT_TRUE(
+            pumpUntil(h, [&] { return h.consoleHas(c.expectedLine) && h.eng().http.inFlight() == 0; }))
             << "no line '" << c.expectedLine << "'";
         EXPECT_EQ(h.app().myapp.ranking_data.size(), rows);
         EXPECT_EQ(json::parse(readFile(docs.path() + "/playerinfo.json")), kSavedRecord);

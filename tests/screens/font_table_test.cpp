@@ -16,9 +16,12 @@ TEST(AppFontTable, FontNamesAndChineseFormsPickTheirFaces) {
         const char* name;
         const char* file;
     } names[] = {
-        {"system", "fonts/regular.ttf"},        {"HelveticaNeue", "fonts/bold.ttf"},
-        {"Droid Sans Bold", "fonts/bold.ttf"},  {"FONT_BOLD", "fonts/bold.ttf"},
-        {"Something bold", "fonts/bold.ttf"},   {"HelveticaNeue-Light", "fonts/regular.ttf"},
+        {"system", "fonts/regular.ttf"},
+        {"HelveticaNeue", "fonts/bold.ttf"},
+        {"Droid Sans Bold", "fonts/bold.ttf"},
+        {"FONT_BOLD", "fonts/bold.ttf"},
+        {"Something bold", "fonts/bold.ttf"},
+        {"HelveticaNeue-Light", "fonts/regular.ttf"},
         {"", "fonts/regular.ttf"},
     };
     for (const auto& c : names) EXPECT_EQ(table.faceFor(c.name).file, c.file) << c.name;
@@ -26,7 +29,10 @@ TEST(AppFontTable, FontNamesAndChineseFormsPickTheirFaces) {
         const char* form;
         const char* file;
     } forms[] = {
-        {"zh-Hant", "fonts/cjk_tc.otf"}, {"zh-Hans", "fonts/cjk_sc.otf"}, {"en", "fonts/cjk_tc.otf"}, {"", "fonts/cjk_tc.otf"},
+        {"zh-Hant", "fonts/cjk_tc.otf"},
+        {"zh-Hans", "fonts/cjk_sc.otf"},
+        {"en", "fonts/cjk_tc.otf"},
+        {"", "fonts/cjk_tc.otf"},
     };
     for (const auto& c : forms) EXPECT_EQ(table.cjkFor(c.form).file, c.file) << c.form;
     // Players' names in further scripts: Thai, then Arabic, shaped right to left, from the bundled faces;
@@ -41,7 +47,8 @@ TEST(AppFontTable, FontNamesAndChineseFormsPickTheirFaces) {
         if (face.family == "Noto Sans CJK SC") {
             EXPECT_TRUE(table.servesForm(face, "zh-Hans"));
             EXPECT_FALSE(table.servesForm(face, "zh-Hant"));
-            EXPECT_FALSE(table.servesForm(face, "en")) << "an interface without a form takes the default form";
+            EXPECT_FALSE(table.servesForm(face, "en"))
+                << "an interface without a form takes the default form";
         }
         if (face.family == "Noto Sans CJK TC") {
             EXPECT_TRUE(table.servesForm(face, "en"));
@@ -74,7 +81,8 @@ TEST(RendererFontTable, TheChainOfFacesDrawsWhatTheTextsOwnFaceLacks) {
     engine::FontTable noChain = app;
     noChain.fallbacks.clear();
     r.setFonts(noChain);
-    EXPECT_NE(r.measureText(style, thai).w, thaiThroughChain.w) << "without the Thai face the name is drawn otherwise";
+    EXPECT_NE(r.measureText(style, thai).w, thaiThroughChain.w)
+        << "without the Thai face the name is drawn otherwise";
     const float snowmanWithout = r.measureText(style, snowman).w;
 
     // A system face at the end of the chain, found by family name, draws the character as it alone would.

@@ -121,7 +121,8 @@ TEST_F(Grids, OnlyAnimalsWhoseSoundIsTrueCry) {
         SCOPED_TRACE(std::string(c.scene) + " cell " + std::to_string(c.cell));
         Harness h{{.resourceDir = res.path}};
         openGrid(h, c.scene);
-        const GridCase& g = *std::find_if(std::begin(kGrids), std::end(kGrids), [&](const auto& x) { return c.scene == std::string(x.scene); });
+        const GridCase& g = *std::find_if(std::begin(kGrids), std::end(kGrids),
+                                          [&](const auto& x) { return c.scene == std::string(x.scene); });
         size_t mark = h.soundMark();
         auto p = cellCentre(g, c.cell);
         h.tap(p.x, p.y);

@@ -15,7 +15,8 @@ namespace wordlark::testing {
 
 struct PlayerFiles {
     nlohmann::json playerinfo = nlohmann::json::array({nlohmann::json{{"connected", false}}});
-    nlohmann::json levels = nlohmann::json::array({{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
+    nlohmann::json levels = nlohmann::json::array(
+        {{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
     nlohmann::json ranking = nlohmann::json::array();
 };
 
@@ -23,20 +24,27 @@ struct PlayerFiles {
 inline nlohmann::json rankingRows(int count) {
     nlohmann::json rows = nlohmann::json::array();
     for (int i = 1; i <= count; ++i)
-        rows.push_back({{"playername", "Player" + std::to_string(i)}, {"country", "TW"}, {"country_name", "Taiwan"},
-                        {"gender", i % 2 ? "M" : "F"}, {"age", 5 + i % 6}, {"total_score", 5000 - 100 * i}});
+        rows.push_back({{"playername", "Player" + std::to_string(i)},
+                        {"country", "TW"},
+                        {"country_name", "Taiwan"},
+                        {"gender", i % 2 ? "M" : "F"},
+                        {"age", 5 + i % 6},
+                        {"total_score", 5000 - 100 * i}});
     return rows;
 }
 
-inline nlohmann::json connectedRecord(long long id, const std::string& name = "Mia", const std::string& gender = "F", int age = 7) {
-    return {{"connected", true}, {"playername", name}, {"country", "TW"}, {"city", "Taipei"},  {"age", age},
-            {"gender", gender},  {"mysql_player_id", id}, {"playerid", id},  {"rank_position", 0}};
+inline nlohmann::json connectedRecord(long long id, const std::string& name = "Mia",
+                                      const std::string& gender = "F", int age = 7) {
+    return {{"connected", true},     {"playername", name}, {"country", "TW"},
+            {"city", "Taipei"},      {"age", age},         {"gender", gender},
+            {"mysql_player_id", id}, {"playerid", id},     {"rank_position", 0}};
 }
 
 // Boots the app with `files` in a documents folder that outlives the harness (so a test can restart).
 class PlayerFilesApp {
 public:
-    explicit PlayerFilesApp(const PlayerFiles& files, HarnessOptions options = {}, const std::string& documents = {})
+    explicit PlayerFilesApp(const PlayerFiles& files, HarnessOptions options = {},
+                            const std::string& documents = {})
         : documents_(documents.empty() ? dir_.path() : documents) {
         if (documents.empty()) {
             writeFile(documents_ + "/playerinfo.json", files.playerinfo.dump());

@@ -28,8 +28,9 @@ private:
 class HubTest : public ::testing::Test {
 protected:
     HubTest() : app_(files()) {
-        h().eng().scenes.registerScene("scr_match_photo",
-                                       [this](engine::Engine& e) { return std::make_unique<QuizProbe>(e, &quizzes_); });
+        h().eng().scenes.registerScene("scr_match_photo", [this](engine::Engine& e) {
+            return std::make_unique<QuizProbe>(e, &quizzes_);
+        });
     }
     static PlayerFiles files() {
         PlayerFiles f;
@@ -111,8 +112,8 @@ TEST_F(HubTest, TheFirstReleaseEvenATapGlidesThePicturesTwentyRight) {
 TEST_F(HubTest, ReleaseCentresTheLastPictureInsideTheWindow) {
     struct Case {
         const char* what;
-        float dragTo;             // picture 1 is dragged from 140 to here
-        std::array<float, 3> at;  // after the glide
+        float dragTo;                // picture 1 is dragged from 140 to here
+        std::array<float, 3> at;     // after the glide
         std::array<float, 3> alpha;  // set by the window at the release, before the glide
     };
     const Case cases[] = {
@@ -183,8 +184,8 @@ TEST_F(HubTest, ATapOpensTheQuizOfThatPictureEvenDuringTheGlide) {
         SCOPED_TRACE(c.cate_type);
         PlayerFilesApp fresh(files());
         std::vector<nlohmann::json> opened;
-        fresh.h().eng().scenes.registerScene("scr_match_photo",
-                                             [&](engine::Engine& e) { return std::make_unique<QuizProbe>(e, &opened); });
+        fresh.h().eng().scenes.registerScene(
+            "scr_match_photo", [&](engine::Engine& e) { return std::make_unique<QuizProbe>(e, &opened); });
         fresh.open(kHub);
         // Start a glide, then tap the picture while it moves.
         fresh.h().drag(140, kPictureY, 100, kPictureY, 100);
@@ -339,8 +340,9 @@ TEST_F(HubTest, TheWaterEffectLoopsFromTheCentreWhileTheHubIsShown) {
     EXPECT_EQ(rings.blend, engine::BlendMode::Additive);
     EXPECT_FALSE(rings.addEmitterDirection);
     const auto& sparkles = *particles.preset("Sparkles");
-    EXPECT_EQ(sparkles.pictures, (std::vector<std::string>{"gfx_particles/sparks1.png", "gfx_particles/water_bump.png",
-                                                           "gfx_particles/sparks1.png"}));
+    EXPECT_EQ(sparkles.pictures,
+              (std::vector<std::string>{"gfx_particles/sparks1.png", "gfx_particles/water_bump.png",
+                                        "gfx_particles/sparks1.png"}));
     EXPECT_EQ(sparkles.randomRotation, 360);
     EXPECT_EQ(sparkles.fadeOutDelay, 1000);
     EXPECT_EQ(sparkles.scaleOutDelay, 600);
@@ -468,7 +470,8 @@ TEST(HubServiceTest, ARefusedKeyRegistersTheChildAgainAndResendsTheScore) {
     ASSERT_TRUE(h.http().answer("flag=3", {false, 403, "forbidden", ""}));
     h.frames(2);
     EXPECT_FALSE(h.consoleHas("saved!"));
-    EXPECT_TRUE(h.consoleHas("the service refused the player key of player 31; registering the player again"));
+    EXPECT_TRUE(
+        h.consoleHas("the service refused the player key of player 31; registering the player again"));
     ASSERT_EQ(sentTo(h, "player_insert.php?flag=1&playername=TWlh&country=VFc%3D&age=7&gender=F").size(), 1u);
     EXPECT_TRUE(sentTo(h, "player_rank.php").empty());
     ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "32", ""}));
@@ -485,7 +488,8 @@ TEST(HubServiceTest, ARefusedKeyRegistersTheChildAgainAndResendsTheScore) {
 // A record marked connected without an id is registered once under its own values, then asks as usual.
 TEST(HubServiceTest, AConnectedRecordWithoutIdIsRegisteredWithItsValues) {
     PlayerFiles files;
-    files.playerinfo = nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}, {"age", 7}, {"gender", "F"}}});
+    files.playerinfo =
+        nlohmann::json::array({{{"connected", true}, {"playername", "Mia"}, {"age", 7}, {"gender", "F"}}});
     PlayerFilesApp app(files);
     ASSERT_TRUE(app.open(kHub));
     auto& h = app.h();

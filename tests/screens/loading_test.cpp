@@ -11,8 +11,8 @@
 
 #include "app/loading.h"
 #include "app/translations.h"
-#include "support/fixtures.h"
 #include "support/files.h"
+#include "support/fixtures.h"
 #include "support/harness.h"
 
 using namespace wordlark;
@@ -65,11 +65,16 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
         std::string content;
         const char* schema = nullptr;  // a database made of these statements in place of `content`
     } cases[] = {
-        {"playerinfo.json", "{not json"}, {"playerinfo.json", ""}, {"playerinfo.json", "{}"},  // wrong type
-        {"playerinfo.json", "[]"},        {"levels.json", "\"text\""}, {"ranking_data.json", "{\"a\":1}"},
+        {"playerinfo.json", "{not json"},
+        {"playerinfo.json", ""},
+        {"playerinfo.json", "{}"},  // wrong type
+        {"playerinfo.json", "[]"},
+        {"levels.json", "\"text\""},
+        {"ranking_data.json", "{\"a\":1}"},
         {"voc.sqlite", "this is not a database at all, just some bytes"},
-        {"voc.sqlite", "", "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, answer TEXT)"},  // wrong columns
-        {"voc.sqlite", "", "CREATE TABLE other (x)"},                                              // no question table
+        {"voc.sqlite", "",
+         "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, answer TEXT)"},  // wrong columns
+        {"voc.sqlite", "", "CREATE TABLE other (x)"},                          // no question table
     };
     for (auto& c : cases) {
         TempDir docs;
@@ -80,7 +85,8 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
             writeFile(docs.path() + "/" + c.file, c.content);
         }
         Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-        EXPECT_EQ(readFile(docs.path() + "/" + c.file), readFile(resources + "/" + c.file)) << c.file << " " << c.content;
+        EXPECT_EQ(readFile(docs.path() + "/" + c.file), readFile(resources + "/" + c.file))
+            << c.file << " " << c.content;
         bool aside = false;
         for (const auto& entry : fs::directory_iterator(docs.path()))
             if (entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0) {
@@ -118,7 +124,8 @@ TEST_F(Loading, ABrokenShippedCopyIsNeverSetAsideAndADamagedWorkingCopyOnlyOnce)
         for (int creation = 0; creation < 3; ++creation) runLoadingStep(h.app());
         std::vector<std::string> asides;
         for (const auto& entry : fs::directory_iterator(docs.path()))
-            if (entry.path().filename().string().find(".damaged-") != std::string::npos) asides.push_back(readFile(entry.path().string()));
+            if (entry.path().filename().string().find(".damaged-") != std::string::npos)
+                asides.push_back(readFile(entry.path().string()));
         ASSERT_EQ(asides.size(), c.asides);
         if (c.working) {
             EXPECT_EQ(asides[0], c.working);
@@ -136,7 +143,8 @@ TEST_F(Loading, ABrokenShippedCopyIsNeverSetAsideAndADamagedWorkingCopyOnlyOnce)
 // next start, and nothing else in the folder is touched.
 TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
     TempDir docs;
-    const char* leftovers[] = {"playerinfo.json.tmp-a1B2c3", "levels.json.tmp-XXXXXX", "player_key.tmp-Zz9y8x"};
+    const char* leftovers[] = {"playerinfo.json.tmp-a1B2c3", "levels.json.tmp-XXXXXX",
+                               "player_key.tmp-Zz9y8x"};
     const char* kept[] = {"notes.tmp-of-mine.txt", "photo.jpg", "voc.sqlite.tmp"};
     for (const char* f : leftovers) writeFile(docs.path() + "/" + f, "half a save");
     for (const char* f : kept) writeFile(docs.path() + "/" + f, "keep me");

@@ -35,10 +35,13 @@ struct Menu : ::testing::Test {
     Harness h;
 
     void SetUp() override {
-        h.eng().scenes.setEventListener([this](const std::string& s, const std::string& e) { events.push_back(s + " " + e); });
+        h.eng().scenes.setEventListener(
+            [this](const std::string& s, const std::string& e) { events.push_back(s + " " + e); });
     }
     // Creations of the menu after the first one.
-    int recreations() { return static_cast<int>(std::count(events.begin(), events.end(), "scene_play create")); }
+    int recreations() {
+        return static_cast<int>(std::count(events.begin(), events.end(), "scene_play create"));
+    }
 
     // Taps a menu button and waits for the screen it leads to.
     void open(const Spot& s, const std::string& screen) {
@@ -142,7 +145,10 @@ TEST_F(Menu, LayoutFollowsTheTableInDrawingOrder) {
 }
 
 TEST_F(Menu, TheQuizHubButtonShowsThePictureOfTheInterfaceLanguage) {
-    for (auto [pref, code] : {std::pair{"en-GB", "en"}, {"zh-Hant-TW", "zh-Hant"}, {"zh-Hans-CN", "zh-Hans"}, {"fr-FR", "zh-Hant"}}) {
+    for (auto [pref, code] : {std::pair{"en-GB", "en"},
+                              {"zh-Hant-TW", "zh-Hant"},
+                              {"zh-Hans-CN", "zh-Hans"},
+                              {"fr-FR", "zh-Hant"}}) {
         Harness hl{{.lang = pref}};
         std::string picture = std::string("button/btn_olympic_") + code + ".png";
         auto* o = hl.findPicture(picture);
@@ -159,8 +165,9 @@ TEST_F(Menu, EachButtonLeadsToItsScreenWithASlideOfOneHundredMilliseconds) {
         Spot spot;
         const char* screen;
     };
-    for (const auto& c : {Case{kAnimals, "scr_animals_list"}, Case{kFruit, "scr_fruit_list"}, Case{kFood, "scr_food_list"},
-                          Case{kHub, "scr_voc_olympic"}, Case{kPlayer, "scr_playerinfo"}}) {
+    for (const auto& c :
+         {Case{kAnimals, "scr_animals_list"}, Case{kFruit, "scr_fruit_list"}, Case{kFood, "scr_food_list"},
+          Case{kHub, "scr_voc_olympic"}, Case{kPlayer, "scr_playerinfo"}}) {
         h.press(c.spot.x, c.spot.y);
         EXPECT_EQ(h.scene(), "scene_play") << c.screen;  // nothing happens on the way down
         h.release(c.spot.x, c.spot.y);
@@ -181,8 +188,9 @@ TEST_F(Menu, CategoryButtonsShowTheirPressedPictureWhileHeldTheOthersDoNot) {
         Spot spot;
         const char* pressed;  // nullptr: the same picture
     };
-    for (const auto& c : {Case{kAnimals, "button/btn_animal_ovr.png"}, Case{kFruit, "button/btn_fruit_ovr.png"},
-                          Case{kFood, "button/btn_food_ovr.png"}, Case{kHub, nullptr}, Case{kPlayer, nullptr}}) {
+    for (const auto& c :
+         {Case{kAnimals, "button/btn_animal_ovr.png"}, Case{kFruit, "button/btn_fruit_ovr.png"},
+          Case{kFood, "button/btn_food_ovr.png"}, Case{kHub, nullptr}, Case{kPlayer, nullptr}}) {
         EXPECT_TRUE(h.shows(c.spot.picture));
         h.press(c.spot.x, c.spot.y);
         h.advance(300);
@@ -295,13 +303,19 @@ TEST_F(Menu, EveryCreationRunsTheLoadingStepAgain) {
 
 TEST_F(Menu, TheDecorationsAreBuiltAtShowAndAllGoneOnTheNextScreen) {
     // The menu's own system while the menu is shown.
-    auto menuParticles = [&]() -> engine::ParticleSystem& { return h.eng().scenes.find("scene_play")->particles(); };
+    auto menuParticles = [&]() -> engine::ParticleSystem& {
+        return h.eng().scenes.find("scene_play")->particles();
+    };
     struct Emitter {
         const char* name;
         float x, y;
     };
-    const Emitter emitters[] = {{"emitter_fire", W / 2, H / 2}, {"star1", kAnimals.x, kAnimals.y}, {"star2", kFruit.x, kFruit.y},
-                                {"star3", kFood.x, kFood.y},    {"E2", W - 30, 70},                {"E3", W - 30, 70}};
+    const Emitter emitters[] = {{"emitter_fire", W / 2, H / 2},
+                                {"star1", kAnimals.x, kAnimals.y},
+                                {"star2", kFruit.x, kFruit.y},
+                                {"star3", kFood.x, kFood.y},
+                                {"E2", W - 30, 70},
+                                {"E3", W - 30, 70}};
     auto expectDecorations = [&](const std::string& when) {
         auto& fx = menuParticles();
         EXPECT_EQ(fx.emitterCount(), 6u) << when;
@@ -391,8 +405,10 @@ TEST_F(Menu, TheInterstitialRuleComesOnAboutOnePressInThreeAndTheScreenAlwaysCha
     for (int i = 0; i < presses; ++i) {
         bool loaded = i % 2 == 0;
         ads.fillRequests = false;
-        if (loaded) ads.loaded.insert("interstitial");
-        else ads.loaded.erase("interstitial");
+        if (loaded)
+            ads.loaded.insert("interstitial");
+        else
+            ads.loaded.erase("interstitial");
         const Spot& s = spots[i % 3];
         h.press(s.x, s.y);
         // The release is the first thing in its frame to draw a random number: this copy predicts it.
@@ -450,8 +466,10 @@ TEST_F(Menu, SoundOffThenATripThroughTheRealHomeButtonsRecreatesTheMenuExactlyAf
         bool viaQuiz;
         bool recreated;
     };
-    for (const Trip& t : {Trip{"grid", kAnimals, "scr_animals_list", false, false}, Trip{"profile", kPlayer, "scr_playerinfo", false, true},
-                          Trip{"hub", kHub, "scr_voc_olympic", false, true}, Trip{"quiz", kHub, "scr_voc_olympic", true, true}}) {
+    for (const Trip& t : {Trip{"grid", kAnimals, "scr_animals_list", false, false},
+                          Trip{"profile", kPlayer, "scr_playerinfo", false, true},
+                          Trip{"hub", kHub, "scr_voc_olympic", false, true},
+                          Trip{"quiz", kHub, "scr_voc_olympic", true, true}}) {
         SCOPED_TRACE(t.name);
         ASSERT_EQ(h.scene(), "scene_play");
         h.advance(500);
@@ -480,7 +498,8 @@ TEST_F(Menu, SoundOffThenATripThroughTheRealHomeButtonsRecreatesTheMenuExactlyAf
         EXPECT_EQ(h.audio().paused(1), !t.recreated);
         EXPECT_EQ(musicPlays().size(), 1u);  // resumed, never restarted
         if (t.recreated) {
-            EXPECT_EQ(h.eng().scenes.existing(), std::vector<std::string>{"scene_play"}) << "only the menu is left";
+            EXPECT_EQ(h.eng().scenes.existing(), std::vector<std::string>{"scene_play"})
+                << "only the menu is left";
         }
     }
 }

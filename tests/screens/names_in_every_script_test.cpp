@@ -106,9 +106,12 @@ std::vector<std::string> characters(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         size_t n = 1;
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c >= 0xF0) n = 4;
-        else if (c >= 0xE0) n = 3;
-        else if (c >= 0xC0) n = 2;
+        if (c >= 0xF0)
+            n = 4;
+        else if (c >= 0xE0)
+            n = 3;
+        else if (c >= 0xC0)
+            n = 2;
         if (s.substr(i, n) != " ") out.push_back(s.substr(i, n));
         i += n;
     }
@@ -117,8 +120,8 @@ std::vector<std::string> characters(const std::string& s) {
 
 // Draws every character of `text` alone in `style`, black on white over the whole screen, beside the
 // missing-glyph box in the same style, and expects each to be a glyph with ink that is not the box.
-void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string& text, const std::string& shotPath,
-                   bool colourGlyphs) {
+void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string& text,
+                   const std::string& shotPath, bool colourGlyphs) {
     auto& eng = h.eng();
     auto sheet = eng.newGroup(*eng.stage.overlay);
     auto ground = eng.newRect(*sheet, h.app().W() / 2, h.app().H() / 2, h.app().W() * 2, h.app().H() * 2);
@@ -140,9 +143,11 @@ void expectNoBoxes(Harness& h, const engine::TextStyle& style, const std::string
     for (const auto& [ch, t] : probes) {
         const Crop c = crop(h, shot.get(), *t);
         EXPECT_GT(c.ink(), 0) << "'" << ch << "' of " << text << " draws nothing";
-        EXPECT_FALSE(sameGlyph(c, boxCrop)) << "'" << ch << "' of " << text << " is drawn as the missing-glyph box";
+        EXPECT_FALSE(sameGlyph(c, boxCrop))
+            << "'" << ch << "' of " << text << " is drawn as the missing-glyph box";
         if (colourGlyphs) {
-            EXPECT_GT(c.coloured, c.w * c.h / 20) << "'" << ch << "' is drawn in its own colours, not in black";
+            EXPECT_GT(c.coloured, c.w * c.h / 20)
+                << "'" << ch << "' is drawn in its own colours, not in black";
         }
     }
     sheet->removeSelf();
@@ -159,7 +164,9 @@ engine::Text* boardText(Harness& h, const std::string& name) {
 engine::Text* fieldText(TextField& field, const std::string& name) {
     engine::Text* found = nullptr;
     field.forEach([&](engine::DisplayObject& o) {
-        if (auto* t = dynamic_cast<engine::Text*>(&o); t && !t->text().empty() && name.find(t->text()) != std::string::npos) found = t;
+        if (auto* t = dynamic_cast<engine::Text*>(&o);
+            t && !t->text().empty() && name.find(t->text()) != std::string::npos)
+            found = t;
     });
     return found;
 }
@@ -199,8 +206,12 @@ TEST_F(NamesInEveryScript, OnTheRankingBoard) {
         const size_t count = std::min(rest.size(), static_cast<size_t>(kBoardRows));
         PlayerFiles files;
         for (size_t i = 0; i < count; ++i)
-            files.ranking.push_back({{"playername", rest[i]->text}, {"country", "TW"}, {"country_name", "Taiwan"},
-                                     {"gender", "F"}, {"age", 7}, {"total_score", 5000 - 100 * static_cast<int>(i)}});
+            files.ranking.push_back({{"playername", rest[i]->text},
+                                     {"country", "TW"},
+                                     {"country_name", "Taiwan"},
+                                     {"gender", "F"},
+                                     {"age", 7},
+                                     {"total_score", 5000 - 100 * static_cast<int>(i)}});
         PlayerFilesApp app(files);
         ASSERT_TRUE(app.open("scr_voc_olympic"));
         Harness& h = app.h();
@@ -212,7 +223,8 @@ TEST_F(NamesInEveryScript, OnTheRankingBoard) {
             engine::Text* shown = boardText(h, rest[i]->text);
             ASSERT_NE(shown, nullptr) << "the board lists " << rest[i]->text;
             EXPECT_TRUE(crop(h, shot.get(), *shown).drawn()) << "the name is drawn on the board";
-            expectNoBoxes(h, shown->style(), rest[i]->text, shots_.path() + "/board_glyphs.png", rest[i]->colourGlyphs);
+            expectNoBoxes(h, shown->style(), rest[i]->text, shots_.path() + "/board_glyphs.png",
+                          rest[i]->colourGlyphs);
         }
         rest.erase(rest.begin(), rest.begin() + static_cast<long>(count));
     }

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "app/player_session.h"
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
 #include "controls/utf8.h"
 #include "net/encoding.h"
-#include "app/player_session.h"
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
 #include "support/real_time.h"
@@ -22,7 +22,8 @@ std::string cameraPicture() { return Harness::sourceDir() + "/assets/images/wate
 
 class Profile {
 public:
-    explicit Profile(nlohmann::json playerinfo, HarnessOptions options = {}) : app_(filesWith(std::move(playerinfo)), options) {
+    explicit Profile(nlohmann::json playerinfo, HarnessOptions options = {})
+        : app_(filesWith(std::move(playerinfo)), options) {
         opened = app_.open(kProfile);
     }
     static PlayerFiles filesWith(nlohmann::json playerinfo) {
@@ -99,7 +100,8 @@ TEST(ProfileTest, LabelsAreInTheInterfaceLanguage) {
 }
 
 TEST(ProfileTest, ANewPlayerGetsAnEmptyFormWithTheBoyOn) {
-    Profile p(nlohmann::json::array({{{"connected", false}, {"playername", "Ignored"}, {"age", 9}, {"gender", "F"}}}));
+    Profile p(nlohmann::json::array(
+        {{{"connected", false}, {"playername", "Ignored"}, {"age", 9}, {"gender", "F"}}}));
     ASSERT_TRUE(p.opened);
     ASSERT_NE(p.nameField(), nullptr);
     ASSERT_NE(p.ageField(), nullptr);
@@ -162,7 +164,8 @@ TEST(ProfileTest, EditsChangeTheValuesThatSaveStores) {
     EXPECT_TRUE(h.consoleHas("name field editing began: \"Mia\""));
     h.key("SelectAll");
     h.text("Leo");
-    EXPECT_TRUE(h.consoleHas("name field edit: new characters \"Leo\", old text \"Mia\", start position 0, text \"Leo\""));
+    EXPECT_TRUE(h.consoleHas(
+        "name field edit: new characters \"Leo\", old text \"Mia\", start position 0, text \"Leo\""));
     h.key("l");  // a letter key's text comes as a Text event: the key itself changes nothing
     EXPECT_EQ(p.nameField()->text(), "Leo");
     p.tapAge();
@@ -227,7 +230,8 @@ TEST(ProfileTest, WithoutAnIdSaveKeepsTheTypedValuesForGood) {
     EXPECT_FALSE(record.contains("mysql_player_id"));
     EXPECT_FALSE(record.contains("city"));
     // The registration carries them ("Zoe" is "Wm9l").
-    ASSERT_EQ(sentTo(p.h(), "player_insert.php?flag=1&playername=Wm9l&country=VVM%3D&age=6&gender=M").size(), 1u);
+    ASSERT_EQ(sentTo(p.h(), "player_insert.php?flag=1&playername=Wm9l&country=VVM%3D&age=6&gender=M").size(),
+              1u);
 
     // The network never answered; the next run opens the form with the typed values.
     p.app().restart();
@@ -261,7 +265,8 @@ TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {
     EXPECT_FLOAT_EQ(photo->width, 70);
     EXPECT_EQ(h.findPicture(cameraPicture(), false), nullptr) << "the camera picture is off the screen";
     EXPECT_EQ(h.app().session().withphoto, 1);
-    EXPECT_EQ(p.stored(), nlohmann::json::array({connectedRecord(31)})) << "the photo does not save the record";
+    EXPECT_EQ(p.stored(), nlohmann::json::array({connectedRecord(31)}))
+        << "the photo does not save the record";
 
     // A second photo replaces the file and the picture on screen.
     h.camera().nextPicture = Harness::sourceDir() + "/assets/images/bg_star.jpg";
@@ -288,7 +293,8 @@ TEST(ProfileTest, APhotoInARelativeDocumentsFolderIsDrawn) {
         EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/31.jpg"));
         EXPECT_NE(h.findPicture(root.path() + "/docs/31.jpg"), nullptr) << "drawn from the documents folder";
         h.platform().draw();
-        for (const auto& line : h.console()) EXPECT_EQ(line.rfind("missing picture", 0), std::string::npos) << line;
+        for (const auto& line : h.console())
+            EXPECT_EQ(line.rfind("missing picture", 0), std::string::npos) << line;
     }
     std::filesystem::current_path(started);
 }
@@ -335,8 +341,9 @@ TEST(ProfileTest, TheDesktopCamerasPictureComesThroughTheFrameLoop) {
         ASSERT_TRUE(p.opened);
         p.camera();
         // The helpers run in real time; the app sees them only through its frames.
-        repeatUntil([&] { return p.h().consoleHas("No Image Selected") || p.h().findPicture(p.photoPath(31)); },
-                    [&] { p.h().frames(1); });
+        repeatUntil(
+            [&] { return p.h().consoleHas("No Image Selected") || p.h().findPicture(p.photoPath(31)); },
+            [&] { p.h().frames(1); });
         EXPECT_EQ(p.h().findPicture(p.photoPath(31)) != nullptr, c.photo);
         EXPECT_EQ(std::filesystem::exists(p.photoPath(31)), c.photo);
         EXPECT_EQ(p.h().consoleHas("No Image Selected"), !c.photo);
@@ -384,8 +391,9 @@ TEST(ProfileServiceTest, SaveSendsTheProfileUpdateEveryTime) {
     p.save();
     const auto updates = sentTo(p.h(), "player_insert.php?flag=2&");
     ASSERT_EQ(updates.size(), 2u);
-    const std::string expected = "flag=2&playername=" + percentEncode(base64Encode("Mia")) + "&country=" +
-                                 percentEncode(base64Encode("TW")) + "&age=7&gender=F&id=31&withphoto=0";
+    const std::string expected = "flag=2&playername=" + percentEncode(base64Encode("Mia")) +
+                                 "&country=" + percentEncode(base64Encode("TW")) +
+                                 "&age=7&gender=F&id=31&withphoto=0";
     EXPECT_NE(updates[0].url.find(expected), std::string::npos) << updates[0].url;
 }
 
@@ -429,7 +437,13 @@ TEST(ProfileTest, TheFormKeepsToTheServicesLimitsAsTheChildTypes) {
     std::string twentyOne;
     for (int i = 0; i < 21; ++i) twentyOne += han;  // 63 bytes: a 22nd character would not fit whole
     const Case names[] = {
-        {"thirty Han characters", [&] { std::string t; for (int i = 0; i < 30; ++i) t += han; return t; }(), twentyOne},
+        {"thirty Han characters",
+         [&] {
+             std::string t;
+             for (int i = 0; i < 30; ++i) t += han;
+             return t;
+         }(),
+         twentyOne},
         {"thirty letters", std::string(30, 'a'), std::string(30, 'a')},
     };
     for (const Case& c : names) {
@@ -442,7 +456,10 @@ TEST(ProfileTest, TheFormKeepsToTheServicesLimitsAsTheChildTypes) {
         EXPECT_EQ(p.nameField()->text(), c.kept);
         EXPECT_LE(p.nameField()->text().size(), kMaxNameBytes);
     }
-    const Case ages[] = {{"oldest", "150", "150"}, {"one over", "151", "15"}, {"two hundred", "200", "20"}, {"nine", "9", "9"}};
+    const Case ages[] = {{"oldest", "150", "150"},
+                         {"one over", "151", "15"},
+                         {"two hundred", "200", "20"},
+                         {"nine", "9", "9"}};
     for (const Case& c : ages) {
         SCOPED_TRACE(c.label);
         p.tapAge();
@@ -517,7 +534,8 @@ TEST(ProfileServiceTest, WithoutAnIdSaveRegistersTheTypedValuesAndTheIdCompletes
     p.save();  // one registration at a time
     const auto registrations = sentTo(h, "player_insert.php?flag=1&");
     ASSERT_EQ(registrations.size(), 1u);
-    EXPECT_NE(registrations[0].url.find("playername=" + percentEncode(base64Encode("Zoe"))), std::string::npos);
+    EXPECT_NE(registrations[0].url.find("playername=" + percentEncode(base64Encode("Zoe"))),
+              std::string::npos);
     ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "88", ""}));
     h.frames(2);
     const auto record = p.stored()[0];

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "app/app.h"
-#include "effects/lib_particle_jet.h"
 #include "effects/decoration_presets.h"
+#include "effects/lib_particle_jet.h"
 #include "effects/quiz_effects.h"
 #include "engine/text/bitmap_font.h"
 #include "support/harness.h"
@@ -94,7 +94,8 @@ TEST(QuizEffects, FuseBurnsThirtyStepsWithTheSparksAtItsEnd) {
         s.h.advance(1000);
         s.fx->burn_fuse();
         s.h.frames(1);
-        engine::Vec2 spark = ps.position(QuizEffects::kSparkEmitter), smoke = ps.position(QuizEffects::kSmokeEmitter);
+        engine::Vec2 spark = ps.position(QuizEffects::kSparkEmitter),
+                     smoke = ps.position(QuizEffects::kSmokeEmitter);
         EXPECT_FLOAT_EQ(smoke.x, spark.x) << "the smoke stays on the sparks";
         EXPECT_FLOAT_EQ(smoke.y, spark.y);
         EXPECT_NEAR(spark.x, fuse->x + fuse->width, 1e-3f) << "the sparks stay at the burning end";
@@ -258,7 +259,8 @@ TEST(QuizEffects, GroundExplosionBurstsOnceWithItsSound) {
     s.fx->setOffGroundExplosion();
     EXPECT_EQ(s.h.sounds(mark), std::vector<std::string>{"music/explosion2.aac"});
     s.h.advance(600);
-    EXPECT_EQ(ps.emittedCount(), 5u + 4u + 2u);  // fire 10/s for 500 ms, sparks 20/s and smoke 10/s for 200 ms
+    EXPECT_EQ(ps.emittedCount(),
+              5u + 4u + 2u);  // fire 10/s for 500 ms, sparks 20/s and smoke 10/s for 200 ms
     EXPECT_FALSE(ps.emitting(QuizEffects::kGroundEmitter)) << "it does not loop";
     ps.cleanUp();
     s.fx->setOffGroundExplosion();  // after a clean-up it is prepared again
@@ -323,6 +325,7 @@ TEST(QuizEffectsPicture, SparkBurst) {
     ASSERT_EQ(shot.width(), area.pixelWidth);
     const Rgba background{20, 26, 51, 255};
     const int cx = area.pixelWidth / 2, cy = area.pixelHeight / 2, reach = static_cast<int>(80 * area.scale);
-    EXPECT_GT(shot.countUnlike(background, cx - reach, cy - reach, cx + reach, cy + reach), 100) << "sparks round the centre";
+    EXPECT_GT(shot.countUnlike(background, cx - reach, cy - reach, cx + reach, cy + reach), 100)
+        << "sparks round the centre";
     EXPECT_EQ(shot.countUnlike(background, 0, 0, 40, 40), 0) << "nothing reaches the corner";
 }

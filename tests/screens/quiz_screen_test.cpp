@@ -18,7 +18,8 @@ namespace wordlark::testing {
 namespace {
 
 constexpr const char* kPlaceholder = "images/placeholder_card.png";
-constexpr const char* kLights[] = {"images/red_light.png", "images/yellow_light.png", "images/green_light.png"};
+constexpr const char* kLights[] = {"images/red_light.png", "images/yellow_light.png",
+                                   "images/green_light.png"};
 
 class QuizScreen : public ::testing::Test {
 protected:
@@ -27,8 +28,9 @@ protected:
         std::filesystem::remove_all(res_.path() + "/assets");
         resources_ = writeResourceFixture(res_.path() + "/assets", content);
         // The shipped sounds, so that what the round plays can be heard in the recording.
-        std::filesystem::copy(Harness::sourceDir() + "/assets/music", resources_ + "/music",
-                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy(
+            Harness::sourceDir() + "/assets/music", resources_ + "/music",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         // A real spoken word under every animal's name.
         std::filesystem::create_directories(resources_ + "/english/animal");
         std::ifstream in(resources_ + "/animals.json");
@@ -39,12 +41,14 @@ protected:
                                        resources_ + "/english/animal/" + word + ".mp3",
                                        std::filesystem::copy_options::overwrite_existing);
         }
-        h_ = std::make_unique<Harness>(HarnessOptions{.resourceDir = resources_, .speakQuizWords = speakQuizWords});
+        h_ = std::make_unique<Harness>(
+            HarnessOptions{.resourceDir = resources_, .speakQuizWords = speakQuizWords});
         ASSERT_TRUE(h_->waitForScene("scene_play"));
     }
     // Opens the quiz as the hub does; time 0 of the round is the moment of the call.
     void open(const std::string& cate_type = "animals") {
-        h().eng().scenes.gotoScene("scr_match_photo", {engine::Transition::CrossFade, 250, toParams(*descriptorFor(cate_type))});
+        h().eng().scenes.gotoScene("scr_match_photo",
+                                   {engine::Transition::CrossFade, 250, toParams(*descriptorFor(cate_type))});
         start_ = h().now();
     }
     // Runs until `ms` after the quiz was opened.
@@ -58,14 +62,17 @@ protected:
     std::vector<engine::ImageButton*> pictures() {
         std::vector<engine::ImageButton*> out;
         h().eng().stage.overlay->forEach([&](engine::DisplayObject& o) {
-            if (auto* b = dynamic_cast<engine::ImageButton*>(&o); b && !b->name.empty() && b->effectivelyVisible()) out.push_back(b);
+            if (auto* b = dynamic_cast<engine::ImageButton*>(&o);
+                b && !b->name.empty() && b->effectivelyVisible())
+                out.push_back(b);
         });
         return out;
     }
     // The word under the pictures, without its "?".
     std::string shownWord() {
         for (auto* t : h().allTexts())
-            if (!t->text().empty() && t->text().back() == '?') return t->text().substr(0, t->text().size() - 1);
+            if (!t->text().empty() && t->text().back() == '?')
+                return t->text().substr(0, t->text().size() - 1);
         return {};
     }
     engine::ImageButton* picture(bool right) {
@@ -137,7 +144,8 @@ TEST_F(QuizScreen, TrafficLightCountdownThenTheFirstQuestionAtFourSeconds) {
     ASSERT_TRUE(red && green && red->parent() == green->parent());
     const auto& kids = red->parent()->children();
     auto index = [&](engine::DisplayObject* o) {
-        return std::find_if(kids.begin(), kids.end(), [&](const auto& p) { return p.get() == o; }) - kids.begin();
+        return std::find_if(kids.begin(), kids.end(), [&](const auto& p) { return p.get() == o; }) -
+               kids.begin();
     };
     EXPECT_LT(index(red), index(green));
     EXPECT_TRUE(pictures().empty());
@@ -170,7 +178,8 @@ TEST_F(QuizScreen, PicturesSitInTheirSlotsAndMissingOnesShowTheWordOnACard) {
         EXPECT_EQ(pics[s]->picture(), kPlaceholder);
         EXPECT_TRUE(h().findText(q.words[s])) << q.words[s];
     }
-    EXPECT_TRUE(h().consoleHas("quiz: no picture images/animals/" + q.words[0] + ".png; showing the word on a card"));
+    EXPECT_TRUE(
+        h().consoleHas("quiz: no picture images/animals/" + q.words[0] + ".png; showing the word on a card"));
     auto* bar = h().findPicture("images/yellow_bar.png");
     ASSERT_TRUE(bar);
     EXPECT_FLOAT_EQ(bar->y, 440);
@@ -182,7 +191,8 @@ TEST_F(QuizScreen, BackgroundFollowsTheCategory) {
         const char* cate_type;
         const char* background;
     };
-    for (const Case& c : {Case{"animals", "images/bg_animal_menu3.png"}, Case{"fruits", "images/bg_fruit.png"}, Case{"food", "images/bg_food.png"}}) {
+    for (const Case& c : {Case{"animals", "images/bg_animal_menu3.png"},
+                          Case{"fruits", "images/bg_fruit.png"}, Case{"food", "images/bg_food.png"}}) {
         SCOPED_TRACE(c.cate_type);
         open(c.cate_type);
         ASSERT_TRUE(h().waitForScene("scr_match_photo"));
@@ -318,7 +328,8 @@ TEST_P(QuizRocket, FlysAtFiveHundredAndNotBelow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, QuizRocket,
-                         ::testing::Values(RocketCase{"ExactlyFiveHundred", 5, true}, RocketCase{"FourHundred", 4, false}),
+                         ::testing::Values(RocketCase{"ExactlyFiveHundred", 5, true},
+                                           RocketCase{"FourHundred", 4, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuizScreen, AnAnswerEarlyInTheZeroSecondEndsTheRoundWithoutATimeOut) {
@@ -347,13 +358,15 @@ TEST_F(QuizScreen, NothingOfTheQuizRemainsOnTheMainMenu) {
     tapHome();  // the rocket has launched; its stop at 2000 ms is still pending
     ASSERT_TRUE(leftForMenu());
     h().advance(3000);
-    for (const char* p : {"images/rocket.png", "images/bomb.png", "images/rope.png", "images/face_happy.png", "images/face_sad.png",
-                          "images/yellow_bar.png", kPlaceholder})
+    for (const char* p : {"images/rocket.png", "images/bomb.png", "images/rope.png", "images/face_happy.png",
+                          "images/face_sad.png", "images/yellow_bar.png", kPlaceholder})
         EXPECT_FALSE(h().findPicture(p, false)) << p;
     EXPECT_TRUE(pictures().empty());
     auto& particles = h().eng().particles();
-    for (const char* e : {"SparkEmitter", "SmokeEmitter", "rocket"}) EXPECT_FALSE(particles.hasEmitter(e)) << e;
-    for (const char* p : {"Sparks", "Smoke", "JetFlame", "JetSmoke"}) EXPECT_FALSE(particles.hasPreset(p)) << p;
+    for (const char* e : {"SparkEmitter", "SmokeEmitter", "rocket"})
+        EXPECT_FALSE(particles.hasEmitter(e)) << e;
+    for (const char* p : {"Sparks", "Smoke", "JetFlame", "JetSmoke"})
+        EXPECT_FALSE(particles.hasPreset(p)) << p;
     size_t leftInOverlay = 0;
     h().eng().stage.overlay->forEach([&](engine::DisplayObject& o) { leftInOverlay += !o.isGroup(); });
     EXPECT_EQ(leftInOverlay, 0u);
@@ -365,7 +378,8 @@ TEST_F(QuizScreen, AListTooShortEndsTheRoundAtOnceAndHomeWorks) {
     content.foodCount = 7;
     boot(content);
     open("food");
-    EXPECT_TRUE(h().consoleHas("quiz: the food list has 7 usable words, 10 are needed; the round ends at once"));
+    EXPECT_TRUE(
+        h().consoleHas("quiz: the food list has 7 usable words, 10 are needed; the round ends at once"));
     at(6000);
     EXPECT_TRUE(pictures().empty());
     for (auto* light : kLights) EXPECT_FALSE(visible(light));
@@ -405,7 +419,8 @@ TEST_F(QuizScreen, ARoundThatEndsAtOnceGivesTheFailureCueAndAWayHome) {
         at(6000);
         auto sounds = h().sounds(mark);
         EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/failure.mp3"), 1);
-        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/tick.mp3"), 0) << "no countdown for a round that cannot run";
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "music/tick.mp3"), 0)
+            << "no countdown for a round that cannot run";
         auto* face = h().findPicture("images/face_sad.png");
         ASSERT_NE(face, nullptr) << "the sad face stays";
         auto* home = h().findPicture("button/btn_home.png");

@@ -16,8 +16,10 @@ constexpr const char* kHub = "scr_voc_olympic";
 constexpr float kRankX = 25;  // rank numbers stand 40 left of the flags (W = 320)
 
 struct Board {
-    explicit Board(nlohmann::json ranking, HarnessOptions options = {}) : app(filesWith(std::move(ranking)), options) {
-        app.h().eng().scenes.registerScene("scr_match_photo", [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+    explicit Board(nlohmann::json ranking, HarnessOptions options = {})
+        : app(filesWith(std::move(ranking)), options) {
+        app.h().eng().scenes.registerScene(
+            "scr_match_photo", [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
         opened = app.open(kHub);
     }
     static PlayerFiles filesWith(nlohmann::json ranking) {
@@ -95,11 +97,9 @@ TEST(RankingBoardTest, TwentyFiveRowsPageByTenAndBack) {
         const char* line;  // console line of the swipe, or nullptr for none
     };
     const Step steps[] = {
-        {true, Board::range(11, 20), "move up"},
-        {true, Board::range(21, 25), "move up"},
+        {true, Board::range(11, 20), "move up"}, {true, Board::range(21, 25), "move up"},
         {true, Board::range(21, 25), "move up"},  // already at the end
-        {false, Board::range(11, 20), "tmp:11"},
-        {false, Board::range(1, 10), "tmp:1"},
+        {false, Board::range(11, 20), "tmp:11"}, {false, Board::range(1, 10), "tmp:1"},
         {false, Board::range(1, 10), nullptr},  // on the first page nothing happens
     };
     int n = 0;
@@ -112,7 +112,8 @@ TEST(RankingBoardTest, TwentyFiveRowsPageByTenAndBack) {
             EXPECT_TRUE(b.h().consoleHas(s.line));
         }
         EXPECT_FALSE(b.h().consoleHasPrefix("tmp:") && !s.line);
-        EXPECT_TRUE(b.h().consoleHas("#myApp.ranking_data:25")) << "every finished swipe draws the page again";
+        EXPECT_TRUE(b.h().consoleHas("#myApp.ranking_data:25"))
+            << "every finished swipe draws the page again";
     }
 }
 
@@ -158,16 +159,26 @@ TEST(RankingBoardTest, MedalsOnlyOnThePageThatStartsAtRankOne) {
     }
     EXPECT_EQ(b.h().findPictures("images/rank_4.png").size(), 10u);
     b.swipeUp();
-    for (int medal = 1; medal <= 3; ++medal) EXPECT_EQ(b.h().findPicture("images/rank_" + std::to_string(medal) + ".png"), nullptr);
+    for (int medal = 1; medal <= 3; ++medal)
+        EXPECT_EQ(b.h().findPicture("images/rank_" + std::to_string(medal) + ".png"), nullptr);
     b.swipeDown();
     EXPECT_NE(b.h().findPicture("images/rank_1.png"), nullptr);
 }
 
 TEST(RankingBoardTest, RowsShowFlagCountryNameAgeScoreAndGenderIcon) {
     nlohmann::json rows = nlohmann::json::array({
-        {{"playername", "Ann"}, {"country", "TW"}, {"country_name", "Taiwan"}, {"gender", "M"}, {"age", 7}, {"total_score", 900}},
-        {{"playername", "Bo"}, {"country", "JP"}, {"gender", "F"}, {"age", "8"}, {"total_score", "800"}},  // no country name
-        {{"playername", "Cy"}, {"country_name", "Nowhere"}, {"gender", ""}},                             // no country
+        {{"playername", "Ann"},
+         {"country", "TW"},
+         {"country_name", "Taiwan"},
+         {"gender", "M"},
+         {"age", 7},
+         {"total_score", 900}},
+        {{"playername", "Bo"},
+         {"country", "JP"},
+         {"gender", "F"},
+         {"age", "8"},
+         {"total_score", "800"}},                                             // no country name
+        {{"playername", "Cy"}, {"country_name", "Nowhere"}, {"gender", ""}},  // no country
         {{"gender", "m"}},
         {{"gender", 1}},
         {{"playername", "Di"}},  // no gender: no icon
@@ -218,12 +229,18 @@ TEST(RankingBoardTest, OnlyATwoLetterCodeNamesAFlag) {
         const char* flag;  // nullptr: no flag drawn
     };
     const Case cases[] = {
-        {"TW", "country/TW.png"}, {"no", "country/NO.png"},   {"../images/water", nullptr},
-        {"T/", nullptr},          {"", nullptr},              {"TWN", nullptr},
-        {"1A", nullptr},          {"\xC3\xA9", nullptr},
+        {"TW", "country/TW.png"},
+        {"no", "country/NO.png"},
+        {"../images/water", nullptr},
+        {"T/", nullptr},
+        {"", nullptr},
+        {"TWN", nullptr},
+        {"1A", nullptr},
+        {"\xC3\xA9", nullptr},
     };
     nlohmann::json rows = nlohmann::json::array();
-    for (const Case& c : cases) rows.push_back({{"playername", "P"}, {"country", c.country}, {"country_name", "X"}});
+    for (const Case& c : cases)
+        rows.push_back({{"playername", "P"}, {"country", c.country}, {"country_name", "X"}});
     Board b(rows);
     ASSERT_TRUE(b.opened);
     int i = 0;
@@ -248,10 +265,14 @@ TEST(RankingBoardTest, OnlyATwoLetterCodeNamesAFlag) {
 // Ages, scores and country names from the list stay inside their columns, however long.
 TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
     const std::string longText(200, '9');
-    const nlohmann::json rows = nlohmann::json::array(
-        {{{"playername", "Mia"}, {"country", "TW"}, {"country_name", "The Republic of " + std::string(60, 'W')},
-          {"gender", "F"}, {"age", longText}, {"total_score", longText}},
-         {{"playername", "Leo"}, {"age", 7}, {"total_score", 1000000000}}});
+    const nlohmann::json rows =
+        nlohmann::json::array({{{"playername", "Mia"},
+                                {"country", "TW"},
+                                {"country_name", "The Republic of " + std::string(60, 'W')},
+                                {"gender", "F"},
+                                {"age", longText},
+                                {"total_score", longText}},
+                               {{"playername", "Leo"}, {"age", 7}, {"total_score", 1000000000}}});
     Board b(rows);
     ASSERT_TRUE(b.opened);
     struct Column {
@@ -289,12 +310,12 @@ TEST(RankingBoardTest, NamesAreCutToTenBytesAtWholeCharacters) {
         std::string name, shown;
     };
     const Case cases[] = {
-        {"Christopher", "Christophe"},        // 11 bytes
-        {"Alexandra", "Alexandra"},            // fits
-        {"小明小明", "小明小"},                // 12 bytes of 3-byte characters: 9 kept
-        {"ab小明小明", "ab小明"},              // the third character would end at byte 11
-        {"éééééé", "ééééé"},                   // 2-byte characters
-        {"😀😀😀", "😀😀"},                    // 4-byte characters
+        {"Christopher", "Christophe"},  // 11 bytes
+        {"Alexandra", "Alexandra"},     // fits
+        {"小明小明", "小明小"},         // 12 bytes of 3-byte characters: 9 kept
+        {"ab小明小明", "ab小明"},       // the third character would end at byte 11
+        {"éééééé", "ééééé"},            // 2-byte characters
+        {"😀😀😀", "😀😀"},                  // 4-byte characters
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(RankingBoard::shownName(c.name), c.shown) << c.name;

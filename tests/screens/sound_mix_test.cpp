@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -29,8 +29,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~EnvOverride() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
     }
 
 private:
@@ -54,7 +56,7 @@ int peakOf(const std::vector<std::int16_t>& s, size_t from = 0) {
 
 constexpr int kFullScale = 32767;
 constexpr int kStereo = 2;
-constexpr double kKeyEveryMs = 180;  // a fast child
+constexpr double kKeyEveryMs = 180;   // a fast child
 constexpr double kClapTailMs = 2500;  // the last clap comes 1 s after the last key and lasts 2.2 s
 
 }  // namespace
@@ -76,7 +78,8 @@ TEST(SoundMix, AFastSpellingRunStaysOutOfClippingAndKeepsItsLoudness) {
             double end = h.now() + ms;
             while (h.now() < end - 1e-6) {
                 h.frames(1);
-                auto due = framesAt + static_cast<std::uint64_t>((h.now() - syncedAt) * mixer->sampleRate() / 1000);
+                auto due =
+                    framesAt + static_cast<std::uint64_t>((h.now() - syncedAt) * mixer->sampleRate() / 1000);
                 ASSERT_TRUE(mixer->waitForFrames(due, 5000)) << "the audio device stalled";
             }
         };
@@ -104,8 +107,9 @@ TEST(SoundMix, AFastSpellingRunStaysOutOfClippingAndKeepsItsLoudness) {
     std::vector<std::int16_t> mix = readSamples(recording);
     ASSERT_GT(mix.size(), typingFrom + 44100u) << "the run was recorded";
     const int peak = peakOf(mix), typingPeak = peakOf(mix, typingFrom);
-    std::printf("mix peak %d (%.2f dBFS), while typing %d (%.2f dBFS), %zu samples\n", peak, 20 * std::log10(std::max(1, peak) / double(kFullScale)),
-                typingPeak, 20 * std::log10(std::max(1, typingPeak) / double(kFullScale)), mix.size());
+    std::printf("mix peak %d (%.2f dBFS), while typing %d (%.2f dBFS), %zu samples\n", peak,
+                20 * std::log10(std::max(1, peak) / double(kFullScale)), typingPeak,
+                20 * std::log10(std::max(1, typingPeak) / double(kFullScale)), mix.size());
     EXPECT_LT(peak, kFullScale * 0.95) << "the mix clips";
     EXPECT_GT(typingPeak, kFullScale / 2) << "the mix kept its loudness";
 }

@@ -36,8 +36,12 @@ struct Spelling : ::testing::Test {
         runUntil(h, t0, exerciseAt(letters) + 1);
     }
     void press(char letter) { ASSERT_TRUE(h.tapPicture(keyPicture(letter))) << letter; }
-    engine::DisplayObject& key(char letter) { return *h.findPictures(keyPicture(letter), false).front()->parent(); }
-    engine::DisplayObject& hint() { return *h.findPictures("images/hint_image.png", false).front()->parent(); }
+    engine::DisplayObject& key(char letter) {
+        return *h.findPictures(keyPicture(letter), false).front()->parent();
+    }
+    engine::DisplayObject& hint() {
+        return *h.findPictures("images/hint_image.png", false).front()->parent();
+    }
     engine::DisplayObject& face(const char* picture) { return *h.findPictures(picture, false).front(); }
     size_t played(size_t mark, const std::string& f) { return countOf(h.sounds(mark), f); }
 };
@@ -54,10 +58,10 @@ TEST_F(Spelling, WhileTheFingerShowsTouchesDoNothing) {
     EXPECT_FLOAT_EQ(finger->width, 128);
     EXPECT_FLOAT_EQ(h.centre(*finger).x, W / 2);
     size_t mark = h.soundMark();
-    h.tap(W - 30, 200);           // English word
-    h.tap(W / 2, H / 2 - 30);     // picture
-    h.tap(35, 150);               // home, which would act now the card is ready
-    h.drag(290, 345, 150, 345);   // a swipe
+    h.tap(W - 30, 200);          // English word
+    h.tap(W / 2, H / 2 - 30);    // picture
+    h.tap(35, 150);              // home, which would act now the card is ready
+    h.drag(290, 345, 150, 345);  // a swipe
     EXPECT_TRUE(h.sounds(mark).empty());
     EXPECT_EQ(h.scene(), "scr_vocabulary");
     EXPECT_EQ(h.app().myapp.img_index, 2);
@@ -119,7 +123,8 @@ TEST_F(Spelling, ARightLetterShowsItselfWithSoundsTheHappyFaceTheFlourishAndSpar
     auto slot = slotTexts(h).front();
     EXPECT_EQ(h.eng().particles().position("SparkEmitter").x, slot->x);
     EXPECT_EQ(h.eng().particles().position("SparkEmitter").y, slot->y);
-    EXPECT_FLOAT_EQ(h.findPictures("images/green_circle.png").front()->alpha, 1.0f) << "the slot's circle stops blinking";
+    EXPECT_FLOAT_EQ(h.findPictures("images/green_circle.png").front()->alpha, 1.0f)
+        << "the slot's circle stops blinking";
     engine::DisplayObject* flourish = nullptr;
     h.eng().stage.overlay->forEach([&](engine::DisplayObject& o) {
         if (std::string(o.kind()) == "bitmaptext") flourish = &o;
@@ -197,7 +202,8 @@ TEST_F(Spelling, ACompletedWordIsSpokenThenCriesWhereItCanThenMovesOn) {
         const char* word;
         const char* sound;
         const char* cry;
-    } cases[] = {{1, "bee", "english/animal/bee.mp3", "animals_sound/bee.mp3"}, {2, "cat", "english/animal/cat.mp3", nullptr}};
+    } cases[] = {{1, "bee", "english/animal/bee.mp3", "animals_sound/bee.mp3"},
+                 {2, "cat", "english/animal/cat.mp3", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.word);
         Harness g{{.resourceDir = res.path}};
@@ -234,7 +240,8 @@ TEST_F(Spelling, TypingTheWordAgainDuringTheCompletionMovesOnByOneCardOnly) {
     size_t mark = h.soundMark();
     runUntil(h, first, 6000 + 4 * Harness::kFrameMs);
     EXPECT_EQ(h.app().myapp.img_index, 2);
-    EXPECT_EQ(countOf(h.sounds(mark), "english/animal/bee.mp3"), 2u) << "each sequence spoke the word before the move";
+    EXPECT_EQ(countOf(h.sounds(mark), "english/animal/bee.mp3"), 2u)
+        << "each sequence spoke the word before the move";
     h.advance(6000);
     EXPECT_EQ(h.app().myapp.img_index, 2);
     EXPECT_EQ(countOf(h.sounds(mark), "english/animal/bee.mp3"), 2u);
@@ -289,13 +296,14 @@ TEST_F(Spelling, MovingOnMidExerciseLeavesNoFaceOrHintOverTheNextCard) {
         const char* what;
         char letter;
         const char* face;
-    } cases[] = {{"right letter", 'b', "images/face_happy.png"}, {"wrong letter", 'z', "images/face_sad.png"}};
+    } cases[] = {{"right letter", 'b', "images/face_happy.png"},
+                 {"wrong letter", 'z', "images/face_sad.png"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Harness g{{.resourceDir = res.path}};
         const float w = g.app().W(), hh = g.app().H();
         double start = openCard(g, "animals", 1);  // "bee"
-        runUntil(g, start, exerciseAt(3) + 1600);   // the hint has slid in
+        runUntil(g, start, exerciseAt(3) + 1600);  // the hint has slid in
         ASSERT_TRUE(g.tapPicture(keyPicture(c.letter)));
         g.advance(700);  // the face is half way, about twice its size
         auto& face = *g.findPictures(c.face, false).front();

@@ -15,8 +15,8 @@ namespace {
 
 FixtureContent cardContent() {
     FixtureContent c;
-    c.animals = listOf({word("Cat", true), word("Dog", false), word("Hen"), word("Giraffe", true), word("Elephant"),
-                        word("Hippopotamus")},
+    c.animals = listOf({word("Cat", true), word("Dog", false), word("Hen"), word("Giraffe", true),
+                        word("Elephant"), word("Hippopotamus")},
                        "ani", 31);
     c.animals[30] = word("Zebra", true);
     c.fruit = listOf({word("Kiwi", true)}, "fru", 24);
@@ -62,7 +62,8 @@ TEST_F(Cards, LettersDropOneASecondThenTheWordIsSpokenAndTheLeadInFollows) {
     EXPECT_TRUE(near(playedAt(h, mark, "letter_sound/o.mp3", t0), 2000));
     EXPECT_TRUE(near(playedAt(h, mark, "letter_sound/g.mp3", t0), 3000));
     EXPECT_TRUE(near(playedAt(h, mark, "english/animal/dog.mp3", t0), wordSpokenAt(3)));
-    for (const auto& f : h.sounds(mark)) EXPECT_NE(f.rfind("animals_sound/", 0), 0u) << "the first card plays no cry: " << f;
+    for (const auto& f : h.sounds(mark))
+        EXPECT_NE(f.rfind("animals_sound/", 0), 0u) << "the first card plays no cry: " << f;
 
     // Each letter falls from the top into its slot over half a second.
     Harness g{{.resourceDir = res.path}};
@@ -225,9 +226,9 @@ TEST_F(Cards, ThreeVisitsShowOneSetOfElements) {
         h.tap(40, 110);
         double t0 = h.now();
         ASSERT_TRUE(h.waitForScene("scr_vocabulary"));
-        for (const char* p : {"images/bg_animal_menu3.png", "button/btn_home.png", "images/wood_panel.png", "images/hint_image.png",
-                              "button/lang_eng.png", "images/keyboard/1.png", "images/keyboard/26.png", "images/face_happy.png",
-                              "images/face_sad.png"})
+        for (const char* p : {"images/bg_animal_menu3.png", "button/btn_home.png", "images/wood_panel.png",
+                              "images/hint_image.png", "button/lang_eng.png", "images/keyboard/1.png",
+                              "images/keyboard/26.png", "images/face_happy.png", "images/face_sad.png"})
             EXPECT_EQ(inView(h, p).size(), 1u) << p;
         ASSERT_EQ(h.eng().stage.overlay->children().size(), 1u);
         EXPECT_EQ(h.findPictures("images/animals/cat.png").size(), 1u);
@@ -251,7 +252,8 @@ TEST_F(Cards, TheCardLayerStaysOutOfScreenTransitions) {
     EXPECT_LT(h.eng().scenes.find("scr_vocabulary")->view().alpha, 1.0f) << "the screen fades in";
     EXPECT_FLOAT_EQ(h.eng().stage.overlay->alpha, 1.0f) << "while the card is already there";
     h.eng().scenes.gotoScene("scr_animals_list", {engine::Transition::SlideLeft, 100, {}});
-    EXPECT_TRUE(h.eng().stage.overlay->children().empty()) << "and it goes as soon as the screen starts to hide";
+    EXPECT_TRUE(h.eng().stage.overlay->children().empty())
+        << "and it goes as soon as the screen starts to hide";
 }
 
 TEST_F(Cards, MovingOnPlaysTheNewItemsCryOnlyWhenItHasOne) {
@@ -259,7 +261,8 @@ TEST_F(Cards, MovingOnPlaysTheNewItemsCryOnlyWhenItHasOne) {
     struct Case {
         int from;
         const char* cry;  // of the item moved to; nullptr: none
-    } cases[] = {{1, nullptr}, {2, nullptr}, {3, "animals_sound/giraffe.mp3"}, {30, "animals_sound/zebra.mp3"}};
+    } cases[] = {
+        {1, nullptr}, {2, nullptr}, {3, "animals_sound/giraffe.mp3"}, {30, "animals_sound/zebra.mp3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from);
         Harness h{{.resourceDir = res.path}};

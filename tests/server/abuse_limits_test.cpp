@@ -6,8 +6,8 @@
 #include "support/database_snapshot.h"
 #include "support/rankd_client.h"
 #include "support/rankd_process.h"
-#include "support/test_jpeg.h"
 #include "support/temp_dir.h"
+#include "support/test_jpeg.h"
 
 namespace rankd::test {
 namespace {
@@ -57,8 +57,9 @@ TEST(AbuseLimitsTest, UploadsPastTheBudgetGet429) {
 TEST(AbuseLimitsTest, OnlyATrustedProxyNamesTheClient) {
     TempDir dir;
     const auto registration = [](httplib::Client& http, std::uint64_t n, const std::string& forwardedFor) {
-        const auto answer = http.Get("/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F",
-                                     {{"X-Player-Key", testKey(n)}, {"X-Forwarded-For", forwardedFor}});
+        const auto answer =
+            http.Get("/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F",
+                     {{"X-Player-Key", testKey(n)}, {"X-Forwarded-For", forwardedFor}});
         return answer ? answer->status : 0;
     };
     {
@@ -67,7 +68,8 @@ TEST(AbuseLimitsTest, OnlyATrustedProxyNamesTheClient) {
         httplib::Client http("127.0.0.1", behindProxy.port());
         http.set_url_encode(false);
         EXPECT_EQ(registration(http, 1, "192.0.2.1"), 200);
-        EXPECT_EQ(registration(http, 2, "198.51.100.9, 192.0.2.2"), 200) << "the proxy's own entry is the last";
+        EXPECT_EQ(registration(http, 2, "198.51.100.9, 192.0.2.2"), 200)
+            << "the proxy's own entry is the last";
         EXPECT_EQ(registration(http, 3, "192.0.2.1"), 429);
     }
     RankdProcess direct(dir.path() / "direct", {"--registrations-per-hour", "1"});
@@ -84,7 +86,8 @@ TEST(AbuseLimitsTest, ThePhotoFolderKeepsToItsQuotaCountedFromWhatIsThere) {
     const std::size_t quota = 1024 * 1024;
     const std::string jpeg = greyJpeg();
     // Photos of earlier runs leave room for one more photo, not two.
-    std::ofstream(photos / "999.jpg", std::ios::binary) << std::string(quota - jpeg.size() - jpeg.size() / 2, 'x');
+    std::ofstream(photos / "999.jpg", std::ios::binary)
+        << std::string(quota - jpeg.size() - jpeg.size() / 2, 'x');
 
     RankdProcess server(dir.path() / "data", {"--photo-quota-mb", "1"});
     RankdClient client(server.port());

@@ -21,12 +21,13 @@ TEST_P(Base64DecodeTest, DecodesOnlyCanonicalText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Base64DecodeTest,
-                         testing::Values(Base64Case{"", ""}, Base64Case{"TQ==", "M"}, Base64Case{"TWk=", "Mi"},
-                                         Base64Case{"TWlh", "Mia"}, Base64Case{"+/+/", "\xfb\xff\xbf"},
+                         testing::Values(Base64Case{"", ""}, Base64Case{"TQ==", "M"},
+                                         Base64Case{"TWk=", "Mi"}, Base64Case{"TWlh", "Mia"},
+                                         Base64Case{"+/+/", "\xfb\xff\xbf"},
                                          Base64Case{"AA==", std::string(1, '\0')},
-                                         Base64Case{"TQ", std::nullopt},        // missing padding
-                                         Base64Case{"TQ=", std::nullopt},       // short padding
-                                         Base64Case{"T===", std::nullopt},      // too much padding
+                                         Base64Case{"TQ", std::nullopt},    // missing padding
+                                         Base64Case{"TQ=", std::nullopt},   // short padding
+                                         Base64Case{"T===", std::nullopt},  // too much padding
                                          Base64Case{"====", std::nullopt},
                                          Base64Case{"TQ==TQ==", std::nullopt},  // padding inside
                                          Base64Case{"TR==", std::nullopt},      // unused bits set

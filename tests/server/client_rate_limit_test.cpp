@@ -17,7 +17,8 @@ TEST(ClientRateLimitTest, ABurstUpToTheBudgetThenOneMorePerShareOfTheWindow) {
     EXPECT_TRUE(limit.allow("10.0.0.1", kStart));
     EXPECT_TRUE(limit.allow("10.0.0.1", kStart));
     EXPECT_FALSE(limit.allow("10.0.0.1", kStart));
-    EXPECT_FALSE(limit.allow("10.0.0.1", kStart + 19min)) << "a third of the window brings one back, not sooner";
+    EXPECT_FALSE(limit.allow("10.0.0.1", kStart + 19min))
+        << "a third of the window brings one back, not sooner";
     EXPECT_EQ(std::chrono::ceil<std::chrono::seconds>(limit.retryAfter("10.0.0.1", kStart + 19min)), 60s);
     EXPECT_TRUE(limit.allow("10.0.0.1", kStart + 20min));
     EXPECT_FALSE(limit.allow("10.0.0.1", kStart + 20min));
@@ -52,7 +53,8 @@ TEST(ClientRateLimitTest, AFullTableForgetsRefilledAddressesAndNeverRefusesANewO
     ClientRateLimit limit(1, 1h, 2);
     EXPECT_TRUE(limit.allow("10.0.0.1", kStart));
     EXPECT_TRUE(limit.allow("10.0.0.2", kStart));
-    EXPECT_TRUE(limit.allow("10.0.0.3", kStart)) << "table full of spent buckets: counted nowhere, not refused";
+    EXPECT_TRUE(limit.allow("10.0.0.3", kStart))
+        << "table full of spent buckets: counted nowhere, not refused";
     EXPECT_TRUE(limit.allow("10.0.0.3", kStart));
     EXPECT_FALSE(limit.allow("10.0.0.1", kStart)) << "the tracked ones keep their count";
     const auto refilled = kStart + 2h;

@@ -36,7 +36,8 @@ const std::string kRankingRequest = "GET /ranking_all.php? HTTP/1.1\r\nHost: 127
 // Both ends of every held connection live in this process and in the service.
 void needDescriptors(std::size_t connections) {
     const std::size_t limit = raiseOpenFileLimit();
-    if (limit < connections + 256) GTEST_SKIP() << "needs an open-file limit of " << connections + 256 << ", have " << limit;
+    if (limit < connections + 256)
+        GTEST_SKIP() << "needs an open-file limit of " << connections + 256 << ", have " << limit;
 }
 
 // A request on a fresh connection, answered within kNormalAnswerTimeout.
@@ -53,7 +54,8 @@ using ConnectionLoadTest = ServiceTest;
 TEST_F(ConnectionLoadTest, IdleKeptAliveConnectionsHoldUpNobody) {
     needDescriptors(kIdleConnections);
     // The connections must stay open while the rest are made, however slowly a busy machine makes them.
-    server_ = std::make_unique<RankdProcess>(dataDir() / "idle", std::vector<std::string>{"--idle-seconds", "120"});
+    server_ =
+        std::make_unique<RankdProcess>(dataDir() / "idle", std::vector<std::string>{"--idle-seconds", "120"});
     std::vector<RawConnection> idle;
     idle.reserve(kIdleConnections);
     std::size_t answered = 0;
@@ -136,24 +138,25 @@ void expectBombsBounded(RankdProcess& server, const std::string& prefix, const s
     if (kMemoryIsReleased) {
         EXPECT_LT(after.resident - std::min(after.resident, before.resident), 16 * kMiB) << "released after";
     }
-    std::printf("memory: %zu MiB before, peak %zu MiB, %zu MiB after\n", before.resident / kMiB, after.peak / kMiB,
-                after.resident / kMiB);
+    std::printf("memory: %zu MiB before, peak %zu MiB, %zu MiB after\n", before.resident / kMiB,
+                after.peak / kMiB, after.resident / kMiB);
     expectNormalRequestAnswered(server.port());
 }
 
 TEST_F(ConnectionLoadTest, AHeaderBombIsCutOffWithMemoryBounded) {
-    const RawReply refused =
-        rawExchange(server_->port(), "GET / HTTP/1.1\r\nHost: x\r\n" + std::string(64 * 1024, 'X') + ": 1\r\n\r\n");
+    const RawReply refused = rawExchange(
+        server_->port(), "GET / HTTP/1.1\r\nHost: x\r\n" + std::string(64 * 1024, 'X') + ": 1\r\n\r\n");
     EXPECT_EQ(refused.status, 431);
     expectBombsBounded(*server_, "GET /ranking_all.php? HTTP/1.1\r\nHost: 127.0.0.1\r\n",
                        "X-Bomb: " + std::string(1000, 'a') + "\r\n");
 }
 
 TEST_F(ConnectionLoadTest, AChunkedBodyBombIsCutOffWithMemoryBounded) {
-    expectBombsBounded(*server_,
-                       "POST /playerimage.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                       "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n",
-                       "4000\r\n" + std::string(0x4000, 'A') + "\r\n");
+    expectBombsBounded(
+        *server_,
+        "POST /playerimage.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n",
+        "4000\r\n" + std::string(0x4000, 'A') + "\r\n");
 }
 
 TEST(ConnectionCapTest, PastTheCapAConnectionGets503AndTheRestGoOn) {
@@ -173,7 +176,8 @@ TEST(ConnectionCapTest, PastTheCapAConnectionGets503AndTheRestGoOn) {
     held.pop_back();
     bool answered = false;
     for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
-        answered = rawExchange(server.port(), rawGet("/ranking_all.php?"), kNormalAnswerTimeout).status == 200;
+        answered =
+            rawExchange(server.port(), rawGet("/ranking_all.php?"), kNormalAnswerTimeout).status == 200;
     }
     EXPECT_TRUE(answered) << "a freed place is taken again";
 }

@@ -15,7 +15,7 @@ namespace rankd::test {
 namespace {
 
 constexpr int kClientThreads = 4;
-constexpr int kPlayersPerThread = 100;        // each: registration, score, every 10th a photo
+constexpr int kPlayersPerThread = 100;  // each: registration, score, every 10th a photo
 constexpr std::size_t kKillAfterAcknowledged = 150;
 
 struct Acknowledged {
@@ -23,7 +23,7 @@ struct Acknowledged {
     std::condition_variable changed;
     std::size_t writes = 0;
     std::vector<TestPlayer> registered;
-    std::map<std::int64_t, std::int64_t> scores;  // id -> acknowledged total score
+    std::map<std::int64_t, std::int64_t> scores;                         // id -> acknowledged total score
     std::map<std::int64_t, std::pair<std::string, std::string>> photos;  // id -> key, acknowledged JPEG
 
     void count(const std::function<void()>& record) {

@@ -59,7 +59,8 @@ TEST_F(EndpointAnswersTest, ProfileAndScoreUpdatesAnswerOkAndShowInTheList) {
     const Answer list = client_.rankingAll();
     EXPECT_EQ(list.status, 200);
     EXPECT_EQ(list.contentType, "application/json; charset=utf-8");
-    EXPECT_EQ(json::parse(list.body), json::parse(R"([{"playername":"小明","country":"HK","country_name":"Hong Kong",
+    EXPECT_EQ(json::parse(list.body),
+              json::parse(R"([{"playername":"小明","country":"HK","country_name":"Hong Kong",
                                                       "gender":"M","age":9,"total_score":1200}])"));
     EXPECT_NE(list.body.find("小明"), std::string::npos) << "names are sent as UTF-8, not escaped";
 }
@@ -123,7 +124,8 @@ TEST_F(EndpointAnswersTest, WrongMethodsAndUnknownPathsChangeNothing) {
     TestPlayer mia = player(1);
     client_.registerOk(mia);
     const std::string before = snapshot();
-    EXPECT_EQ(client_.post("player_insert.php?flag=3&total_score=5&level_reached=1&id=1", "", mia.key).status, 405);
+    EXPECT_EQ(client_.post("player_insert.php?flag=3&total_score=5&level_reached=1&id=1", "", mia.key).status,
+              405);
     EXPECT_EQ(client_.get("playerimage.php", mia.key).status, 405);
     EXPECT_EQ(client_.get("player_insert.php.bak").status, 404);
     EXPECT_EQ(client_.get("rankd.sqlite").status, 404);
@@ -185,7 +187,8 @@ TEST(StartupTest, RefusesASecondInstanceOnTheSameDataFolder) {
     TempDir dir;
     RankdProcess first(dir.path() / "data");
     std::string output;
-    const int status = runRankd({"--listen", "127.0.0.1:0", "--data", (dir.path() / "data").string()}, output);
+    const int status =
+        runRankd({"--listen", "127.0.0.1:0", "--data", (dir.path() / "data").string()}, output);
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("in use"), std::string::npos) << output;
 }

@@ -15,10 +15,28 @@ std::variant<Options, OptionsError> parse(std::vector<const char*> args) {
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
-    const auto parsed = parse({"--listen", "127.0.0.1:0", "--data", "/tmp/d", "--base-path", "/rank/v1/",
-                               "--threads", "12", "--web", "/srv/page", "--max-connections", "500",
-                               "--registrations-per-hour", "0", "--uploads-per-hour", "7", "--photo-quota-mb", "9",
-                               "--trusted-proxy", "10.0.0.1", "--idle-seconds", "60"});
+    const auto parsed = parse({"--listen",
+                               "127.0.0.1:0",
+                               "--data",
+                               "/tmp/d",
+                               "--base-path",
+                               "/rank/v1/",
+                               "--threads",
+                               "12",
+                               "--web",
+                               "/srv/page",
+                               "--max-connections",
+                               "500",
+                               "--registrations-per-hour",
+                               "0",
+                               "--uploads-per-hour",
+                               "7",
+                               "--photo-quota-mb",
+                               "9",
+                               "--trusted-proxy",
+                               "10.0.0.1",
+                               "--idle-seconds",
+                               "60"});
     ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<OptionsError>(parsed).message;
     const auto& options = std::get<Options>(parsed);
     EXPECT_EQ(options.host, "127.0.0.1");
@@ -44,12 +62,18 @@ TEST(OptionsTest, DefaultsToLoopback) {
 }
 
 TEST(OptionsTest, RefusesBadCommandLines) {
-    for (const auto& args : std::vector<std::vector<const char*>>{
-             {}, {"--listen", "127.0.0.1:1"}, {"--data"}, {"--data", "d", "--port", "1"},
-             {"--data", "d", "--threads", "0"}, {"--data", "d", "--listen", "localhost"},
-             {"--data", "d", "--base-path", "rank/"}, {"--data", "d", "--web", ""},
-             {"--data", "d", "--max-connections", "0"}, {"--data", "d", "--photo-quota-mb", "0"},
-             {"--data", "d", "--uploads-per-hour", "-1"}, {"--data", "d", "--idle-seconds", "0"}}) {
+    for (const auto& args : std::vector<std::vector<const char*>>{{},
+                                                                  {"--listen", "127.0.0.1:1"},
+                                                                  {"--data"},
+                                                                  {"--data", "d", "--port", "1"},
+                                                                  {"--data", "d", "--threads", "0"},
+                                                                  {"--data", "d", "--listen", "localhost"},
+                                                                  {"--data", "d", "--base-path", "rank/"},
+                                                                  {"--data", "d", "--web", ""},
+                                                                  {"--data", "d", "--max-connections", "0"},
+                                                                  {"--data", "d", "--photo-quota-mb", "0"},
+                                                                  {"--data", "d", "--uploads-per-hour", "-1"},
+                                                                  {"--data", "d", "--idle-seconds", "0"}}) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse(args)));
     }
 }
@@ -63,7 +87,8 @@ TEST(ListenAddressTest, TakesHostAndPort) {
     EXPECT_TRUE(parseListenAddress("[::1]:0", host, port));
     EXPECT_EQ(host, "::1");
     EXPECT_EQ(port, 0);
-    for (const char* bad : {"127.0.0.1", ":80", "127.0.0.1:", "127.0.0.1:65536", "::1:80", "[::1]80", "h:08"}) {
+    for (const char* bad :
+         {"127.0.0.1", ":80", "127.0.0.1:", "127.0.0.1:65536", "::1:80", "[::1]80", "h:08"}) {
         EXPECT_FALSE(parseListenAddress(bad, host, port)) << bad;
     }
 }

@@ -17,11 +17,16 @@ enum class KeyUse { none, malformed, unregistered, otherPlayers, ownKeyButUnknow
 
 const char* describe(KeyUse key) {
     switch (key) {
-    case KeyUse::none: return "without a key";
-    case KeyUse::malformed: return "with a malformed key";
-    case KeyUse::unregistered: return "with an unregistered key";
-    case KeyUse::otherPlayers: return "with another players key";
-    case KeyUse::ownKeyButUnknownId: return "with its key for an unknown id";
+        case KeyUse::none:
+            return "without a key";
+        case KeyUse::malformed:
+            return "with a malformed key";
+        case KeyUse::unregistered:
+            return "with an unregistered key";
+        case KeyUse::otherPlayers:
+            return "with another players key";
+        case KeyUse::ownKeyButUnknownId:
+            return "with its key for an unknown id";
     }
     return "";
 }
@@ -41,9 +46,12 @@ const Protected kProfileUpdate{"profile update", [](RankdClient& c, const TestPl
                                    changed.name = "Intruder";
                                    return c.updateProfile(changed);
                                }};
-const Protected kScore{"score", [](RankdClient& c, const TestPlayer& p) { return c.submitScore(p, 999'999); }};
-const Protected kUpload{"photo upload", [](RankdClient& c, const TestPlayer& p) { return c.uploadPhoto(p, greyJpeg(16, 16)); }};
-const Protected kDownload{"photo download", [](RankdClient& c, const TestPlayer& p) { return c.downloadPhoto(p); }};
+const Protected kScore{"score",
+                       [](RankdClient& c, const TestPlayer& p) { return c.submitScore(p, 999'999); }};
+const Protected kUpload{
+    "photo upload", [](RankdClient& c, const TestPlayer& p) { return c.uploadPhoto(p, greyJpeg(16, 16)); }};
+const Protected kDownload{"photo download",
+                          [](RankdClient& c, const TestPlayer& p) { return c.downloadPhoto(p); }};
 
 class PlayerKeyTest : public ServiceTest, public testing::WithParamInterface<KeyCase> {
 protected:
@@ -63,11 +71,21 @@ protected:
 TEST_P(PlayerKeyTest, IsRefusedWith403AndChangesNothing) {
     TestPlayer sent = victim_;
     switch (GetParam().key) {
-    case KeyUse::none: sent.key.clear(); break;
-    case KeyUse::malformed: sent.key = "FEEDFACECAFEBEEF0000000000000001"; break;  // upper case
-    case KeyUse::unregistered: sent.key = testKey(3); break;
-    case KeyUse::otherPlayers: sent.key = other_.key; break;
-    case KeyUse::ownKeyButUnknownId: sent.id = other_.id + 100; break;
+        case KeyUse::none:
+            sent.key.clear();
+            break;
+        case KeyUse::malformed:
+            sent.key = "FEEDFACECAFEBEEF0000000000000001";
+            break;  // upper case
+        case KeyUse::unregistered:
+            sent.key = testKey(3);
+            break;
+        case KeyUse::otherPlayers:
+            sent.key = other_.key;
+            break;
+        case KeyUse::ownKeyButUnknownId:
+            sent.id = other_.id + 100;
+            break;
     }
     const std::string before = snapshot();
     const Answer answer = GetParam().request.send(client_, sent);
@@ -109,10 +127,10 @@ TEST_F(ServiceTest, APhotoCannotBeFiledUnderAnotherPlayersId) {
     client_.registerOk(mia);
     client_.registerOk(leo);
     const std::string before = snapshot();
-    const Answer answer = client_.post("playerimage.php",
-                                       "image_file=" + queryBase64(greyJpeg()) + "&image_filename=" +
-                                           std::to_string(leo.id) + ".jpg",
-                                       mia.key);
+    const Answer answer = client_.post(
+        "playerimage.php",
+        "image_file=" + queryBase64(greyJpeg()) + "&image_filename=" + std::to_string(leo.id) + ".jpg",
+        mia.key);
     EXPECT_EQ(answer.status, 403);
     EXPECT_EQ(snapshot(), before);
 }

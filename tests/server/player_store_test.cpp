@@ -83,7 +83,8 @@ TEST_P(PlayerStoreTest, UpdatesOnlyPlayersThatExist) {
 TEST_P(PlayerStoreTest, ListsTheBestFirstAndEarlierRegistrationFirstAmongEquals) {
     auto store = open();
     std::map<std::string, PlayerId> ids;
-    const std::vector<std::pair<std::string, Score>> players = {{"a", 50}, {"b", 70}, {"c", 50}, {"d", 0}, {"e", 70}};
+    const std::vector<std::pair<std::string, Score>> players = {
+        {"a", 50}, {"b", 70}, {"c", 50}, {"d", 0}, {"e", 70}};
     std::uint64_t n = 0;
     for (const auto& [name, score] : players) {
         ids[name] = store->registerPlayer(profile(name), keyHash(++n)).id;
@@ -110,7 +111,8 @@ TEST_P(PlayerStoreTest, RanksByTheNumberOfHigherScoresWithEqualScoresSharingARan
         store->updateScore(ids.back(), score, 1);
     }
     const std::vector<std::uint64_t> ranks = {4, 2, 4, 6, 2, 1};
-    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(store->rankOf(ids[i]), ranks[i]) << "score " << scores[i];
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(store->rankOf(ids[i]), ranks[i]) << "score " << scores[i];
     EXPECT_FALSE(store->rankOf(ids.back() + 1));
 }
 
@@ -119,7 +121,8 @@ TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
         auto store = open();
         store->registerPlayer(profile("Mia"), keyHash(1));
         std::vector<SeedPlayer> seeds;
-        for (int i = 0; i < 1000; ++i) seeds.push_back({profile("p" + std::to_string(i)), keyHash(100 + i), i, 2});
+        for (int i = 0; i < 1000; ++i)
+            seeds.push_back({profile("p" + std::to_string(i)), keyHash(100 + i), i, 2});
         store->insertPlayers(seeds);
     }
     auto store = open();
@@ -136,7 +139,8 @@ std::unique_ptr<PlayerStore> openPostgres(const std::filesystem::path& folder) {
     static test::PostgresServer server;
     static std::map<std::string, std::string> urls;
     std::string name = folder.filename().string();
-    for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c)) : '_';
     if (!urls.contains(name)) urls[name] = server.createDatabase(name);
     return std::make_unique<PostgresPlayerStore>(urls[name]);
 }
@@ -144,7 +148,8 @@ std::unique_ptr<PlayerStore> openPostgres(const std::filesystem::path& folder) {
 INSTANTIATE_TEST_SUITE_P(Stores, PlayerStoreTest,
                          testing::Values(StoreKind{"sqlite",
                                                    [](const std::filesystem::path& folder) {
-                                                       return std::make_unique<SqlitePlayerStore>(folder / "p.sqlite");
+                                                       return std::make_unique<SqlitePlayerStore>(folder /
+                                                                                                  "p.sqlite");
                                                    }},
                                          StoreKind{"postgres", openPostgres}),
                          [](const auto& info) { return std::string(info.param.name); });

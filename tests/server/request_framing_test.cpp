@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 const std::string kSmuggled = "GET /ranking_all.php? HTTP/1.1\r\nHost: x\r\n\r\n";
 const std::string kHead = "Host: 127.0.0.1\r\n";
 
-
 struct Framing {
     const char* what;
     std::string request;
@@ -33,7 +32,8 @@ TEST_P(RequestFramingTest, IsRefusedOnceAndTheConnectionClosed) {
     const std::string before = snapshot();
     const RawReply reply = rawExchange(server_->port(), c.request, 3s);
     EXPECT_EQ(reply.status, c.status) << reply.head;
-    EXPECT_EQ(reply.answers, 1u) << "nothing after the refusal is read as a request:\n" << reply.head << reply.body;
+    EXPECT_EQ(reply.answers, 1u) << "nothing after the refusal is read as a request:\n"
+                                 << reply.head << reply.body;
     EXPECT_TRUE(reply.closed);
     if (!c.reason.empty()) {
         EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.body;
@@ -42,7 +42,8 @@ TEST_P(RequestFramingTest, IsRefusedOnceAndTheConnectionClosed) {
     EXPECT_EQ(client_.rankingAll().status, 200) << "the service still answers";
 }
 
-const std::string kPost = "POST /playerimage.php HTTP/1.1\r\n" + kHead + "Content-Type: application/x-www-form-urlencoded\r\n";
+const std::string kPost =
+    "POST /playerimage.php HTTP/1.1\r\n" + kHead + "Content-Type: application/x-www-form-urlencoded\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, RequestFramingTest,
@@ -53,10 +54,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         std::to_string(kSmuggled.size()) + "\r\n\r\n" + kSmuggled},
         Framing{"OPTIONS with a body", "OPTIONS /ranking_all.php? HTTP/1.1\r\n" + kHead + "Content-Length: " +
                                            std::to_string(kSmuggled.size()) + "\r\n\r\n" + kSmuggled},
-        Framing{"GET with a chunked body",
-                "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
-        Framing{"two different Content-Lengths", kPost + "Content-Length: 3\r\nContent-Length: 44\r\n\r\nabc" + kSmuggled},
-        Framing{"the same Content-Length twice", kPost + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc" + kSmuggled},
+        Framing{"GET with a chunked body", "GET /ranking_all.php? HTTP/1.1\r\n" + kHead +
+                                               "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
+        Framing{"two different Content-Lengths",
+                kPost + "Content-Length: 3\r\nContent-Length: 44\r\n\r\nabc" + kSmuggled},
+        Framing{"the same Content-Length twice",
+                kPost + "Content-Length: 3\r\nContent-Length: 3\r\n\r\nabc" + kSmuggled},
         Framing{"Content-Length list", kPost + "Content-Length: 3, 3\r\n\r\nabc" + kSmuggled},
         Framing{"Content-Length in hex", kPost + "Content-Length: 0x10\r\n\r\n0123456789abcdef" + kSmuggled},
         Framing{"Content-Length with a plus", kPost + "Content-Length: +3\r\n\r\nabc" + kSmuggled},
@@ -65,18 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                 kPost + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
         Framing{"Transfer-Encoding with Content-Length",
                 kPost + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n" + kSmuggled},
-        Framing{"Transfer-Encoding other than chunked", kPost + "Transfer-Encoding: gzip\r\n\r\n" + kSmuggled},
-        Framing{"Transfer-Encoding chunked twice",
-                kPost + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
+        Framing{"Transfer-Encoding other than chunked",
+                kPost + "Transfer-Encoding: gzip\r\n\r\n" + kSmuggled},
+        Framing{
+            "Transfer-Encoding chunked twice",
+            kPost + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + kSmuggled},
         Framing{"a key in a trailer after a chunked body",
                 kPost + "Transfer-Encoding: chunked\r\n\r\n3\r\na=1\r\n0\r\nX-Player-Key: " + testKey(1) +
                     "\r\n\r\n" + kSmuggled,
                 400, "trailer fields"},
-        Framing{"NUL in a header value",
-                "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Player-Key: " + testKey(1) + std::string(1, '\0') +
-                    "junk\r\n\r\n" + kSmuggled},
-        Framing{"bare CR in a header value",
-                "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Note: a\rContent-Length: 5\r\n\r\n" + kSmuggled},
+        Framing{"NUL in a header value", "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Player-Key: " +
+                                             testKey(1) + std::string(1, '\0') + "junk\r\n\r\n" + kSmuggled},
+        Framing{"bare CR in a header value", "GET /ranking_all.php? HTTP/1.1\r\n" + kHead +
+                                                 "X-Note: a\rContent-Length: 5\r\n\r\n" + kSmuggled},
         Framing{"header line without a colon",
                 "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "Content-Length 44\r\n\r\n" + kSmuggled},
         Framing{"space before the colon",
@@ -85,8 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         Framing{"two Hosts", "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + kHead + "\r\n" + kSmuggled},
         Framing{"malformed request line", "GET  /ranking_all.php? HTTP/1.1\r\n" + kHead + "\r\n" + kSmuggled},
         Framing{"unknown HTTP version", "GET /ranking_all.php? HTTP/2.0\r\n" + kHead + "\r\n" + kSmuggled},
-        Framing{"header line too long",
-                "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n", 431},
+        Framing{
+            "header line too long",
+            "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n",
+            431},
         Framing{"too many header fields",
                 [] {
                     std::string request = "GET /ranking_all.php? HTTP/1.1\r\n" + kHead;
@@ -94,13 +100,16 @@ INSTANTIATE_TEST_SUITE_P(
                     return request + "\r\n" + kSmuggled;
                 }(),
                 431},
-        Framing{"declared body over the limit", kPost + "Content-Length: 2097153\r\n\r\n" + std::string(4096, 'a'), 413},
+        Framing{"declared body over the limit",
+                kPost + "Content-Length: 2097153\r\n\r\n" + std::string(4096, 'a'), 413},
         Framing{"chunked body over the limit",
-                kPost + "Transfer-Encoding: chunked\r\n\r\n" + [] {
-                    std::string chunks;
-                    for (int i = 0; i < 40; ++i) chunks += "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
-                    return chunks + "0\r\n\r\n";
-                }(),
+                kPost + "Transfer-Encoding: chunked\r\n\r\n" +
+                    [] {
+                        std::string chunks;
+                        for (int i = 0; i < 40; ++i)
+                            chunks += "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
+                        return chunks + "0\r\n\r\n";
+                    }(),
                 413},
         Framing{"an expectation other than 100-continue",
                 kPost + "Content-Length: 3\r\nExpect: something-else\r\n\r\nabc" + kSmuggled, 417}),
@@ -114,11 +123,12 @@ protected:
         client_.registerOk(mia_);
     }
     std::string upload(const std::string& headers, const std::string& body) {
-        return "POST /playerimage.php HTTP/1.1\r\n" + kHead + "X-Player-Key: " + mia_.key + "\r\nConnection: close\r\n" +
-               headers + "\r\n" + body;
+        return "POST /playerimage.php HTTP/1.1\r\n" + kHead + "X-Player-Key: " + mia_.key +
+               "\r\nConnection: close\r\n" + headers + "\r\n" + body;
     }
     std::string form() const {
-        return "image_file=" + queryBase64(greyJpeg()) + "&image_filename=" + std::to_string(mia_.id) + ".jpg";
+        return "image_file=" + queryBase64(greyJpeg()) + "&image_filename=" + std::to_string(mia_.id) +
+               ".jpg";
     }
     TestPlayer mia_;
 };
@@ -142,7 +152,8 @@ TEST_F(WellFramedTest, AnUploadThatWaitsFor100ContinueGetsIt) {
     const std::string body = form();
     const RawReply reply = rawExchange(
         server_->port(), upload("Content-Type: application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
-                                "Content-Length: " + std::to_string(body.size()) + "\r\n",
+                                "Content-Length: " +
+                                    std::to_string(body.size()) + "\r\n",
                                 body));
     EXPECT_EQ(reply.status, 100) << reply.head;
     EXPECT_NE(reply.body.find("HTTP/1.1 200 OK"), std::string::npos) << reply.body;
@@ -150,7 +161,8 @@ TEST_F(WellFramedTest, AnUploadThatWaitsFor100ContinueGetsIt) {
 }
 
 TEST_F(WellFramedTest, PipelinedRequestsAreAnsweredInOrder) {
-    const std::string rank = "GET /player_rank.php?&playerid=" + std::to_string(mia_.id) + " HTTP/1.1\r\n" + kHead + "\r\n";
+    const std::string rank =
+        "GET /player_rank.php?&playerid=" + std::to_string(mia_.id) + " HTTP/1.1\r\n" + kHead + "\r\n";
     const std::string list = "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "Connection: close\r\n\r\n";
     const RawReply reply = rawExchange(server_->port(), rank + list + rank);
     EXPECT_EQ(reply.answers, 2u) << "nothing after Connection: close";
@@ -175,9 +187,10 @@ class UploadContentTypeTest : public WellFramedTest, public testing::WithParamIn
 
 TEST_P(UploadContentTypeTest, IsCheckedWhole) {
     const std::string body = form();
-    const RawReply reply = rawExchange(
-        server_->port(),
-        upload("Content-Type: " + GetParam().value + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n", body));
+    const RawReply reply =
+        rawExchange(server_->port(), upload("Content-Type: " + GetParam().value +
+                                                "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n",
+                                            body));
     EXPECT_EQ(reply.status, GetParam().status) << reply.head << reply.body;
     EXPECT_EQ(client_.downloadPhoto(mia_).status, GetParam().status == 200 ? 200 : 404);
 }

@@ -33,8 +33,8 @@ protected:
     std::unique_ptr<RankdProcess> instance(const std::string& name) {
         return std::make_unique<RankdProcess>(
             dir_.path() / name,
-            std::vector<std::string>{"--storage", url_, "--ranking", redis_->url(), "--registrations-per-hour", "0",
-                                     "--uploads-per-hour", "0"},
+            std::vector<std::string>{"--storage", url_, "--ranking", redis_->url(),
+                                     "--registrations-per-hour", "0", "--uploads-per-hour", "0"},
             false);
     }
 
@@ -58,8 +58,8 @@ protected:
 std::map<std::int64_t, std::int64_t> storedScores(const std::string& url) {
     std::map<std::int64_t, std::int64_t> scores;
     const std::unique_ptr<PGconn, void (*)(PGconn*)> db(PQconnectdb(url.c_str()), PQfinish);
-    const std::unique_ptr<PGresult, void (*)(PGresult*)> rows(PQexec(db.get(), "SELECT id, total_score FROM players"),
-                                                              PQclear);
+    const std::unique_ptr<PGresult, void (*)(PGresult*)> rows(
+        PQexec(db.get(), "SELECT id, total_score FROM players"), PQclear);
     for (int row = 0; row < PQntuples(rows.get()); ++row) {
         scores[std::stoll(PQgetvalue(rows.get(), row, 0))] = std::stoll(PQgetvalue(rows.get(), row, 1));
     }
@@ -89,7 +89,8 @@ TEST_F(ScaleOutTest, AWriteThroughOneInstanceIsReadThroughAnother) {
     TestPlayer leo = player(2, "Leo");
     viaA.registerOk(mia);
     viaB.registerOk(leo);
-    EXPECT_EQ(viaB.registerPlayer(mia).body, std::to_string(mia.id)) << "the key names the same player everywhere";
+    EXPECT_EQ(viaB.registerPlayer(mia).body, std::to_string(mia.id))
+        << "the key names the same player everywhere";
     ASSERT_EQ(viaA.submitScore(mia, 500).status, 200);
     ASSERT_EQ(viaB.submitScore(leo, 200).status, 200);
     EXPECT_EQ(viaB.rank(mia.id).body, "1");
@@ -198,7 +199,8 @@ TEST_F(ScaleOutTest, AnEmptiedRedisUnderLoadGivesTheRightRanksAgain) {
             // Each writer owns its players, so the last acknowledged score of each is well defined.
             while (roundsAfterFlush < 3) {
                 for (const TestPlayer& p : mine[w]) {
-                    const std::int64_t score = static_cast<std::int64_t>((step * 7919 + p.id * 104729) % 5000);
+                    const std::int64_t score =
+                        static_cast<std::int64_t>((step * 7919 + p.id * 104729) % 5000);
                     if (client.submitScore(p, score).status == 200) {
                         const std::lock_guard lock(lastMutex);
                         last[p.id] = score;

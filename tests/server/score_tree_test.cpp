@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
-#include <set>
 #include <random>
+#include <set>
 
 #include "rank_index.h"
 #include "score_tree.h"

@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "support/case_name.h"
-#include "support/raw_http.h"
 #include "support/rankd_client.h"
 #include "support/rankd_process.h"
+#include "support/raw_http.h"
 #include "support/temp_dir.h"
 
 namespace rankd::test {
@@ -96,7 +96,8 @@ TEST_F(WebFolderTest, ServesEachKindOfFileWithItsTypeAndCachePolicy) {
 TEST_F(WebFolderTest, HeadSendsTheHeadersWithoutTheBody) {
     const RawReply reply = rawExchange(server_->port(), rawGet("/wordlark.wasm", "", "HEAD"));
     EXPECT_EQ(reply.status, 200);
-    EXPECT_NE(reply.head.find("Content-Length: " + std::to_string(kWasm.size())), std::string::npos) << reply.head;
+    EXPECT_NE(reply.head.find("Content-Length: " + std::to_string(kWasm.size())), std::string::npos)
+        << reply.head;
     EXPECT_EQ(reply.body, "");
 }
 
@@ -107,7 +108,9 @@ TEST_F(WebFolderTest, RevalidationAnswersNotModifiedUntilTheFileChanges) {
     EXPECT_EQ(again->status, 304);
     EXPECT_EQ(again->body, "");
     EXPECT_EQ(http_->Get("/index.html", {{"If-None-Match", "\"other\", W/" + tag}})->status, 304);
-    EXPECT_EQ(http_->Get("/index.html", {{"If-Modified-Since", first->get_header_value("Last-Modified")}})->status, 304);
+    EXPECT_EQ(
+        http_->Get("/index.html", {{"If-Modified-Since", first->get_header_value("Last-Modified")}})->status,
+        304);
 
     writeFile(web() / "index.html", kIndex + "<p>new version</p>");
     const auto changed = http_->Get("/index.html", {{"If-None-Match", tag}});
@@ -139,25 +142,24 @@ TEST_P(WebFolderPathTest, NothingOutsideTheFolderIsServed) {
     EXPECT_EQ(http_->Get("/")->status, 200) << "still serving";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, WebFolderPathTest,
-    testing::Values(Refused{"dot dot", "/../secret.txt"},
-                    Refused{"dot dot inside a path", "/assets/../../secret.txt"},
-                    Refused{"encoded dots", "/%2e%2e/secret.txt"},
-                    Refused{"encoded dots upper case", "/%2E%2E/secret.txt"},
-                    Refused{"encoded slash", "/assets%2f..%2f..%2fsecret.txt"},
-                    Refused{"dot dot back into the folder", "/assets/../index.html"},
-                    Refused{"single dot", "/./index.html"},
-                    Refused{"empty segment", "//index.html"},
-                    Refused{"absolute path", "/%2fetc%2fpasswd"},
-                    Refused{"encoded NUL", "/index.html%00.png"},
-                    Refused{"broken escape", "/index%2"},
-                    Refused{"escape with no hex", "/index%zz.html"},
-                    Refused{"symlink to a file outside", "/out.txt"},
-                    Refused{"symlink to a folder outside", "/outside/secret.txt"},
-                    Refused{"missing file", "/missing.html"},
-                    Refused{"a folder without its slash", "/assets"}),
-    kNameFromWhat);
+INSTANTIATE_TEST_SUITE_P(Paths, WebFolderPathTest,
+                         testing::Values(Refused{"dot dot", "/../secret.txt"},
+                                         Refused{"dot dot inside a path", "/assets/../../secret.txt"},
+                                         Refused{"encoded dots", "/%2e%2e/secret.txt"},
+                                         Refused{"encoded dots upper case", "/%2E%2E/secret.txt"},
+                                         Refused{"encoded slash", "/assets%2f..%2f..%2fsecret.txt"},
+                                         Refused{"dot dot back into the folder", "/assets/../index.html"},
+                                         Refused{"single dot", "/./index.html"},
+                                         Refused{"empty segment", "//index.html"},
+                                         Refused{"absolute path", "/%2fetc%2fpasswd"},
+                                         Refused{"encoded NUL", "/index.html%00.png"},
+                                         Refused{"broken escape", "/index%2"},
+                                         Refused{"escape with no hex", "/index%zz.html"},
+                                         Refused{"symlink to a file outside", "/out.txt"},
+                                         Refused{"symlink to a folder outside", "/outside/secret.txt"},
+                                         Refused{"missing file", "/missing.html"},
+                                         Refused{"a folder without its slash", "/assets"}),
+                         kNameFromWhat);
 
 TEST_F(WebFolderTest, OnlyGetAndHeadReadTheFolder) {
     for (const char* method : {"POST", "PUT", "DELETE", "PATCH"}) {
@@ -181,7 +183,8 @@ protected:
         fs::create_symlink(dir_.path() / "secret.txt", web() / "page.html.gz");
     }
 
-    RawReply get(const std::string& target, const std::string& headers, const std::string& method = "GET") const {
+    RawReply get(const std::string& target, const std::string& headers,
+                 const std::string& method = "GET") const {
         return rawExchange(server_->port(), rawGet(target, headers, method));
     }
 
@@ -229,8 +232,10 @@ TEST_F(WebFolderGzipTest, AcceptEncodingChoosesBetweenTheCopyAndThePlainFile) {
         ASSERT_EQ(reply.status, 200) << c.what;
         EXPECT_EQ(reply.body, c.gzip ? kPackedWasm : kWasm) << c.what;
         EXPECT_EQ(headerOf(reply, "Content-Encoding"), c.gzip ? "gzip" : "") << c.what;
-        EXPECT_EQ(headerOf(reply, "Vary"), "Accept-Encoding") << c.what << ": either answer depends on the field";
-        EXPECT_EQ(headerOf(reply, "Content-Type"), "application/wasm") << c.what << ": the type of the file itself";
+        EXPECT_EQ(headerOf(reply, "Vary"), "Accept-Encoding")
+            << c.what << ": either answer depends on the field";
+        EXPECT_EQ(headerOf(reply, "Content-Type"), "application/wasm")
+            << c.what << ": the type of the file itself";
         EXPECT_EQ(headerOf(reply, "Cache-Control"), "no-cache") << c.what;
     }
     const RawReply font = get("/assets/fonts/regular.ttf", "Accept-Encoding: gzip\r\n");
@@ -256,7 +261,8 @@ TEST_F(WebFolderGzipTest, TheCopyAndThePlainFileRevalidateEachUnderItsOwnTag) {
     EXPECT_EQ(headerOf(plainSame, "Content-Encoding"), "");
 
     // A client that stored the copy and now refuses gzip must get the plain bytes, not a 304.
-    const RawReply switched = get("/wordlark.wasm", "Accept-Encoding: gzip;q=0\r\nIf-None-Match: " + packedTag + "\r\n");
+    const RawReply switched =
+        get("/wordlark.wasm", "Accept-Encoding: gzip;q=0\r\nIf-None-Match: " + packedTag + "\r\n");
     EXPECT_EQ(switched.status, 200);
     EXPECT_EQ(switched.body, kWasm);
     const RawReply other = get("/wordlark.wasm", gzip + "If-None-Match: " + plainTag + "\r\n");
@@ -298,7 +304,8 @@ TEST_F(WebFolderGzipTest, ACopyOutsideTheFolderOrOlderThanItsFileIsNeverSent) {
 TEST(WebFolderOptionTest, ServesUnderTheBasePathOnly) {
     TempDir dir;
     writeFile(dir.path() / "web" / "index.html", kIndex);
-    RankdProcess server(dir.path() / "data", {"--web", (dir.path() / "web").string(), "--base-path", "/rank/"});
+    RankdProcess server(dir.path() / "data",
+                        {"--web", (dir.path() / "web").string(), "--base-path", "/rank/"});
     httplib::Client http("127.0.0.1", server.port());
     EXPECT_EQ(http.Get("/rank/")->body, kIndex);
     EXPECT_EQ(http.Get("/rank/ranking_all.php?")->body, "[]");

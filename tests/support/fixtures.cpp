@@ -31,7 +31,8 @@ nlohmann::json generatedList(const std::string& prefix, int count, bool withSoun
     for (int i = 0; i < count; ++i) {
         std::string en = prefix + letters(i);
         if (i == 0) en[0] = static_cast<char>(en[0] - 'a' + 'A');
-        nlohmann::json item{{"en", en}, {"zh-Hant", "字" + std::to_string(i)}, {"zh-Hans", "字" + std::to_string(i)}};
+        nlohmann::json item{
+            {"en", en}, {"zh-Hant", "字" + std::to_string(i)}, {"zh-Hans", "字" + std::to_string(i)}};
         if (withSound) item["sound"] = i % 3 == 0;
         list.push_back(item);
     }
@@ -48,22 +49,31 @@ bool writeDatabase(const std::string& path, const std::string& schema) {
 }
 
 bool writeQuizDatabase(const std::string& path) {
-    return writeDatabase(path, "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, anwer TEXT)");
+    return writeDatabase(path,
+                         "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, "
+                         "photo4 TEXT, anwer TEXT)");
 }
 
 std::string writeResourceFixture(const std::string& dir, const FixtureContent& c) {
     std::filesystem::create_directories(dir);
-    writeText(dir + "/animals.json", (c.animals.is_null() ? generatedList("ani", c.animalsCount, true) : c.animals).dump());
-    writeText(dir + "/fruit.json", (c.fruit.is_null() ? generatedList("fru", c.fruitCount, false) : c.fruit).dump());
-    writeText(dir + "/food.json", (c.food.is_null() ? generatedList("foo", c.foodCount, false) : c.food).dump());
+    writeText(dir + "/animals.json",
+              (c.animals.is_null() ? generatedList("ani", c.animalsCount, true) : c.animals).dump());
+    writeText(dir + "/fruit.json",
+              (c.fruit.is_null() ? generatedList("fru", c.fruitCount, false) : c.fruit).dump());
+    writeText(dir + "/food.json",
+              (c.food.is_null() ? generatedList("foo", c.foodCount, false) : c.food).dump());
     writeText(dir + "/playerinfo.json", c.playerinfo.dump());
     writeText(dir + "/levels.json", c.levels.dump());
     nlohmann::json ranking = c.ranking;
     if (ranking.is_null()) {
         ranking = nlohmann::json::array();
         for (int i = 0; i < 25; ++i)
-            ranking.push_back({{"playername", "Player" + std::to_string(i + 1)}, {"country", "TW"}, {"country_name", "Taiwan"},
-                               {"gender", i % 2 ? "F" : "M"}, {"age", 6 + i % 5}, {"total_score", 5000 - 100 * i}});
+            ranking.push_back({{"playername", "Player" + std::to_string(i + 1)},
+                               {"country", "TW"},
+                               {"country_name", "Taiwan"},
+                               {"gender", i % 2 ? "F" : "M"},
+                               {"age", 6 + i % 5},
+                               {"total_score", 5000 - 100 * i}});
     }
     writeText(dir + "/ranking_data.json", ranking.dump());
     if (c.withDatabase) writeQuizDatabase(dir + "/voc.sqlite");

@@ -10,7 +10,8 @@ struct FixtureContent {
     nlohmann::json animals, fruit, food;  // null: a generated list of the default length
     int animalsCount = 31, fruitCount = 24, foodCount = 20;
     nlohmann::json playerinfo = nlohmann::json::array({nlohmann::json{{"connected", false}}});
-    nlohmann::json levels = nlohmann::json::array({{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
+    nlohmann::json levels = nlohmann::json::array(
+        {{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
     nlohmann::json ranking;  // null: 25 generated rows
     bool withDatabase = true;
 };

@@ -44,7 +44,10 @@ public:
     Platform& platform() { return *platform_; }
     App& app() { return platform_->app(); }
     engine::Engine& eng() { return platform_->engine(); }
-    void start() { platform_->start(); frames(1); }
+    void start() {
+        platform_->start();
+        frames(1);
+    }
 
     static constexpr double kFrameMs = 1000.0 / 60.0;
     // Runs frames until exactly `ms` more virtual milliseconds have passed.

@@ -10,7 +10,8 @@ namespace wordlark::testing {
 
 template <class Done>
 bool pumpUntil(Harness& h, Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return repeatUntil(done, [&h] { h.frames(1); }, limit);
+    return repeatUntil(
+        done, [&h] { h.frames(1); }, limit);
 }
 
 }  // namespace wordlark::testing

@@ -36,7 +36,9 @@ struct Fonts {
     BitmapFonts fonts;
 };
 
-const GlyphSprite& glyph(const BitmapText& t, size_t i) { return static_cast<const GlyphSprite&>(*t.children().at(i)); }
+const GlyphSprite& glyph(const BitmapText& t, size_t i) {
+    return static_cast<const GlyphSprite&>(*t.children().at(i));
+}
 
 TEST(BitmapFonts, LayoutDataWithVerticalOffsets) {
     Fonts f;
@@ -90,9 +92,9 @@ TEST(BitmapTexts, OneChildPerCharacterCentredWithSpacing) {
     EXPECT_FLOAT_EQ(t->textSize().w, 75);
     EXPECT_FLOAT_EQ(t->textSize().h, 50);
     const float left = -37.5f;
-    EXPECT_FLOAT_EQ(glyph(*t, 0).x, left + -3 + 11);            // pen 0, xoffset -3, half of 22
-    EXPECT_FLOAT_EQ(glyph(*t, 1).x, left + 23 - 5 + -2 + 16);   // pen 18
-    EXPECT_FLOAT_EQ(glyph(*t, 2).x, left + 49 - 5 + -2 + 16);   // pen 44
+    EXPECT_FLOAT_EQ(glyph(*t, 0).x, left + -3 + 11);           // pen 0, xoffset -3, half of 22
+    EXPECT_FLOAT_EQ(glyph(*t, 1).x, left + 23 - 5 + -2 + 16);  // pen 18
+    EXPECT_FLOAT_EQ(glyph(*t, 2).x, left + 49 - 5 + -2 + 16);  // pen 44
     EXPECT_FLOAT_EQ(glyph(*t, 0).y, -25 + 22.5f);
     EXPECT_FLOAT_EQ(glyph(*t, 1).y, -25 + -1 + 22.5f) << "with its vertical offset";
     EXPECT_FLOAT_EQ(glyph(*t, 0).width, 22);
@@ -179,7 +181,8 @@ TEST(Wobble, MovesEachCharacterEveryFrameThenRemovesTheText) {
     int ended = 0;
     int owner = 0;
     engine::Wobble w;
-    t->startWobble(clock, w, [&] { ++ended; }, &owner);
+    t->startWobble(
+        clock, w, [&] { ++ended; }, &owner);
     const engine::Vec2 home = glyph(*t, 1).home;
     auto frame = [&](double now) {
         clock.setNow(now);

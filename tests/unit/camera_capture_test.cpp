@@ -58,7 +58,11 @@ TEST(CameraCaptureTest, TakesTheWebcamFrameElseAPickedFileElseNothing) {
     };
     const Case cases[] = {
         {"webcam frame", {device}, grabs, {chooses}, Case::Frame, nullptr},
-        {"webcam fails: the chooser", {device}, grabFails, {chooses}, Case::Picked,
+        {"webcam fails: the chooser",
+         {device},
+         grabFails,
+         {chooses},
+         Case::Picked,
          "camera: the webcam gave no picture; choose a picture file instead"},
         {"webcam writes nothing: the chooser", {device}, grabsNothing, {chooses}, Case::Picked, nullptr},
         {"no grabber program: the chooser", {device}, missing, {chooses}, Case::Picked, nullptr},
@@ -66,7 +70,11 @@ TEST(CameraCaptureTest, TakesTheWebcamFrameElseAPickedFileElseNothing) {
         {"the first chooser missing: the next one", {}, grabs, {missing, chooses}, Case::Picked, nullptr},
         {"chooser cancelled", {}, grabs, {cancels}, Case::Nothing, nullptr},
         {"chooser names no file", {}, grabs, {choosesMissing}, Case::Nothing, nullptr},
-        {"no way at all", {}, grabs, {missing}, Case::Nothing,
+        {"no way at all",
+         {},
+         grabs,
+         {missing},
+         Case::Nothing,
          "camera: no webcam picture and no file chooser (zenity or kdialog) found; no picture"},
     };
     // An empty device list means "look for /dev/video*": those cases need a machine without a webcam.
@@ -93,8 +101,12 @@ TEST(CameraCaptureTest, TakesTheWebcamFrameElseAPickedFileElseNothing) {
                 EXPECT_EQ(content, "frame");
                 break;
             }
-            case Case::Picked: EXPECT_EQ(out.picture, picked); break;
-            case Case::Nothing: EXPECT_FALSE(out.picture); break;
+            case Case::Picked:
+                EXPECT_EQ(out.picture, picked);
+                break;
+            case Case::Nothing:
+                EXPECT_FALSE(out.picture);
+                break;
         }
         if (c.line) {
             EXPECT_TRUE(console.contains(c.line));
@@ -128,8 +140,11 @@ TEST(CameraCaptureTest, ThePerFramePollGivesTheHelpersPicture) {
         {"a webcam frame", {dir.path() + "/video0"}, sh("printf frame > \"$3\""), sh("exit 1"), Case::Frame},
         {"a picked file", {dir.path() + "/video0"}, sh("exit 1"), sh("echo '" + picked + "'"), Case::Picked},
         {"a cancelled chooser", {dir.path() + "/video0"}, sh("exit 1"), sh("exit 1"), Case::Nothing},
-        {"a chooser that fails after naming a file", {dir.path() + "/video0"}, sh("exit 1"),
-         sh("echo '" + picked + "'; exit 5"), Case::Nothing},
+        {"a chooser that fails after naming a file",
+         {dir.path() + "/video0"},
+         sh("exit 1"),
+         sh("echo '" + picked + "'; exit 5"),
+         Case::Nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -148,8 +163,12 @@ TEST(CameraCaptureTest, ThePerFramePollGivesTheHelpersPicture) {
                 ASSERT_TRUE(picture);
                 EXPECT_EQ(picture->rfind(o.temporaryDir + "/camera-", 0), 0u);
                 break;
-            case Case::Picked: EXPECT_EQ(picture, picked); break;
-            case Case::Nothing: EXPECT_FALSE(picture); break;
+            case Case::Picked:
+                EXPECT_EQ(picture, picked);
+                break;
+            case Case::Nothing:
+                EXPECT_FALSE(picture);
+                break;
         }
     }
 }

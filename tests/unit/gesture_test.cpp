@@ -51,7 +51,8 @@ std::vector<Point> arc(double sweepDegrees) {
 // a release (or cancel) at the last one.
 void draw(lib_gesture& gesture, const std::vector<Point>& points, TouchPhase end = TouchPhase::Ended) {
     gesture.Start(TouchPhase::Began, points.front().x, points.front().y);
-    for (std::size_t i = 1; i < points.size(); ++i) gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
     gesture.Start(end, points.back().x, points.back().y);
 }
 
@@ -142,7 +143,8 @@ TEST_F(GestureTest, EndingPositionIsNotRecorded) {
     // The release happens far below the last move; only the recorded right drag counts.
     const std::vector<Point> points = polyline({{0, 0}, {200, 0}});
     gesture.Start(TouchPhase::Began, points.front().x, points.front().y);
-    for (std::size_t i = 1; i < points.size(); ++i) gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
     gesture.Start(TouchPhase::Ended, 200, 400);
     EXPECT_EQ(gesture.GestureResult(), "SwipeR");
 }
@@ -180,12 +182,29 @@ TEST(GestureSegmentCode, SectorsAndSeams) {
         double angle;
         std::optional<int> code;
     } cases[] = {
-        {0, 0},          {21.5, 0},          {-22.5, 0},          {22.5, std::nullopt}, {-23.5, std::nullopt},
-        {-45, 1},        {-59.5, std::nullopt}, {-90, 2},         {-105.5, std::nullopt}, {-135, 3},
-        {-150.5, std::nullopt}, {-180, 4},   {-196.5, std::nullopt}, {-225, 5},         {-240, 5},
-        {45, 7},         {59.5, 7},          {61, 6},             {90, 6},
+        {0, 0},
+        {21.5, 0},
+        {-22.5, 0},
+        {22.5, std::nullopt},
+        {-23.5, std::nullopt},
+        {-45, 1},
+        {-59.5, std::nullopt},
+        {-90, 2},
+        {-105.5, std::nullopt},
+        {-135, 3},
+        {-150.5, std::nullopt},
+        {-180, 4},
+        {-196.5, std::nullopt},
+        {-225, 5},
+        {-240, 5},
+        {45, 7},
+        {59.5, 7},
+        {61, 6},
+        {90, 6},
         // Up and slightly to the left reads as up.
-        {-242, 6},       {-255, 6},          {-269, 6},
+        {-242, 6},
+        {-255, 6},
+        {-269, 6},
     };
     for (const auto& c : cases) {
         const double a = (c.angle + 90) * std::numbers::pi / 180;
@@ -247,7 +266,7 @@ TEST(GestureMatching, EditDistance) {
         const char* b;
         std::size_t distance;
     } cases[] = {
-        {"", "", 0},     {"", "0246", 4},    {"02", "02", 0},     {"012", "02", 1},
+        {"", "", 0},     {"", "0246", 4},     {"02", "02", 0},          {"012", "02", 1},
         {"02", "20", 2}, {"0246", "2460", 2}, {"kitten", "sitting", 3},
     };
     for (const auto& c : cases) {

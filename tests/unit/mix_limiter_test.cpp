@@ -20,7 +20,8 @@ constexpr float kMakeUp = 4, kCeiling = 0.891f;
 std::vector<std::int16_t> tone(int peak, size_t startFrame = 0) {
     std::vector<std::int16_t> s(kFrames * kStereo);
     for (size_t f = 0; f < kFrames; ++f) {
-        auto v = static_cast<std::int16_t>(std::lround(peak * std::sin(2 * M_PI * 440 * static_cast<double>(startFrame + f) / kRate)));
+        auto v = static_cast<std::int16_t>(
+            std::lround(peak * std::sin(2 * M_PI * 440 * static_cast<double>(startFrame + f) / kRate)));
         s[2 * f] = s[2 * f + 1] = v;
     }
     return s;

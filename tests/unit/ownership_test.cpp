@@ -19,7 +19,8 @@ struct OwnershipFixture : ::testing::Test {
     Harness h{HarnessOptions{.start = false}};
     SceneManager& sm() { return h.eng().scenes; }
     void SetUp() override {
-        for (const char* n : {"a", "b"}) sm().registerScene(n, [](Engine& e) { return std::make_unique<Blank>(e); });
+        for (const char* n : {"a", "b"})
+            sm().registerScene(n, [](Engine& e) { return std::make_unique<Blank>(e); });
     }
     // "a" shown, then a slide to "b" of 100 ms; returns "a".
     Scene& slideFromAToB(const std::function<void(Scene&)>& startInA) {
@@ -38,9 +39,11 @@ TEST_F(OwnershipFixture, AHiddenScreenKeepsNothingRunning) {
     bool tweenDone = false;
     auto dot = std::make_shared<DisplayObject>();
     Scene& a = slideFromAToB([&](Scene& s) {
-        h.eng().clock.every(10, 0, [&] { ++timerRuns; }, s.owner());
+        h.eng().clock.every(
+            10, 0, [&] { ++timerRuns; }, s.owner());
         h.eng().clock.onFrame([&](double, double) { ++frameRuns; }, s.owner());
-        h.eng().tweens.to(dot, TweenTarget{.x = 100.0f}, 1000, Easing::Linear, [&] { tweenDone = true; }, s.owner());
+        h.eng().tweens.to(
+            dot, TweenTarget{.x = 100.0f}, 1000, Easing::Linear, [&] { tweenDone = true; }, s.owner());
         h.eng().input.addUnconsumedListener([&](const TouchEvent&) { ++touchesHeard; }, s.owner());
         h.eng().input.addKeyListener([&](const KeyEvent&) { return ++keysHeard, true; }, s.owner());
         s.particles().definePreset("spark", {});
@@ -82,7 +85,8 @@ TEST_F(OwnershipFixture, EndingOneScreensParticlesLeavesTheNextScreensAlone) {
     ASSERT_FALSE(sm().exists("a"));
     EXPECT_TRUE(b.particles().hasEmitter("E1"));
     EXPECT_TRUE(b.particles().hasPreset("spark"));
-    EXPECT_EQ(h.eng().stage.particles->numChildren(), 1u) << "the removed screen's system left the particle layer";
+    EXPECT_EQ(h.eng().stage.particles->numChildren(), 1u)
+        << "the removed screen's system left the particle layer";
 }
 
 TEST_F(OwnershipFixture, ALateAnswerFindsTheScreenGoneAndTakesTheLateWay) {

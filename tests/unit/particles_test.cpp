@@ -83,14 +83,16 @@ struct LifeCase {
 
 TEST(ParticleLife, EachPresetLivesAsItsValuesSay) {
     const LifeCase cases[] = {
-        {"star: fades in 500 ms and out 500 ms", wordlark::menuStar({1, 1, 1, 1}), 1000 - kFrame, 1000 + kFrame},
+        {"star: fades in 500 ms and out 500 ms", wordlark::menuStar({1, 1, 1, 1}), 1000 - kFrame,
+         1000 + kFrame},
         {"bubble: removed at its life", wordlark::menuBubbles(), 2000 - kFrame, 2000 + kFrame},
         {"sunspot: faded out at 1.75 s", wordlark::menuSunspots(), 1750 - kFrame, 1750 + kFrame},
         {"flare: faded out at 2 s", wordlark::menuSunFlare(), 2000 - kFrame, 2000 + kFrame},
         {"spelling spark: shrunk away", wordlark::spellingSparks(), 6 + 125 - kFrame, 6 + 250 + kFrame},
         {"quiz spark: its life", wordlark::quiz_presets::sparks(), 500 - kFrame, 500 + kFrame},
         {"smoke: faded out at 1.5 s", wordlark::quiz_presets::smoke(), 1500 - kFrame, 1500 + kFrame},
-        {"fire: opaque at 500 ms, faded 667 ms later", wordlark::quiz_presets::fire(), 1167 - kFrame, 1167 + kFrame},
+        {"fire: opaque at 500 ms, faded 667 ms later", wordlark::quiz_presets::fire(), 1167 - kFrame,
+         1167 + kFrame},
         {"unset values: 1000 ms", ParticlePreset{}, 1000 - kFrame, 1000 + kFrame},
     };
     for (const auto& c : cases) {
@@ -341,7 +343,9 @@ TEST(ParticleMotion, EmissionShapes) {
             }
         }
         switch (c.shape) {
-            case EmissionShape::Point: EXPECT_FLOAT_EQ(farthest, 0); break;
+            case EmissionShape::Point:
+                EXPECT_FLOAT_EQ(farthest, 0);
+                break;
             case EmissionShape::Line:
             case EmissionShape::Disc:
                 EXPECT_LE(farthest, r + 1e-3f) << c.name;
@@ -379,9 +383,9 @@ TEST(Emitters, RateFractionsCarryOverBetweenFrames) {
         double ms, frameMs;
         uint64_t expected;
     } cases[] = {
-        {3, 1000, kFrame, 3},       {3, 1000, 1000.0 / 30, 3}, {0.5f, 4000, kFrame, 2},
-        {7.5f, 2000, kFrame, 15},   {100, 1000, kFrame, 100},  {3, 1000, 7, 3},
-        {2.5f, 1000, 1000, 2},      {20, 50, 50, 1},
+        {3, 1000, kFrame, 3},     {3, 1000, 1000.0 / 30, 3}, {0.5f, 4000, kFrame, 2},
+        {7.5f, 2000, kFrame, 15}, {100, 1000, kFrame, 100},  {3, 1000, 7, 3},
+        {2.5f, 1000, 1000, 2},    {20, 50, 50, 1},
     };
     for (const auto& c : cases) {
         Rig rig({100000, 100000});
@@ -434,7 +438,7 @@ TEST(Emitters, LoopStartsAgainWhenEveryAttachmentsPeriodHasEnded) {
         rig.ps.definePreset("a", a);
         rig.ps.definePreset("b", b);
         rig.ps.createEmitter("e", 50000, 50000, 0, loop);
-        rig.ps.attach("e", "a", 100, 200, 0);  // 20 in its first 200 ms
+        rig.ps.attach("e", "a", 100, 200, 0);   // 20 in its first 200 ms
         rig.ps.attach("e", "b", 10, 500, 500);  // 5 from 500 to 1000 ms
         rig.ps.start("e");
         rig.run(999);
@@ -453,7 +457,8 @@ TEST(Emitters, HubWaterLoopsEveryFiveSeconds) {
     Rig rig({100000, 100000});
     ParticlePreset rings, sparkles;
     rings.life = sparkles.life = 100000;
-    sparkles.pictures = {"gfx_particles/sparks1.png", "gfx_particles/water_bump.png", "gfx_particles/sparks1.png"};
+    sparkles.pictures = {"gfx_particles/sparks1.png", "gfx_particles/water_bump.png",
+                         "gfx_particles/sparks1.png"};
     rig.ps.definePreset("Rings", rings);
     rig.ps.definePreset("Sparkles", sparkles);
     rig.ps.createEmitter("E1", 50000, 50000, 0, true);
@@ -464,8 +469,10 @@ TEST(Emitters, HubWaterLoopsEveryFiveSeconds) {
     EXPECT_EQ(rig.ps.liveParticles("Rings"), 45u);
     EXPECT_EQ(rig.ps.liveParticles("Sparkles"), 300u);
     size_t sparks = 0;
-    rig.ps.forEachParticle([&](const ParticleInfo& p) { sparks += *p.picture == "gfx_particles/sparks1.png"; });
-    EXPECT_NEAR(static_cast<double>(sparks) / 300, 2.0 / 3, 0.1) << "a picture listed twice is drawn twice as often";
+    rig.ps.forEachParticle(
+        [&](const ParticleInfo& p) { sparks += *p.picture == "gfx_particles/sparks1.png"; });
+    EXPECT_NEAR(static_cast<double>(sparks) / 300, 2.0 / 3, 0.1)
+        << "a picture listed twice is drawn twice as often";
 }
 
 TEST(Emitters, StopEndsEmissionWhileLiveParticlesFinish) {
@@ -499,7 +506,8 @@ TEST(Emitters, FollowerSitsOnItsLeaderAfterEachUpdate) {
     for (int i = 0; i < 30; ++i) {
         rig.ps.setPosition("leader", 260 - 4.3f * i, 500);
         rig.frames(1);
-        engine::Vec2 l = rig.ps.position("leader"), f = rig.ps.position("follower"), t = rig.ps.position("tail");
+        engine::Vec2 l = rig.ps.position("leader"), f = rig.ps.position("follower"),
+                     t = rig.ps.position("tail");
         EXPECT_FLOAT_EQ(f.x, l.x);
         EXPECT_FLOAT_EQ(f.y, l.y);
         EXPECT_FLOAT_EQ(t.x, l.x) << "a follower of a follower";
@@ -615,7 +623,8 @@ TEST(ParticleDrawing, OneGeometryCallPerPictureAndBlendMode) {
     rig.run(500);
     EXPECT_EQ(rig.ps.liveParticles(), 4u * 1500u);
     rig.draw();
-    ASSERT_EQ(rig.renderer.calls.size(), 2u) << "the two normal star presets share one call; a missing picture draws nothing";
+    ASSERT_EQ(rig.renderer.calls.size(), 2u)
+        << "the two normal star presets share one call; a missing picture draws nothing";
     EXPECT_EQ(rig.renderer.calls[0].blend, BlendMode::Normal);
     EXPECT_EQ(rig.renderer.calls[0].vertices.size(), 4u * 3000u);
     EXPECT_EQ(rig.renderer.calls[0].indices.size(), 6u * 3000u);
@@ -624,7 +633,8 @@ TEST(ParticleDrawing, OneGeometryCallPerPictureAndBlendMode) {
 
 TEST(ParticleDrawing, QuadIsSizedScaledTintedAndPinnedByItsVerticalAnchor) {
     struct Case {
-        float anchorY, top, bottom;  // expected edges relative to the position, for a 20 x 40 picture at scale 2
+        float anchorY, top,
+            bottom;  // expected edges relative to the position, for a 20 x 40 picture at scale 2
     } cases[] = {{0.5f, -40, 40}, {0, 0, 80}, {1, -80, 0}, {16, -1280, -1200}};
     for (const auto& c : cases) {
         Rig rig;

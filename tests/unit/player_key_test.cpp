@@ -22,7 +22,8 @@ constexpr const char* kSampleKey = "0123456789abcdef0123456789abcdef";
 
 // The key file at an absolute path, through the desktop's files port.
 PlayerKeyFile keyFileAt(const std::string& path) {
-    static engine::DiskFiles files("/", fs::temp_directory_path().string(), fs::temp_directory_path().string());
+    static engine::DiskFiles files("/", fs::temp_directory_path().string(),
+                                   fs::temp_directory_path().string());
     return PlayerKeyFile(files, path);
 }
 

@@ -13,7 +13,9 @@ using nlohmann::json;
 constexpr const char* kDevice = "Kim's tablet";
 constexpr const char* kDeviceCountry = "NO";
 
-PlayerValues valuesOf(const json& playerinfo) { return playerValuesFromRecord(playerinfo, kDevice, kDeviceCountry); }
+PlayerValues valuesOf(const json& playerinfo) {
+    return playerValuesFromRecord(playerinfo, kDevice, kDeviceCountry);
+}
 
 void expectDefaults(const PlayerValues& v) {
     EXPECT_EQ(v.name, kDevice);
@@ -68,8 +70,9 @@ TEST(PlayerValues, RecordNotConnectedGivesDeviceDefaultsWhateverItHolds) {
 
 TEST(PlayerValues, BadShapesCountAsNotConnected) {
     const char* cases[] = {
-        "null", "{}", R"({"connected": true, "playername": "Lily"})", "[]", "[null]", "[[]]", R"(["x"])",
-        "42", R"("[{\"connected\": true}]")",
+        "null",     "{}",     R"({"connected": true, "playername": "Lily"})",
+        "[]",       "[null]", "[[]]",
+        R"(["x"])", "42",     R"("[{\"connected\": true}]")",
     };
     for (const char* c : cases) {
         SCOPED_TRACE(c);
@@ -152,7 +155,8 @@ TEST(LevelSummary, BadShapesAddNothing) {
         {R"({"highscore": 100, "complete": true})", 0, 1},
         {R"([null, 5, "x", {"highscore": 100, "complete": true}])", 100, 4},
         {R"([{"highscore": "100", "complete": "true"}, {"complete": 1}, {"highscore": 50}])", 50, 1},
-        {R"([{"highscore": 9223372036854775807}, {"highscore": 10}])", std::numeric_limits<long long>::max(), 1},
+        {R"([{"highscore": 9223372036854775807}, {"highscore": 10}])", std::numeric_limits<long long>::max(),
+         1},
         {R"([{"highscore": -5}, {"highscore": 12.7}])", 7, 1},
     };
     for (const auto& c : cases) {

@@ -18,10 +18,10 @@
 #include "net/player_key.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "support/pump.h"
 #include "support/net/held_line.h"
 #include "support/net/loopback_stub.h"
 #include "support/net/rankd_service.h"
+#include "support/pump.h"
 
 namespace wordlark {
 namespace {
@@ -59,8 +59,9 @@ public:
     PlayerSession& session() { return h_->app().session(); }
     json record() { return h_->app().myapp.playerinfo.at(0); }
     json storedRecord() {
-        return json::parse(h_->eng().files.read("playerinfo.json", engine::Folder::Documents).value_or("null"), nullptr,
-                           false)[0];
+        return json::parse(
+            h_->eng().files.read("playerinfo.json", engine::Folder::Documents).value_or("null"), nullptr,
+            false)[0];
     }
     // Runs frames until `done` holds, for at most kAnswerLimit of real time.
     bool pumpUntil(const std::function<bool()>& done) { return wt::pumpUntil(*h_, done, kAnswerLimit); }
@@ -81,14 +82,16 @@ protected:
         probe_ = std::make_unique<wt::ServiceProbe>(service_->baseUrl());
     }
     // A new run of the app on this test's documents folder, with `playerinfo` written first when given.
-    std::unique_ptr<AppRun> startApp(const std::string& url, const std::optional<json>& playerinfo = std::nullopt) {
+    std::unique_ptr<AppRun> startApp(const std::string& url,
+                                     const std::optional<json>& playerinfo = std::nullopt) {
         if (resources_.empty()) {
             wt::FixtureContent content;
             content.playerinfo = kFreshInstall;
             resources_ = wt::writeResourceFixture(dir_.path() + "/resources", content);
             fs::create_directories(documents());
         }
-        if (playerinfo) std::ofstream(documents() + "/playerinfo.json", std::ios::binary) << playerinfo->dump();
+        if (playerinfo)
+            std::ofstream(documents() + "/playerinfo.json", std::ios::binary) << playerinfo->dump();
         return std::make_unique<AppRun>(url, documents(), resources_);
     }
     std::string documents() const { return dir_.path() + "/documents"; }
@@ -120,7 +123,8 @@ TEST_F(PlayerSessionTest, AProfileSavedOfflineIsTheOneRegisteredLater) {
     {
         auto offline = startApp(deadUrl(), kFreshInstall);
         std::optional<ProfileSaved> saved;
-        offline->session().saveProfile(typed("Zoe", 6, kGirlGender), [&](const ProfileSaved& s) { saved = s; });
+        offline->session().saveProfile(typed("Zoe", 6, kGirlGender),
+                                       [&](const ProfileSaved& s) { saved = s; });
         ASSERT_TRUE(offline->pumpUntil([&] { return saved.has_value(); }));
         EXPECT_EQ(saved->state, ProfileSaved::State::Waiting);
         EXPECT_TRUE(offline->h().consoleHas("Network error!"));
@@ -242,7 +246,8 @@ TEST_F(PlayerSessionTest, TheFormLimitsAreTheServicesCaps) {
         SCOPED_TRACE(c.label);
         app->h().clearConsole();
         std::optional<ProfileSaved> saved;
-        app->session().saveProfile(typed(c.name, c.age, kBoyGender), [&](const ProfileSaved& s) { saved = s; });
+        app->session().saveProfile(typed(c.name, c.age, kBoyGender),
+                                   [&](const ProfileSaved& s) { saved = s; });
         ASSERT_TRUE(app->pumpUntil([&] { return saved.has_value(); }));
         EXPECT_EQ(saved->state, c.state);
         EXPECT_EQ(saved->field, c.field);

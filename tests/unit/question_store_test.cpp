@@ -48,7 +48,9 @@ protected:
         sqlite3_finalize(st);
         return n;
     }
-    void exec(const char* sql) { ASSERT_EQ(sqlite3_exec(db_.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    void exec(const char* sql) {
+        ASSERT_EQ(sqlite3_exec(db_.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    }
 
     TempDir dir_;
     std::string path_;
@@ -109,7 +111,8 @@ TEST(QuestionBuilder, ShuffleLeavesEveryItemEquallyLikelyAnywhere) {
     for (int r = 0; r < runs; ++r) {
         std::vector<std::string> v{"a", "b", "c", "d", "e"};
         shuffle(v, rng);
-        for (int p = 0; p < n; ++p) ++at[static_cast<size_t>(v[static_cast<size_t>(p)][0] - 'a')][static_cast<size_t>(p)];
+        for (int p = 0; p < n; ++p)
+            ++at[static_cast<size_t>(v[static_cast<size_t>(p)][0] - 'a')][static_cast<size_t>(p)];
     }
     double expected = runs / double(n);
     for (int item = 0; item < n; ++item) {
@@ -153,7 +156,9 @@ TEST_F(StoreTest, AFailedWriteLeavesThePreviousQuestionsWhole) {
     engine::Random rng;
     auto first = drawQuestions(mixedCaseWords(12), rng);
     ASSERT_TRUE(store.replaceAll(first));
-    exec("CREATE TRIGGER refuse BEFORE INSERT ON photo_query WHEN NEW.num = 5 BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON photo_query WHEN NEW.num = 5 BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
     std::string error;
     EXPECT_FALSE(store.replaceAll(drawQuestions(mixedCaseWords(12), rng), &error));
     EXPECT_NE(error.find("refused"), std::string::npos) << error;
@@ -184,14 +189,17 @@ TEST_F(StoreTest, UnusableDatabasesAreReportedNotUsed) {
 
     exec("DROP TABLE photo_query");
     EXPECT_FALSE(QuestionStore(&db_).usable(&why));
-    exec("CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, answer TEXT)");
+    exec(
+        "CREATE TABLE photo_query (num INTEGER, photo1 TEXT, photo2 TEXT, photo3 TEXT, photo4 TEXT, answer "
+        "TEXT)");
     EXPECT_FALSE(QuestionStore(&db_).usable(&why)) << "the answer column is spelt anwer";
     EXPECT_NE(why.find("anwer"), std::string::npos) << why;
 }
 
 TEST(QuizWords, KeepsUsableWordsInOrderAndReportsTheRest) {
     engine::Console console;
-    nlohmann::json list = nlohmann::json::parse(R"([{"en":"Cat"},{"zh-Hant":"x"},{"en":""},{"en":3},"dog",{"en":"Cat"},{"en":"Emu"}])");
+    nlohmann::json list = nlohmann::json::parse(
+        R"([{"en":"Cat"},{"zh-Hant":"x"},{"en":""},{"en":3},"dog",{"en":"Cat"},{"en":"Emu"}])");
     auto words = quizWords(list, "animals.json", console);
     EXPECT_EQ(words, (std::vector<std::string>{"Cat", "Emu"}));
     EXPECT_EQ(console.lines().size(), 5u);

@@ -43,7 +43,8 @@ struct Recorder : QuizRequests {
     }
 
     size_t count(const std::string& what) const {
-        return static_cast<size_t>(std::count_if(log.begin(), log.end(), [&](const Entry& e) { return e.what == what; }));
+        return static_cast<size_t>(
+            std::count_if(log.begin(), log.end(), [&](const Entry& e) { return e.what == what; }));
     }
     // Time of the first request `what`, or -1.
     double when(const std::string& what) const {
@@ -59,7 +60,8 @@ struct Recorder : QuizRequests {
 
 std::vector<std::string> words(int n) {
     std::vector<std::string> out;
-    for (const auto& item : testing::generatedList("Qz", n, false)) out.push_back(item["en"].get<std::string>());
+    for (const auto& item : testing::generatedList("Qz", n, false))
+        out.push_back(item["en"].get<std::string>());
     return out;
 }
 
@@ -224,8 +226,8 @@ TEST_F(RoundTest, ThreeWrongAnswersEndTheRoundHalfASecondAfterTheThird) {
 
 struct EndCase {
     const char* name;
-    int rightEarly;      // right answers from 4 s on, one a second
-    int wrongEarly;      // then wrong answers, one a second
+    int rightEarly;          // right answers from 4 s on, one a second
+    int wrongEarly;          // then wrong answers, one a second
     bool rightInLastSecond;  // one more right answer 100 ms into the second that shows 0
     bool rocket;
     bool timeOut;
@@ -262,15 +264,16 @@ TEST_P(RoundEnds, RocketAboveFourHundredNinetyNineAndTheRightEnding) {
     for (const auto& q : rec_.shown) EXPECT_LE(q.num, 10) << "no eleventh question is asked for";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RoundEnds,
-                         ::testing::Values(EndCase{"TimeOutAtExactlyFiveHundred", 5, 0, false, true, true},
-                                           EndCase{"TimeOutAtFourHundred", 4, 0, false, false, true},
-                                           EndCase{"AnswerInTheZeroSecondReachesFiveHundred", 4, 0, true, true, false},
-                                           EndCase{"AnswerInTheZeroSecondReachesFourHundred", 3, 0, true, false, false},
-                                           EndCase{"NoLivesLeftAtFourHundred", 7, 3, false, false, false},
-                                           EndCase{"TenRightAnswers", 10, 0, false, true, false},
-                                           EndCase{"TenAnswersSixHundred", 8, 2, false, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RoundEnds,
+    ::testing::Values(EndCase{"TimeOutAtExactlyFiveHundred", 5, 0, false, true, true},
+                      EndCase{"TimeOutAtFourHundred", 4, 0, false, false, true},
+                      EndCase{"AnswerInTheZeroSecondReachesFiveHundred", 4, 0, true, true, false},
+                      EndCase{"AnswerInTheZeroSecondReachesFourHundred", 3, 0, true, false, false},
+                      EndCase{"NoLivesLeftAtFourHundred", 7, 3, false, false, false},
+                      EndCase{"TenRightAnswers", 10, 0, false, true, false},
+                      EndCase{"TenAnswersSixHundred", 8, 2, false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoundTest, AnAnswerInTheZeroSecondEndsTheRoundBeforeTheTimeOut) {
     start();
@@ -319,7 +322,8 @@ TEST_F(RoundTest, EveryTouchOnAPictureWritesTwoConsoleLines) {
     runTo(4000);
     console_.clear();
     round_.onPictureTouch("qzc");
-    EXPECT_EQ(console_.lines(), (std::vector<std::string>{"t.id qzc", "question_answer :" + current().answer}));
+    EXPECT_EQ(console_.lines(),
+              (std::vector<std::string>{"t.id qzc", "question_answer :" + current().answer}));
 }
 
 TEST_F(RoundTest, LeavingCancelsEverythingPending) {
@@ -335,7 +339,8 @@ TEST_F(RoundTest, LeavingCancelsEverythingPending) {
 
 TEST_F(RoundTest, ARoundThatCannotBeBuiltEndsAtOnce) {
     EXPECT_FALSE(round_.make_questions(words(9), "food", rng_));
-    EXPECT_TRUE(console_.contains("quiz: the food list has 9 usable words, 10 are needed; the round ends at once"));
+    EXPECT_TRUE(
+        console_.contains("quiz: the food list has 9 usable words, 10 are needed; the round ends at once"));
     round_.playing_game();
     EXPECT_TRUE(state().round_over);
     EXPECT_FALSE(state().round_in);
@@ -361,7 +366,8 @@ TEST_F(RoundTest, AnUnusableDatabaseEndsTheRoundAtOnce) {
 
 TEST_F(RoundTest, AQuestionThatVanishedEndsTheRoundInsteadOfHanging) {
     start();
-    ASSERT_EQ(sqlite3_exec(db_.handle(), "DELETE FROM photo_query WHERE num = 2", nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(sqlite3_exec(db_.handle(), "DELETE FROM photo_query WHERE num = 2", nullptr, nullptr, nullptr),
+              0);
     runTo(4000);
     answerWrong();
     runTo(4500);

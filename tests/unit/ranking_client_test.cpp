@@ -19,9 +19,9 @@
 #include "net/player_key.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
-#include "support/pump.h"
 #include "support/net/loopback_stub.h"
 #include "support/net/rankd_service.h"
+#include "support/pump.h"
 
 namespace wordlark {
 namespace {
@@ -43,8 +43,14 @@ constexpr const char* kAsciiName = "Ab?Cd>E";  // "QWI/Q2Q+RQ=="
 constexpr const char* kAsciiNameQuery = "QWI%2FQ2Q%2BRQ%3D%3D";
 
 json connectedRecord(long long id) {
-    return json::array({{{"connected", true}, {"playername", "Lily"}, {"country", "TW"}, {"city", "Taipei"},
-                         {"age", 7}, {"gender", "F"}, {"mysql_player_id", id}, {"playerid", id},
+    return json::array({{{"connected", true},
+                         {"playername", "Lily"},
+                         {"country", "TW"},
+                         {"city", "Taipei"},
+                         {"age", 7},
+                         {"gender", "F"},
+                         {"mysql_player_id", id},
+                         {"playerid", id},
                          {"rank_position", 0}}});
 }
 
@@ -57,7 +63,8 @@ wt::FixtureContent withPlayer(json playerinfo) {
 // A booted app whose ranking client talks over real HTTP to `url`, with a resource folder of its own.
 struct Rig {
     explicit Rig(const std::string& url, const wt::FixtureContent& content = {})
-        : resources(wt::writeResourceFixture(dir.path() + "/resources", content)), h(optionsFor(url, resources)) {}
+        : resources(wt::writeResourceFixture(dir.path() + "/resources", content)),
+          h(optionsFor(url, resources)) {}
 
     static wt::HarnessOptions optionsFor(const std::string& url, const std::string& resourceDir) {
         wt::HarnessOptions options;
@@ -74,7 +81,9 @@ struct Rig {
     void writeKey(const std::string& key) { ASSERT_TRUE(PlayerKeyFile(h.eng().files, keyPath()).save(key)); }
 
     // Runs frames until `done` holds, for at most kAnswerLimit of real time.
-    bool pumpUntil(const std::function<bool()>& done) { return wordlark::testing::pumpUntil(h, done, kAnswerLimit); }
+    bool pumpUntil(const std::function<bool()>& done) {
+        return wordlark::testing::pumpUntil(h, done, kAnswerLimit);
+    }
     bool settle() {
         return pumpUntil([this] { return h.eng().http.inFlight() == 0; });
     }
@@ -110,9 +119,12 @@ std::optional<Registration> registered(Rig& rig, const PlayerValues& values) {
     return result;
 }
 
-wt::StubReply text(std::string body, int status = 200) { return {status, std::move(body), "text/plain", false}; }
+wt::StubReply text(std::string body, int status = 200) {
+    return {status, std::move(body), "text/plain", false};
+}
 wt::StubReply html(int status) {
-    return {status, "<html><body><h1>" + std::to_string(status) + " Error</h1></body></html>", "text/html", false};
+    return {status, "<html><body><h1>" + std::to_string(status) + " Error</h1></body></html>", "text/html",
+            false};
 }
 
 // ---- Requests on the wire -------------------------------------------------------------------------------
@@ -125,7 +137,8 @@ TEST(RankingClientWire, EveryOperationSendsExactlyItsRequest) {
     Rig rig(stub.baseUrl(), withPlayer(connectedRecord(77)));
     rig.writeKey(kKey);
     // Bytes whose Base64 is "+/+/AA==".
-    ASSERT_TRUE(rig.h.eng().files.writeAtomic("77.jpg", engine::Folder::Documents, std::string("\xFB\xFF\xBF\x00", 4)));
+    ASSERT_TRUE(rig.h.eng().files.writeAtomic("77.jpg", engine::Folder::Documents,
+                                              std::string("\xFB\xFF\xBF\x00", 4)));
 
     struct Case {
         const char* label;
@@ -139,23 +152,25 @@ TEST(RankingClientWire, EveryOperationSendsExactlyItsRequest) {
     const std::vector<Case> cases = {
         {"registration, awkward name",
          [](RankingClient& c) { c.register_player(valuesOf(kAwkwardName, "TW", 7, "F"), {}); }, "GET",
-         std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery + "&country=VFc%3D&age=7&gender=F",
+         std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery +
+             "&country=VFc%3D&age=7&gender=F",
          true, ""},
-        {"registration, ASCII name", [](RankingClient& c) { c.register_player(valuesOf(kAsciiName, "US", 0, "M"), {}); },
-         "GET",
-         std::string("/player_insert.php?flag=1&playername=") + kAsciiNameQuery + "&country=VVM%3D&age=0&gender=M",
+        {"registration, ASCII name",
+         [](RankingClient& c) { c.register_player(valuesOf(kAsciiName, "US", 0, "M"), {}); }, "GET",
+         std::string("/player_insert.php?flag=1&playername=") + kAsciiNameQuery +
+             "&country=VVM%3D&age=0&gender=M",
          true, ""},
         {"profile update",
-         [](RankingClient& c) { c.save_remote_mysql(valuesOf(kAwkwardName, "NO", 9, "F"), 77, 1); },
-         "GET",
+         [](RankingClient& c) { c.save_remote_mysql(valuesOf(kAwkwardName, "NO", 9, "F"), 77, 1); }, "GET",
          std::string("/player_insert.php?flag=2&playername=") + kAwkwardNameQuery +
              "&country=Tk8%3D&age=9&gender=F&id=77&withphoto=1",
          true, ""},
         {"score", [](RankingClient& c) { c.submit_total_score(kSummary, 77); }, "GET",
          "/player_insert.php?flag=3&total_score=300&level_reached=1&id=77", true, ""},
-        {"own rank", [](RankingClient& c) { c.fetch_player_rank(77, {}); }, "GET", "/player_rank.php?&playerid=77", false,
+        {"own rank", [](RankingClient& c) { c.fetch_player_rank(77, {}); }, "GET",
+         "/player_rank.php?&playerid=77", false, ""},
+        {"full list", [](RankingClient& c) { c.fetch_ranking_all({}); }, "GET", "/ranking_all.php?", false,
          ""},
-        {"full list", [](RankingClient& c) { c.fetch_ranking_all({}); }, "GET", "/ranking_all.php?", false, ""},
         {"upload", [&](RankingClient& c) { EXPECT_TRUE(c.uploadBinary("77.jpg", upload)); }, "POST",
          "/playerimage.php", true, "image_file=%2B%2F%2B%2FAA%3D%3D&image_filename=77.jpg"},
         {"photo download", [](RankingClient& c) { c.download_player_photo(77); }, "GET", "/77.jpg", true, ""},
@@ -172,9 +187,9 @@ TEST(RankingClientWire, EveryOperationSendsExactlyItsRequest) {
         EXPECT_EQ(r.target, c.target);
         EXPECT_EQ(r.header(kKeyHeader), c.withKey ? std::optional<std::string>(kKey) : std::nullopt);
         EXPECT_EQ(r.body, c.body);
-        EXPECT_EQ(r.header("Content-Type"), r.method == "POST" ? std::optional<std::string>(
-                                                                   "application/x-www-form-urlencoded")
-                                                             : std::nullopt);
+        EXPECT_EQ(r.header("Content-Type"),
+                  r.method == "POST" ? std::optional<std::string>("application/x-www-form-urlencoded")
+                                     : std::nullopt);
     }
     EXPECT_TRUE(rig.noLineHolds(kKey));
 }
@@ -194,7 +209,8 @@ TEST(RankingClientRegistration, AnswerConnectsAndSavesTheRecord) {
     // The device defaults went out.
     ASSERT_EQ(stub.count(), 1u);
     const wt::StubRequest sent = stub.requests().front();
-    EXPECT_EQ(sent.target, "/player_insert.php?flag=1&playername=V29yZGxhcms%3D&country=VVM%3D&age=0&gender=M");
+    EXPECT_EQ(sent.target,
+              "/player_insert.php?flag=1&playername=V29yZGxhcms%3D&country=VVM%3D&age=0&gender=M");
 
     EXPECT_TRUE(rig.h.consoleHas("mysql_player_id:42"));
     EXPECT_EQ(rig.session().playerId(), 42);
@@ -228,16 +244,19 @@ TEST(RankingClientRegistration, WithValuesStoresThemAndReusesTheKey) {
     wt::LoopbackStub stub([](const wt::StubRequest&) { return text("9223372036854775807"); });
     ASSERT_TRUE(stub.ok());
     // A profile saved before any registration: its values are the ones registered.
-    Rig rig(stub.baseUrl(), withPlayer(json::array({{{"connected", true}, {"playername", kAwkwardName},
-                                                      {"country", "NO"}, {"age", 8}, {"gender", "F"}}})));
+    Rig rig(stub.baseUrl(), withPlayer(json::array({{{"connected", true},
+                                                     {"playername", kAwkwardName},
+                                                     {"country", "NO"},
+                                                     {"age", 8},
+                                                     {"gender", "F"}}})));
     rig.writeKey(kKey);
     bool ok = false;
     rig.session().ensureRegistered([&](bool r) { ok = r; });
     ASSERT_TRUE(rig.settle());
     EXPECT_TRUE(ok);
     ASSERT_EQ(stub.count(), 1u);
-    EXPECT_EQ(stub.requests().at(0).target, std::string("/player_insert.php?flag=1&playername=") + kAwkwardNameQuery +
-                                                "&country=Tk8%3D&age=8&gender=F");
+    EXPECT_EQ(stub.requests().at(0).target, std::string("/player_insert.php?flag=1&playername=") +
+                                                kAwkwardNameQuery + "&country=Tk8%3D&age=8&gender=F");
     EXPECT_EQ(stub.requests().at(0).header(kKeyHeader), kKey);
     EXPECT_EQ(PlayerKeyFile(rig.h.eng().files, rig.keyPath()).load().key, kKey);
     const json& record = rig.app().myapp.playerinfo[0];
@@ -254,16 +273,11 @@ TEST(RankingClientRegistration, AnswerThatIsNoPlayerIdChangesNothing) {
         wt::StubReply reply;
     };
     const Case cases[] = {
-        {"empty", text("")},
-        {"blank", text(" \r\n")},
-        {"word", text("abc")},
-        {"digits then text", text("12abc")},
-        {"negative", text("-5")},
-        {"signed", text("+7")},
-        {"zero", text("0")},
-        {"two numbers", text("4 2")},
-        {"fraction", text("1.5")},
-        {"beyond 64 bits", text("9223372036854775808")},
+        {"empty", text("")},       {"blank", text(" \r\n")},
+        {"word", text("abc")},     {"digits then text", text("12abc")},
+        {"negative", text("-5")},  {"signed", text("+7")},
+        {"zero", text("0")},       {"two numbers", text("4 2")},
+        {"fraction", text("1.5")}, {"beyond 64 bits", text("9223372036854775808")},
         {"error page", html(500)},
     };
     wt::LoopbackStub stub(nullptr);
@@ -377,8 +391,9 @@ TEST(RankingClientAnswers, ScoreIsSavedOnlyWhenTheServiceTakesIt) {
         EXPECT_EQ(result->status, c.reply.status);
         EXPECT_EQ(result->refusedKey(), c.reply.status == 403);
         EXPECT_EQ(rig.h.consoleHas("saved!"), c.outcome == Outcome::Answered);
-        EXPECT_EQ(rig.h.consoleHasPrefix("score refused: the service answered " + std::to_string(c.reply.status)),
-                  c.outcome == Outcome::Refused);
+        EXPECT_EQ(
+            rig.h.consoleHasPrefix("score refused: the service answered " + std::to_string(c.reply.status)),
+            c.outcome == Outcome::Refused);
     }
 }
 
@@ -440,7 +455,8 @@ TEST(RankingClientPlayer, RequestsGoWithoutAnUnusableKey) {
     };
     const Case cases[] = {
         {"missing", std::nullopt, kKeyMissingLine},
-        {"malformed", std::string("secret"), "player.key is malformed; the request goes without the player key"},
+        {"malformed", std::string("secret"),
+         "player.key is malformed; the request goes without the player key"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -507,7 +523,8 @@ void sendEverything(Rig& rig, std::optional<bool>& uploadFailed, std::optional<O
 }
 
 void expectNetworkFailures(Rig& rig, const json& recordBefore, const json& listBefore,
-                           const std::optional<bool>& uploadFailed, const std::optional<Outcome>& profileOutcome) {
+                           const std::optional<bool>& uploadFailed,
+                           const std::optional<Outcome>& profileOutcome) {
     EXPECT_EQ(rig.h.consoleCount(kNetworkError), 4u);
     EXPECT_TRUE(rig.h.consoleHas("Network error - download failed"));
     EXPECT_EQ(uploadFailed, true);
@@ -567,7 +584,8 @@ TEST_F(RankingClientService, RegistersSubmitsAndRanks) {
     rig.session().onRankingReplaced = [&] { ++replaced; };
     rig.session().onRankAnswered = [&] { ++ranked; };
     rig.session().refreshStanding();
-    ASSERT_TRUE(rig.pumpUntil([&] { return replaced > 0 && ranked > 0 && rig.h.eng().http.inFlight() == 0; }));
+    ASSERT_TRUE(
+        rig.pumpUntil([&] { return replaced > 0 && ranked > 0 && rig.h.eng().http.inFlight() == 0; }));
     ASSERT_TRUE(rig.session().playerId().has_value());
     const long long id = *rig.session().playerId();
     EXPECT_TRUE(rig.h.consoleHas("mysql_player_id:" + std::to_string(id)));

@@ -50,13 +50,15 @@ public:
     engine::Size measureText(const engine::TextStyle&, const std::string&) override { return {}; }
     void drawTriangles(const engine::Texture* texture, std::span<const engine::Vertex> vertices,
                        std::span<const int> indices, engine::BlendMode blend) override {
-        calls.push_back({texture, blend, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}});
+        calls.push_back(
+            {texture, blend, {vertices.begin(), vertices.end()}, {indices.begin(), indices.end()}});
     }
     void beginFrame(engine::Color) override { calls.clear(); }
     void endFrame() override {}
     bool savePng(const std::string&) override { return false; }
     int drawCallsThisFrame() const override { return static_cast<int>(calls.size()); }
-    bool renderToJpeg(const std::string&, engine::Vec2, engine::Size, const std::function<void()>&, int) override {
+    bool renderToJpeg(const std::string&, engine::Vec2, engine::Size, const std::function<void()>&,
+                      int) override {
         return false;
     }
     int loadedTextureCount() const override { return static_cast<int>(textures_.size()); }

@@ -20,7 +20,8 @@ struct WaitFixture : ::testing::Test {
     SceneManager& sm = h.eng().scenes;
     LoadingIndicator& bar = h.eng().loadingIndicator;
     void SetUp() override {
-        for (const char* n : {"a", "b"}) sm.registerScene(n, [](Engine& e) { return std::make_unique<Still>(e); });
+        for (const char* n : {"a", "b"})
+            sm.registerScene(n, [](Engine& e) { return std::make_unique<Still>(e); });
         sm.gotoScene("a");
     }
     void slideToB(int arriving) {

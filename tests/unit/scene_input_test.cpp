@@ -13,7 +13,9 @@ namespace {
 struct Probe : Scene {
     Probe(Engine& e, std::vector<std::string>& log) : Scene(e), log(log) {}
     void create(const SceneParams&) override { log.push_back(name() + " create"); }
-    void show(Phase p, const SceneParams&) override { log.push_back(name() + (p == Phase::Will ? " show will" : " show did")); }
+    void show(Phase p, const SceneParams&) override {
+        log.push_back(name() + (p == Phase::Will ? " show will" : " show did"));
+    }
     void hide(Phase p) override { log.push_back(name() + (p == Phase::Will ? " hide will" : " hide did")); }
     void destroy() override { log.push_back(name() + " destroy"); }
     std::vector<std::string>& log;
@@ -34,7 +36,8 @@ TEST_F(SceneFixture, LifecycleOrderAroundASlide) {
     auto& sm = h.eng().scenes;
     sm.gotoScene("a");
     sm.gotoScene("b", {Transition::SlideLeft, 100, {}});
-    EXPECT_EQ(log, (std::vector<std::string>{"a create", "a show will", "a show did", "b create", "a hide will", "b show will"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a create", "a show will", "a show did", "b create",
+                                             "a hide will", "b show will"}));
     EXPECT_TRUE(sm.transitioning());
     h.advance(50);
     float x = sm.find("b")->view().x;
@@ -128,7 +131,8 @@ TEST_F(SceneFixture, DestroyCancelsTheScenesTimers) {
     auto& sm = h.eng().scenes;
     sm.gotoScene("a");
     int fired = 0;
-    h.eng().clock.after(100, [&] { ++fired; }, sm.find("a")->owner());
+    h.eng().clock.after(
+        100, [&] { ++fired; }, sm.find("a")->owner());
     sm.gotoScene("b");
     sm.removeHidden();
     h.advance(200);
@@ -141,11 +145,20 @@ TEST(Input, TopmostFirstConsumedStopsAndUnconsumedGoesToListeners) {
     auto& layer = *e.stage.overlay;
     std::vector<std::string> got;
     auto below = e.newRect(layer, 100, 100, 50, 50);
-    below->onTouch = [&](const TouchEvent&) { got.push_back("below"); return true; };
+    below->onTouch = [&](const TouchEvent&) {
+        got.push_back("below");
+        return true;
+    };
     auto group = e.newGroup(layer);
-    group->onTouch = [&](const TouchEvent&) { got.push_back("group"); return false; };
+    group->onTouch = [&](const TouchEvent&) {
+        got.push_back("group");
+        return false;
+    };
     auto above = e.newRect(*group, 100, 100, 50, 50);
-    above->onTouch = [&](const TouchEvent&) { got.push_back("above"); return false; };
+    above->onTouch = [&](const TouchEvent&) {
+        got.push_back("above");
+        return false;
+    };
     int unconsumed = 0;
     e.input.addUnconsumedListener([&](const TouchEvent&) { ++unconsumed; });
 

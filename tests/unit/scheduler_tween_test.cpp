@@ -58,10 +58,13 @@ TEST(Scheduler, OwnerCancelStopsEverythingItStarted) {
     Clock c;
     int a = 0, b = 0, frames = 0;
     int ownerA = 0, ownerB = 0;
-    c.s.after(100, [&] { ++a; }, &ownerA);
-    c.s.every(50, 0, [&] { ++a; }, &ownerA);
+    c.s.after(
+        100, [&] { ++a; }, &ownerA);
+    c.s.every(
+        50, 0, [&] { ++a; }, &ownerA);
     c.s.onFrame([&](double, double) { ++frames; }, &ownerA);
-    c.s.after(100, [&] { ++b; }, &ownerB);
+    c.s.after(
+        100, [&] { ++b; }, &ownerB);
     c.s.cancelOwner(&ownerA);
     c.to(1000);
     EXPECT_EQ(a, 0);
@@ -159,7 +162,9 @@ TEST(Tweens, BlinkFadesOutAndInOncePerPeriodAndDissolveSwapsFaces) {
 // Each service hands out its own kind of id: a timer's id given to the tweens, or a tween's to the input,
 // is a compile error rather than the end of some other task that happens to share the number.
 template <class Service, class Id>
-concept CancelsWith = requires(Service& s, Id id) { s.cancel(id); };
+concept CancelsWith = requires(Service& s, Id id) {
+    s.cancel(id);
+};
 static_assert(CancelsWith<Scheduler, TimerId> && CancelsWith<Tweens, TweenId>);
 static_assert(!CancelsWith<Scheduler, TweenId> && !CancelsWith<Tweens, TimerId>);
 static_assert(!std::is_convertible_v<TimerId, TweenId> && !std::is_convertible_v<std::uint64_t, TimerId>);
@@ -168,7 +173,8 @@ TEST(Tweens, ASequenceRunsItsLegsInTurnAndCompletesOnceAtTheEnd) {
     Clock c;
     auto o = std::make_shared<DisplayObject>();
     int completions = 0;
-    c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 1000}, {TweenTarget{.y = 50.0f}, 500}}, [&] { ++completions; });
+    c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 1000}, {TweenTarget{.y = 50.0f}, 500}},
+                 [&] { ++completions; });
     c.to(0);
     c.to(500);
     EXPECT_FLOAT_EQ(o->x, 50.0f);
@@ -189,7 +195,8 @@ TEST(Tweens, OneIdCancelsWhatIsLeftOfASequence) {
     Clock c;
     auto o = std::make_shared<DisplayObject>();
     bool completed = false;
-    TweenId id = c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 100}, {TweenTarget{.x = 0.0f}, 100}}, [&] { completed = true; });
+    TweenId id = c.t.sequence(o, {{TweenTarget{.x = 100.0f}, 100}, {TweenTarget{.x = 0.0f}, 100}},
+                              [&] { completed = true; });
     c.to(0);
     c.to(100);
     c.to(150);

@@ -27,7 +27,8 @@ protected:
         ASSERT_NE(sdl_, nullptr);
         // 50 x 80 content units in 100 x 100 pixels: 1.25 pixels a unit, bars left and right.
         content_ = ContentArea::letterbox(50, 80, 100, 100);
-        renderer_ = std::make_unique<engine::SdlRenderer>(sdl_, content_, WORDLARK_SOURCE_DIR "/assets", console_);
+        renderer_ =
+            std::make_unique<engine::SdlRenderer>(sdl_, content_, WORDLARK_SOURCE_DIR "/assets", console_);
     }
     void TearDown() override {
         renderer_.reset();
@@ -43,7 +44,10 @@ protected:
     void drawWhole(const std::string& picture, float a) {
         const engine::Texture* t = renderer_->picture(picture);
         ASSERT_NE(t, nullptr);
-        Vertex v[4] = {{0, 0, 0, 0, 1, 1, 1, a}, {50, 0, 1, 0, 1, 1, 1, a}, {50, 80, 1, 1, 1, 1, 1, a}, {0, 80, 0, 1, 1, 1, 1, a}};
+        Vertex v[4] = {{0, 0, 0, 0, 1, 1, 1, a},
+                       {50, 0, 1, 0, 1, 1, 1, a},
+                       {50, 80, 1, 1, 1, 1, 1, a},
+                       {0, 80, 0, 1, 1, 1, 1, a}};
         int idx[6] = {0, 1, 2, 0, 2, 3};
         renderer_->drawTriangles(t, v, idx, engine::BlendMode::Normal);
     }
@@ -97,7 +101,10 @@ TEST_F(RendererFrame, WhatTheFirstDrawLeavesShowsTheClearColourNotTheLastFrame) 
     renderer_->beginFrame({0, 0, 0, 1});
     const engine::Texture* t = renderer_->picture("images/bg_star.jpg");
     ASSERT_NE(t, nullptr);
-    Vertex left[4] = {{0, 0, 0, 0, 1, 1, 1, 1}, {25, 0, 1, 0, 1, 1, 1, 1}, {25, 80, 1, 1, 1, 1, 1, 1}, {0, 80, 0, 1, 1, 1, 1, 1}};
+    Vertex left[4] = {{0, 0, 0, 0, 1, 1, 1, 1},
+                      {25, 0, 1, 0, 1, 1, 1, 1},
+                      {25, 80, 1, 1, 1, 1, 1, 1},
+                      {0, 80, 0, 1, 1, 1, 1, 1}};
     int idx[6] = {0, 1, 2, 0, 2, 3};
     renderer_->drawTriangles(t, left, idx, engine::BlendMode::Normal);
     renderer_->endFrame();
@@ -117,10 +124,12 @@ TEST_F(RendererFrame, WhatTheFirstDrawLeavesShowsTheClearColourNotTheLastFrame) 
 TEST(CoversRectangle, OnlyARectangleHoldingEveryPixelCentreOfTheArea) {
     const SDL_Rect area{0, 0, 603, 964};
     const int halves[6] = {0, 1, 2, 0, 2, 3};
-    const int overlapping[6] = {0, 1, 2, 0, 1, 3};  // both hold the top edge: the bottom-left corner is left out
+    const int overlapping[6] = {0, 1, 2,
+                                0, 1, 3};  // both hold the top edge: the bottom-left corner is left out
     auto quad = [](float x0, float y0, float x1, float y1) {
         std::array<SDL_Vertex, 4> v{};
-        v[0].position = {x0, y0}, v[1].position = {x1, y0}, v[2].position = {x1, y1}, v[3].position = {x0, y1};
+        v[0].position = {x0, y0}, v[1].position = {x1, y0}, v[2].position = {x1, y1},
+        v[3].position = {x0, y1};
         return v;
     };
     struct Case {
@@ -134,16 +143,19 @@ TEST(CoversRectangle, OnlyARectangleHoldingEveryPixelCentreOfTheArea) {
     const Case cases[] = {
         {"the content area exactly", quad(0, 0, 603, 964), halves, true},
         {"a picture larger than the area", quad(-37.7f, -54.6f, 640.6f, 1018.2f), halves, true},
-        {"a quarter pixel short of the edge: the last centres still inside", quad(0.25f, 0, 602.75f, 964), halves, true},
+        {"a quarter pixel short of the edge: the last centres still inside", quad(0.25f, 0, 602.75f, 964),
+         halves, true},
         {"the last column's centre outside", quad(0, 0, 602.4f, 964), halves, false},
         {"the first row's centre outside", quad(0, 0.6f, 603, 964), halves, false},
         {"half the area", quad(0, 0, 301, 964), halves, false},
         {"not a rectangle", tilted, halves, false},
         {"two triangles that overlap and leave a corner", quad(0, 0, 603, 964), overlapping, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(engine::coversRectangle(c.v, std::span<const int>(c.indices, 6), area), c.covers) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::coversRectangle(c.v, std::span<const int>(c.indices, 6), area), c.covers) << c.what;
     const auto whole = quad(0, 0, 603, 964);
-    EXPECT_FALSE(engine::coversRectangle(std::span<const SDL_Vertex>(whole.data(), 3), std::span<const int>(halves, 3), area))
+    EXPECT_FALSE(engine::coversRectangle(std::span<const SDL_Vertex>(whole.data(), 3),
+                                         std::span<const int>(halves, 3), area))
         << "one triangle";
     const int outOfRange[6] = {0, 1, 2, 0, 2, 4};
     EXPECT_FALSE(engine::coversRectangle(whole, outOfRange, area)) << "an index past the vertices";

@@ -30,19 +30,22 @@ TEST_F(SettingsLoad, TheQuizSpeaksItsWordsUnlessTurnedOff) {
         bool speaks;
     };
     const Case cases[] = {
-        {nullptr, nullptr, true},                              // on by default
-        {R"({"ranking_url":"http://x/"})", nullptr, true},     // a file that does not name it
+        {nullptr, nullptr, true},                           // on by default
+        {R"({"ranking_url":"http://x/"})", nullptr, true},  // a file that does not name it
         {R"({"speak_quiz_words":false})", nullptr, false},
-        {R"({"speak_quiz_words":"no"})", nullptr, true},       // not a boolean: the default stays
-        {R"({"speak_quiz_words":false})", "on", true},         // the environment has the last word
+        {R"({"speak_quiz_words":"no"})", nullptr, true},  // not a boolean: the default stays
+        {R"({"speak_quiz_words":false})", "on", true},    // the environment has the last word
         {nullptr, "off", false},
         {nullptr, "0", false},
-        {nullptr, "loud", true},                               // not a switch word: ignored
+        {nullptr, "loud", true},  // not a switch word: ignored
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.fileText ? c.fileText : "(no file)") + " / " + (c.env ? c.env : "(no env)"));
-        if (c.env) ::setenv("WORDLARK_SPEAK_QUIZ_WORDS", c.env, 1);
-        else ::unsetenv("WORDLARK_SPEAK_QUIZ_WORDS");
+        SCOPED_TRACE(std::string(c.fileText ? c.fileText : "(no file)") + " / " +
+                     (c.env ? c.env : "(no env)"));
+        if (c.env)
+            ::setenv("WORDLARK_SPEAK_QUIZ_WORDS", c.env, 1);
+        else
+            ::unsetenv("WORDLARK_SPEAK_QUIZ_WORDS");
         Settings s = Settings::load(c.fileText ? file(c.fileText) : dir_.path() + "/missing.json");
         EXPECT_EQ(s.speakQuizWords, c.speaks);
     }

@@ -30,12 +30,14 @@ constexpr float kContent = 200;  // content units a side of the (square) screen
 
 // The four corners of a `kSide` square centred on the screen, turned by `degrees`.
 std::vector<Vertex> turnedSquare(float degrees) {
-    const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a), h = kSide / 2;
-    const float corner[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}}, uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a),
+                h = kSide / 2;
+    const float corner[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}},
+                uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     std::vector<Vertex> v;
     for (int i = 0; i < 4; ++i)
-        v.push_back({kContent / 2 + corner[i][0] * c - corner[i][1] * s, kContent / 2 + corner[i][0] * s + corner[i][1] * c,
-                     uv[i][0], uv[i][1], 1, 1, 1, 1});
+        v.push_back({kContent / 2 + corner[i][0] * c - corner[i][1] * s,
+                     kContent / 2 + corner[i][0] * s + corner[i][1] * c, uv[i][0], uv[i][1], 1, 1, 1, 1});
     return v;
 }
 
@@ -55,8 +57,8 @@ protected:
         ASSERT_EQ(IMG_SavePNG(red, (dir_.path() + "/red@4x.png").c_str()), 0);
         SDL_FreeSurface(red);
         if (resources.empty()) resources = dir_.path();
-        renderer_ = std::make_unique<engine::SdlRenderer>(sdl_, ContentArea::letterbox(kContent, kContent, px, px),
-                                                          resources, console_);
+        renderer_ = std::make_unique<engine::SdlRenderer>(
+            sdl_, ContentArea::letterbox(kContent, kContent, px, px), resources, console_);
     }
     void TearDown() override {
         renderer_.reset();
@@ -93,7 +95,8 @@ struct Turn {
 TEST_F(SoftwareTriangles, ATurnedPictureIsDrawnWholeAtEveryPixelFactor) {
     // 4 pixels a unit stayed within SDL's integers; from 5 the picture vanished or crashed the program.
     for (Turn c : {Turn{4, 12}, Turn{5, 12}, Turn{5, -12}, Turn{5, 1}, Turn{6, 45}, Turn{8, 7}}) {
-        SCOPED_TRACE(std::to_string(c.pixelsPerUnit) + " px a unit, " + std::to_string(c.degrees) + " degrees");
+        SCOPED_TRACE(std::to_string(c.pixelsPerUnit) + " px a unit, " + std::to_string(c.degrees) +
+                     " degrees");
         TearDown();
         open(c.pixelsPerUnit);
         const PicturePixels shot = shoot("red.png", c.degrees);
@@ -101,7 +104,9 @@ TEST_F(SoftwareTriangles, ATurnedPictureIsDrawnWholeAtEveryPixelFactor) {
         const int k = c.pixelsPerUnit, centre = static_cast<int>(kContent) * k / 2;
         // Inside the circle the turned square always covers: red throughout, no crack along a split.
         const int inner = static_cast<int>(kSide / 2 * 0.68f) * k;
-        EXPECT_EQ(shot.countUnlike({220, 30, 30, 255}, centre - inner, centre - inner, centre + inner, centre + inner), 0);
+        EXPECT_EQ(shot.countUnlike({220, 30, 30, 255}, centre - inner, centre - inner, centre + inner,
+                                   centre + inner),
+                  0);
         // Outside the square's reach, the screen's white: the picture was turned, not stretched.
         const int edge = static_cast<int>((kContent - kSide * std::sqrt(2.0f)) / 2 * 0.5f) * k;
         EXPECT_EQ(shot.countUnlike({255, 255, 255, 255}, 0, 0, edge + 1, edge + 1), 0);
@@ -116,18 +121,23 @@ TEST_F(SoftwareTriangles, TheDogCardPictureSwayingOnABigTablet) {
     // The dog's face fills the middle of its square: little of the white screen shows through there.
     int drawn = 0;
     for (int y = 300; y < 700; y += 20)
-        for (int x = 300; x < 700; x += 20) drawn += shot.at(x, y).distance({255, 255, 255, 255}) > 24 ? 1 : 0;
+        for (int x = 300; x < 700; x += 20)
+            drawn += shot.at(x, y).distance({255, 255, 255, 255}) > 24 ? 1 : 0;
     EXPECT_GT(drawn, 300);  // of 400 samples inside the picture
 }
 
 TEST(SoftwareTriangleSplit, BigTurnedTrianglesAreSplitUnderTheBudgetAndRectanglesStayWhole) {
     auto quad = [](float degrees, float side) {
-        const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a), h = side / 2;
-        const float corner[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}}, uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float a = degrees * std::numbers::pi_v<float> / 180, c = std::cos(a), s = std::sin(a),
+                    h = side / 2;
+        const float corner[4][2] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}},
+                    uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         std::vector<SDL_Vertex> v;
         for (int i = 0; i < 4; ++i)
-            v.push_back({{2000 + corner[i][0] * c - corner[i][1] * s, 2000 + corner[i][0] * s + corner[i][1] * c},
-                         {255, 255, 255, 255}, {uv[i][0], uv[i][1]}});
+            v.push_back(
+                {{2000 + corner[i][0] * c - corner[i][1] * s, 2000 + corner[i][0] * s + corner[i][1] * c},
+                 {255, 255, 255, 255},
+                 {uv[i][0], uv[i][1]}});
         return v;
     };
     const std::vector<int> idx{0, 1, 2, 0, 2, 3};
@@ -140,9 +150,11 @@ TEST(SoftwareTriangleSplit, BigTurnedTrianglesAreSplitUnderTheBudgetAndRectangle
     behind.push_back({{10, 10}, {255, 255, 255, 255}, {0, 0}});
     behind.push_back({{15, 10}, {255, 255, 255, 255}, {1, 0}});
     behind.push_back({{10, 15}, {255, 255, 255, 255}, {0, 1}});
-    EXPECT_FALSE(engine::splitForSoftware(behind, std::vector<int>{4, 5, 6, 0, 1, 2, 0, 2, 3}, 2048, outV, outI));
+    EXPECT_FALSE(
+        engine::splitForSoftware(behind, std::vector<int>{4, 5, 6, 0, 1, 2, 0, 2, 3}, 2048, outV, outI));
     // The same rectangle in another order of its corners is drawn as two triangles by SDL: split.
-    EXPECT_TRUE(engine::splitForSoftware(quad(0, 3000), std::vector<int>{0, 1, 3, 1, 2, 3}, 2048, outV, outI));
+    EXPECT_TRUE(
+        engine::splitForSoftware(quad(0, 3000), std::vector<int>{0, 1, 3, 1, 2, 3}, 2048, outV, outI));
     // A small turned picture passes as it is.
     EXPECT_FALSE(engine::splitForSoftware(quad(12, 100), idx, 720, outV, outI));
     // A big turned one is split, every piece under the budget, the same area covered.
@@ -150,7 +162,8 @@ TEST(SoftwareTriangleSplit, BigTurnedTrianglesAreSplitUnderTheBudgetAndRectangle
     ASSERT_EQ(outI.size() % 3, 0u);
     double area = 0;
     for (size_t k = 0; k < outI.size(); k += 3) {
-        const SDL_FPoint a = outV[static_cast<size_t>(outI[k])].position, b = outV[static_cast<size_t>(outI[k + 1])].position,
+        const SDL_FPoint a = outV[static_cast<size_t>(outI[k])].position,
+                         b = outV[static_cast<size_t>(outI[k + 1])].position,
                          c = outV[static_cast<size_t>(outI[k + 2])].position;
         const double cross = std::fabs(double(b.x - a.x) * (c.y - a.y) - double(b.y - a.y) * (c.x - a.x));
         EXPECT_LE(cross * 2048, engine::kSoftwareTriangleBudget);

@@ -41,9 +41,12 @@ protected:
     // "t:" typed text, "c:" composition, anything else a key name.
     void play(const std::vector<std::string>& actions) {
         for (const auto& a : actions) {
-            if (a.rfind("t:", 0) == 0) h_.text(a.substr(2));
-            else if (a.rfind("c:", 0) == 0) h_.platform().key({engine::KeyEvent::Kind::Composition, "", a.substr(2)});
-            else h_.key(a);
+            if (a.rfind("t:", 0) == 0)
+                h_.text(a.substr(2));
+            else if (a.rfind("c:", 0) == 0)
+                h_.platform().key({engine::KeyEvent::Kind::Composition, "", a.substr(2)});
+            else
+                h_.key(a);
         }
     }
 
@@ -130,7 +133,8 @@ TEST_F(TextFieldTest, WritesDiagnosticsUnderItsLabel) {
     focus(*f);
     h_.text("i");
     EXPECT_TRUE(h_.consoleHas("name field editing began: \"Al\""));
-    EXPECT_TRUE(h_.consoleHas("name field edit: new characters \"i\", old text \"Al\", start position 2, text \"Ali\""));
+    EXPECT_TRUE(h_.consoleHas(
+        "name field edit: new characters \"i\", old text \"Al\", start position 2, text \"Ali\""));
     auto quiet = place();
     h_.eng().console.clear();
     focus(*quiet);

@@ -66,17 +66,24 @@ TEST(ToggleValue, OnlyFalseAndTheTextFalseMeanOff) {
         bool on;
     };
     const Case cases[] = {
-        {"absent", ToggleValue{}, true},    {"true", true, true},       {"false", false, false},
-        {"\"false\"", "false", false},      {"0", 0, true},             {"\"no\"", "no", true},
-        {"\"true\"", "true", true},         {"\"\"", "", true},         {"\"False\"", "False", true},
-        {"0.0", 0.0, true},                 {"std::string false", std::string("false"), false},
+        {"absent", ToggleValue{}, true},
+        {"true", true, true},
+        {"false", false, false},
+        {"\"false\"", "false", false},
+        {"0", 0, true},
+        {"\"no\"", "no", true},
+        {"\"true\"", "true", true},
+        {"\"\"", "", true},
+        {"\"False\"", "False", true},
+        {"0.0", 0.0, true},
+        {"std::string false", std::string("false"), false},
     };
     for (const auto& c : cases) EXPECT_EQ(c.value.isOn(), c.on) << c.what;
 }
 
 TEST_F(ToggleFixture, InitialStateChoosesTheVisibleFace) {
-    const std::pair<ToggleValue, bool> cases[] = {{ToggleValue{}, true}, {true, true}, {false, false}, {"false", false},
-                                                  {0, true},             {"no", true}};
+    const std::pair<ToggleValue, bool> cases[] = {{ToggleValue{}, true}, {true, true}, {false, false},
+                                                  {"false", false},      {0, true},    {"no", true}};
     for (const auto& [value, on] : cases) {
         ToggleParams p = pictures();
         p.state = value;
@@ -201,7 +208,8 @@ TEST_F(ToggleFixture, TheTouchGoesOnToWhatLiesBeneath) {
         if (ev.phase == engine::TouchPhase::Began) ++beneath;
         return false;
     };
-    e.input.addUnconsumedListener([&](const engine::TouchEvent& ev) { unconsumed += ev.phase == engine::TouchPhase::Began; });
+    e.input.addUnconsumedListener(
+        [&](const engine::TouchEvent& ev) { unconsumed += ev.phase == engine::TouchPhase::Began; });
     auto t = place(pictures());
     h.tap(kX, kY);
     EXPECT_EQ(calls, 1);
@@ -217,9 +225,9 @@ TEST_F(ToggleFixture, SetStateNotifiesOnlyWhenAskedAndThenAlways) {
         int expectCalls;
     };
     const Case cases[] = {
-        {true, true, true, true, 1},      // same state, notify: still called
-        {true, false, true, false, 1},    {true, "false", false, false, 0},
-        {false, "yes", false, true, 0},   {false, false, false, false, 0},
+        {true, true, true, true, 1},  // same state, notify: still called
+        {true, false, true, false, 1},         {true, "false", false, false, 0},
+        {false, "yes", false, true, 0},        {false, false, false, false, 0},
         {false, ToggleValue{}, true, true, 1},
     };
     for (const auto& c : cases) {
@@ -252,8 +260,8 @@ TEST_F(ToggleFixture, APictureToggleReactsOnlyOnItsVisibleFace) {
         bool flips;
     };
     // While on: the 56 x 56 on face, nothing of the wider off face.
-    for (auto [dx, dy, flips] : {Probe{27, 27, true}, Probe{-27, -27, true}, Probe{29, 0, false}, Probe{0, -29, false},
-                                 Probe{50, 0, false}}) {
+    for (auto [dx, dy, flips] : {Probe{27, 27, true}, Probe{-27, -27, true}, Probe{29, 0, false},
+                                 Probe{0, -29, false}, Probe{50, 0, false}}) {
         bool before = t->state();
         h.tap(kX + dx, kY + dy);
         EXPECT_EQ(t->state() != before, flips) << dx << "," << dy;

@@ -17,15 +17,18 @@ std::vector<std::string_view> labels(std::initializer_list<std::string_view> key
 using Texts = std::vector<std::string_view>;
 
 TEST(Translations, ProfileLabelsInSimplifiedChinese) {
-    EXPECT_EQ(labels({"Name", "Gender", "Age", "Country"}, "zh-Hans"), (Texts{"姓名", "性別", "年龄", "国家"}));
+    EXPECT_EQ(labels({"Name", "Gender", "Age", "Country"}, "zh-Hans"),
+              (Texts{"姓名", "性別", "年龄", "国家"}));
 }
 
 TEST(Translations, RankingHeaderInEnglish) {
-    EXPECT_EQ(labels({"Player", "Gender", "Age", "Total Score"}, "en"), (Texts{"Player", "Gender", "Age", "Score"}));
+    EXPECT_EQ(labels({"Player", "Gender", "Age", "Total Score"}, "en"),
+              (Texts{"Player", "Gender", "Age", "Score"}));
 }
 
 TEST(Translations, RankingHeaderInTraditionalChinese) {
-    EXPECT_EQ(labels({"Player", "Gender", "Age", "Total Score"}, "zh-Hant"), (Texts{"姓名", "性別", "年齡", "總積分"}));
+    EXPECT_EQ(labels({"Player", "Gender", "Age", "Total Score"}, "zh-Hant"),
+              (Texts{"姓名", "性別", "年齡", "總積分"}));
     EXPECT_EQ(translate("Player", "zh-Hant"), translate("Name", "zh-Hant"));
 }
 

@@ -29,7 +29,8 @@ using nlohmann::json;
 // A child process, ended and reaped when it goes out of scope.
 class Child {
 public:
-    Child(std::vector<std::string> argv, std::vector<std::string> env = {}, const std::string& out = "/dev/null") {
+    Child(std::vector<std::string> argv, std::vector<std::string> env = {},
+          const std::string& out = "/dev/null") {
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
@@ -48,7 +49,8 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
@@ -92,10 +94,11 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         // Xvfb picks a free display number and writes it out.
-        xvfb_ = std::make_unique<Child>(
-            std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-            std::vector<std::string>{}, (dir_ / "display").string());
-        ASSERT_TRUE(waitFor([&] { return slurp(dir_ / "display").find('\n') != std::string::npos; })) << "Xvfb did not start";
+        xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0",
+                                                                 "1280x1024x24", "-nolisten", "tcp"},
+                                        std::vector<std::string>{}, (dir_ / "display").string());
+        ASSERT_TRUE(waitFor([&] { return slurp(dir_ / "display").find('\n') != std::string::npos; }))
+            << "Xvfb did not start";
         std::string number = slurp(dir_ / "display");
         display_ = ":" + number.substr(0, number.find('\n'));
     }
@@ -106,20 +109,30 @@ protected:
     }
 
     // The program in a window, running `script`, with its own documents and trace under `name`.
-    std::unique_ptr<Child> launch(const std::string& name, const std::string& script, std::vector<std::string> extra = {}) {
+    std::unique_ptr<Child> launch(const std::string& name, const std::string& script,
+                                  std::vector<std::string> extra = {}) {
         fs::create_directories(dir_ / name);
         std::ofstream(dir_ / name / "script") << script;
-        std::vector<std::string> argv{std::string(WORDLARK_BINARY_DIR) + "/wordlark", "--documents", (dir_ / name).string(),
-                                      "--resources", std::string(WORDLARK_SOURCE_DIR) + "/assets", "--ranking-url",
-                                      "http://127.0.0.1:9/", "--script", (dir_ / name / "script").string(), "--trace",
+        std::vector<std::string> argv{std::string(WORDLARK_BINARY_DIR) + "/wordlark",
+                                      "--documents",
+                                      (dir_ / name).string(),
+                                      "--resources",
+                                      std::string(WORDLARK_SOURCE_DIR) + "/assets",
+                                      "--ranking-url",
+                                      "http://127.0.0.1:9/",
+                                      "--script",
+                                      (dir_ / name / "script").string(),
+                                      "--trace",
                                       (dir_ / name / "trace.jsonl").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        return std::make_unique<Child>(argv, std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                                                                      "SDL_VIDEODRIVER=x11"});
+        return std::make_unique<Child>(
+            argv,
+            std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11"});
     }
     void startApp(std::vector<std::string> extra) {
         app_ = launch("docs", "wait 60000\nquit\n", std::move(extra));
-        ASSERT_TRUE(waitFor([&] { return !records("start").empty(); })) << "the app did not start in a window";
+        ASSERT_TRUE(waitFor([&] { return !records("start").empty(); }))
+            << "the app did not start in a window";
         window_ = xdotool("search --sync --onlyvisible --pid " + std::to_string(app_->pid()));
         ASSERT_FALSE(window_.empty());
     }
@@ -129,7 +142,9 @@ protected:
         std::ifstream in(dir_ / "docs" / "trace.jsonl");
         for (std::string line; std::getline(in, line);) {
             auto j = json::parse(line, nullptr, false);
-            if (j.is_object() && j.value("type", "") == type && (event.empty() || j.value("event", "") == event)) out.push_back(j);
+            if (j.is_object() && j.value("type", "") == type &&
+                (event.empty() || j.value("event", "") == event))
+                out.push_back(j);
         }
         return out;
     }
@@ -137,7 +152,8 @@ protected:
     std::vector<json> channelEvents(const std::string& what, double since = 0) {
         std::vector<json> out;
         for (auto& j : records("channel"))
-            if (j.value("what", "") == what && j.value("channel", 0) == 1 && j.value("t", 0.0) >= since) out.push_back(j);
+            if (j.value("what", "") == what && j.value("channel", 0) == 1 && j.value("t", 0.0) >= since)
+                out.push_back(j);
         return out;
     }
     std::string xdotool(const std::string& args) {
@@ -174,7 +190,8 @@ TEST_F(DesktopWindow, AResizedWindowShowsTheWholeContentAtItsNewPixelFactor) {
         const char* suffix;
     };
     // Wider than the content: bars left and right; narrower: bars above and below; small: plain pictures.
-    for (const Case& c : {Case{900, 600, 600.0 / 512, ""}, Case{400, 1000, 400.0 / 320, ""}, Case{1000, 1000, 1000.0 / 512, "@2x"}}) {
+    for (const Case& c : {Case{900, 600, 600.0 / 512, ""}, Case{400, 1000, 400.0 / 320, ""},
+                          Case{1000, 1000, 1000.0 / 512, "@2x"}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         xdotool("windowsize " + window_ + " " + std::to_string(c.w) + " " + std::to_string(c.h));
         ASSERT_TRUE(waitFor([&] {
@@ -187,7 +204,9 @@ TEST_F(DesktopWindow, AResizedWindowShowsTheWholeContentAtItsNewPixelFactor) {
         EXPECT_EQ(last["suffix"], c.suffix);
     }
     // It goes on drawing at the new size.
-    auto drawn = [&] { return records("frames").empty() ? 0 : records("frames").back()["drawn"].get<long>(); };
+    auto drawn = [&] {
+        return records("frames").empty() ? 0 : records("frames").back()["drawn"].get<long>();
+    };
     long before = drawn();
     EXPECT_TRUE(waitFor([&] { return drawn() > before + 10; }));
     EXPECT_TRUE(app_->running());
@@ -267,13 +286,16 @@ TEST_F(DesktopWindow, ASecondRunSharesTheRankingServiceUntilTheLastWindowCloses)
         fs::create_directories(dir_ / name);
         std::ofstream(dir_ / name / "script") << "wait " << ms << "\nquit\n";
         return std::make_unique<Child>(
-            std::vector<std::string>{"bash", std::string(WORDLARK_SOURCE_DIR) + "/tools/run.sh", build.string(), "--documents",
-                                     (dir_ / name).string(), "--script", (dir_ / name / "script").string()},
+            std::vector<std::string>{"bash", std::string(WORDLARK_SOURCE_DIR) + "/tools/run.sh",
+                                     build.string(), "--documents", (dir_ / name).string(), "--script",
+                                     (dir_ / name / "script").string()},
             std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=x11",
                                      "XDG_DATA_HOME=" + data.string()},
             (dir_ / name / "out.txt").string());
     };
-    auto said = [&](const std::string& name, const std::string& what) { return slurp(dir_ / name / "out.txt").find(what) != std::string::npos; };
+    auto said = [&](const std::string& name, const std::string& what) {
+        return slurp(dir_ / name / "out.txt").find(what) != std::string::npos;
+    };
     fs::path service = data / "wordlark-rankd";
     auto serviceAlive = [&] {
         std::string pid = slurp(service / "run.pid");
@@ -285,20 +307,25 @@ TEST_F(DesktopWindow, ASecondRunSharesTheRankingServiceUntilTheLastWindowCloses)
     std::string url = slurp(service / "run.url");
     url = url.substr(0, url.find('\n'));
     auto second = makeRun("second", 1000);
-    ASSERT_TRUE(waitFor([&] { return said("second", "sharing the ranking service that another Wordlark started at " + url); }));
+    ASSERT_TRUE(waitFor([&] {
+        return said("second", "sharing the ranking service that another Wordlark started at " + url);
+    }));
     EXPECT_FALSE(said("second", "ranking service started"));
     // The second closes first: the service stays for the first.
     ASSERT_TRUE(waitFor([&] { return !second->running(); }));
     EXPECT_TRUE(serviceAlive());
     ASSERT_TRUE(waitFor([&] { return !first->running(); }));
-    EXPECT_TRUE(waitFor([&] { return !fs::exists(service / "run.pid"); })) << "the last one out did not stop the service";
+    EXPECT_TRUE(waitFor([&] { return !fs::exists(service / "run.pid"); }))
+        << "the last one out did not stop the service";
 
     // A later run starts a new one; the log keeps both starts.
     auto third = makeRun("third", 500);
     ASSERT_TRUE(waitFor([&] { return !third->running(); }));
     std::string log = slurp(service / "rankd.log");
     size_t starts = 0;
-    for (size_t at = log.find("started by make run"); at != std::string::npos; at = log.find("started by make run", at + 1)) ++starts;
+    for (size_t at = log.find("started by make run"); at != std::string::npos;
+         at = log.find("started by make run", at + 1))
+        ++starts;
     EXPECT_EQ(starts, 2u) << log;
 }
 

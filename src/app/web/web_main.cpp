@@ -45,16 +45,20 @@ std::string pageParam(const char* name) { return takeString(wl_page_param(name))
 
 engine::ContentArea contentFor(const engine::SystemInfo& info, int pixelWidth, int pixelHeight) {
     // The table reads the screen in portrait.
-    int portraitW = std::min(info.pixelWidth, info.pixelHeight), portraitH = std::max(info.pixelWidth, info.pixelHeight);
+    int portraitW = std::min(info.pixelWidth, info.pixelHeight),
+        portraitH = std::max(info.pixelWidth, info.pixelHeight);
     ContentSize cs = contentSizeFor(info.model, portraitW, portraitH);
-    return engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height), pixelWidth, pixelHeight);
+    return engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height),
+                                          pixelWidth, pixelHeight);
 }
 
 class WebProgram {
 public:
     WebProgram(engine::SystemInfo info, Settings settings)
-        : system_(info), files_(kResourceDir, kDocumentsDir, kTemporaryDir),
-          renderer_(contentFor(info, info.pixelWidth, info.pixelHeight), relay_), camera_(kTemporaryDir),
+        : system_(info),
+          files_(kResourceDir, kDocumentsDir, kTemporaryDir),
+          renderer_(contentFor(info, info.pixelWidth, info.pixelHeight), relay_),
+          camera_(kTemporaryDir),
           engine_(engine::Ports{renderer_, audio_, http_, camera_, ads_, system_, files_},
                   contentFor(info, info.pixelWidth, info.pixelHeight)) {
         http_.setTimeoutMs(settings.networkTimeoutMs);
@@ -62,8 +66,9 @@ public:
         engine_.console.setSink([](std::string_view line) { wl_page_console(std::string(line).c_str()); });
         relay_.setSink([this](std::string_view line) { engine_.console.line(line); });
         for (const auto& l : relay_.lines()) engine_.console.line(l);
-        engine_.scenes.setEventListener(
-            [](const std::string& scene, const std::string& ev) { wl_page_scene(scene.c_str(), ev.c_str()); });
+        engine_.scenes.setEventListener([](const std::string& scene, const std::string& ev) {
+            wl_page_scene(scene.c_str(), ev.c_str());
+        });
         wl_page_content(engine_.content.width, engine_.content.height);
         renderer_.setInterfaceChineseForm(chineseFormOf(chooseLanguage(info.languagePreference)));
         app_ = std::make_unique<App>(engine_, std::move(settings));
@@ -233,7 +238,7 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void wl_on_touch(int phase, float px, float py) {
     if (!program) return;
-    auto p = phase == 0 ? engine::TouchPhase::Began
+    auto p = phase == 0   ? engine::TouchPhase::Began
              : phase == 1 ? engine::TouchPhase::Moved
              : phase == 2 ? engine::TouchPhase::Ended
                           : engine::TouchPhase::Cancelled;
@@ -243,7 +248,9 @@ EMSCRIPTEN_KEEPALIVE void wl_on_touch(int phase, float px, float py) {
 EMSCRIPTEN_KEEPALIVE void wl_on_key(int kind, const char* key, const char* text) {
     if (!program) return;
     engine::KeyEvent e;
-    e.kind = kind == 0 ? engine::KeyEvent::Kind::Down : kind == 1 ? engine::KeyEvent::Kind::Text : engine::KeyEvent::Kind::Composition;
+    e.kind = kind == 0   ? engine::KeyEvent::Kind::Down
+             : kind == 1 ? engine::KeyEvent::Kind::Text
+                         : engine::KeyEvent::Kind::Composition;
     e.key = key ? key : "";
     e.text = text ? text : "";
     program->key(std::move(e));
@@ -289,12 +296,15 @@ int main() {
         wl_page_fatal("this browser cannot draw with WebGL");
         return 1;
     }
-    if (std::string seed = pageParam("seed"); !seed.empty()) program->app().fixedSeed = std::strtoull(seed.c_str(), nullptr, 10);
+    if (std::string seed = pageParam("seed"); !seed.empty())
+        program->app().fixedSeed = std::strtoull(seed.c_str(), nullptr, 10);
     if (std::string text = pageParam("script"); !text.empty()) {
         std::string err;
         auto commands = parseScript(text, &err);
-        if (!commands) wl_page_console(("the page's script is not run: " + err).c_str());
-        else program->runScript(std::move(*commands));
+        if (!commands)
+            wl_page_console(("the page's script is not run: " + err).c_str());
+        else
+            program->runScript(std::move(*commands));
     }
     program->startWhenReady();
     emscripten_set_main_loop(runFrame, 0, 0);

@@ -46,7 +46,8 @@ void Group::insertAt(size_t index, const ObjectPtr& child) {
 }
 
 void Group::remove(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const ObjectPtr& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const ObjectPtr& c) { return c.get() == child; });
     if (it == children_.end()) return;
     ObjectPtr keep = *it;
     keep->parent_ = nullptr;
@@ -62,7 +63,8 @@ void Group::clear() {
 }
 
 void Group::toFront(DisplayObject* child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](const ObjectPtr& c) { return c.get() == child; });
+    auto it = std::find_if(children_.begin(), children_.end(),
+                           [&](const ObjectPtr& c) { return c.get() == child; });
     if (it == children_.end()) return;
     ObjectPtr keep = *it;
     children_.erase(it);

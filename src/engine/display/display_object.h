@@ -20,13 +20,13 @@ public:
     virtual ~DisplayObject() = default;
 
     float x = 0, y = 0;
-    float width = 0, height = 0;  // drawn size in content units (before scale)
-    float xScale = 1, yScale = 1; // negative xScale mirrors left to right
-    float rotation = 0;           // degrees, clockwise
+    float width = 0, height = 0;   // drawn size in content units (before scale)
+    float xScale = 1, yScale = 1;  // negative xScale mirrors left to right
+    float rotation = 0;            // degrees, clockwise
     float alpha = 1;
     bool visible = true;
-    bool hitTestable = false;     // receives touches even when fully transparent
-    Vec2 anchor{0.5f, 0.5f};      // fraction of the size pinned to (x, y)
+    bool hitTestable = false;  // receives touches even when fully transparent
+    Vec2 anchor{0.5f, 0.5f};   // fraction of the size pinned to (x, y)
     BlendMode blend = BlendMode::Normal;
     Color tint{1, 1, 1, 1};
 

@@ -31,7 +31,8 @@ public:
     }
 
     // Raw triangles (already in content units).
-    void triangles(const Texture* tex, BlendMode blend, const std::vector<Vertex>& v, const std::vector<int>& idx) {
+    void triangles(const Texture* tex, BlendMode blend, const std::vector<Vertex>& v,
+                   const std::vector<int>& idx) {
         begin(tex, blend);
         int base = static_cast<int>(vertices_.size());
         vertices_.insert(vertices_.end(), v.begin(), v.end());

@@ -6,7 +6,8 @@
 
 namespace engine {
 
-Image::Image(Renderer& renderer, std::string picture, float w, float h) : renderer_(&renderer), picture_(std::move(picture)) {
+Image::Image(Renderer& renderer, std::string picture, float w, float h)
+    : renderer_(&renderer), picture_(std::move(picture)) {
     if (w > 0 && h > 0) {
         width = w;
         height = h;
@@ -22,7 +23,8 @@ void Image::setPicture(std::string picture) { picture_ = std::move(picture); }
 void Image::drawSelf(DrawContext& ctx, const Affine& m, float a) {
     const Texture* tex = renderer_->picture(picture_);
     if (!tex) return;
-    ctx.quad(tex, m, -anchor.x * width, -anchor.y * height, width, height, {tint.r, tint.g, tint.b, tint.a * a}, blend);
+    ctx.quad(tex, m, -anchor.x * width, -anchor.y * height, width, height,
+             {tint.r, tint.g, tint.b, tint.a * a}, blend);
 }
 
 Text::Text(Renderer& renderer, std::string text, TextStyle style, Color c)
@@ -47,7 +49,9 @@ void Text::drawSelf(DrawContext& ctx, const Affine& m, float a) {
     if (!tex) return;
     Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a * a};
     ctx.quad(tex, m, -anchor.x * width, -anchor.y * height, width, height, c, blend);
-    if (tex->ownColours) ctx.quad(tex->ownColours, m, -anchor.x * width, -anchor.y * height, width, height, {1, 1, 1, c.a}, blend);
+    if (tex->ownColours)
+        ctx.quad(tex->ownColours, m, -anchor.x * width, -anchor.y * height, width, height, {1, 1, 1, c.a},
+                 blend);
 }
 
 namespace {
@@ -58,8 +62,12 @@ std::vector<Vec2> roundedOutline(float x0, float y0, float w, float h, float r) 
     r = std::max(0.0f, std::min(r, std::min(w, h) / 2));
     if (r <= 0) return {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}};
     const int seg = 6;
-    struct Corner { float cx, cy, start; } corners[4] = {
-        {x0 + w - r, y0 + r, -90}, {x0 + w - r, y0 + h - r, 0}, {x0 + r, y0 + h - r, 90}, {x0 + r, y0 + r, 180}};
+    struct Corner {
+        float cx, cy, start;
+    } corners[4] = {{x0 + w - r, y0 + r, -90},
+                    {x0 + w - r, y0 + h - r, 0},
+                    {x0 + r, y0 + h - r, 90},
+                    {x0 + r, y0 + r, 180}};
     for (const auto& c : corners)
         for (int i = 0; i <= seg; ++i) {
             float ang = degToRad(c.start + 90.0f * i / seg);
@@ -93,8 +101,10 @@ void RectShape::drawSelf(DrawContext& ctx, const Affine& m, float a) {
     }
     if (strokeWidth > 0 && stroke.a > 0) {
         float hw = strokeWidth / 2;
-        auto outer = roundedOutline(x0 - hw, y0 - hw, width + strokeWidth, height + strokeWidth, cornerRadius + hw);
-        auto inner = roundedOutline(x0 + hw, y0 + hw, width - strokeWidth, height - strokeWidth, std::max(0.0f, cornerRadius - hw));
+        auto outer =
+            roundedOutline(x0 - hw, y0 - hw, width + strokeWidth, height + strokeWidth, cornerRadius + hw);
+        auto inner = roundedOutline(x0 + hw, y0 + hw, width - strokeWidth, height - strokeWidth,
+                                    std::max(0.0f, cornerRadius - hw));
         if (outer.size() != inner.size()) {
             // Square corners on one side only: fall back to square rings.
             outer = roundedOutline(x0 - hw, y0 - hw, width + strokeWidth, height + strokeWidth, 0);

@@ -26,7 +26,8 @@ bool FakeHttp::answer(const std::string& urlPart, HttpAnswer a) {
 
 void FakeHttp::deliver(Pending& p, HttpAnswer a) {
     // Downloads land in their file as the real backend would write them.
-    if (!a.networkError && !p.request.downloadTo.empty() && !writeFileAtomic(p.request.downloadTo, a.body, &a.error))
+    if (!a.networkError && !p.request.downloadTo.empty() &&
+        !writeFileAtomic(p.request.downloadTo, a.body, &a.error))
         a.networkError = true;
     ready_.emplace_back(p.handler, std::move(a));
 }
@@ -39,7 +40,9 @@ void FakeHttp::poll() {
                     p.answered = true;
                     deliver(p, std::move(*a));
                 }
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.answered; }), pending_.end());
+    pending_.erase(
+        std::remove_if(pending_.begin(), pending_.end(), [](const Pending& p) { return p.answered; }),
+        pending_.end());
     auto ready = std::move(ready_);
     ready_.clear();
     for (auto& [h, a] : ready)

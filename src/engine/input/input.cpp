@@ -7,7 +7,9 @@
 namespace engine {
 
 void Input::setFocus(DisplayObject* obj, int touchId) {
-    focus_.erase(std::remove_if(focus_.begin(), focus_.end(), [&](const Focus& f) { return f.touchId == touchId; }), focus_.end());
+    focus_.erase(
+        std::remove_if(focus_.begin(), focus_.end(), [&](const Focus& f) { return f.touchId == touchId; }),
+        focus_.end());
     if (obj) focus_.push_back({touchId, obj->weak_from_this()});
 }
 
@@ -74,7 +76,8 @@ bool Input::dispatchKey(const KeyEvent& e) {
 
 namespace {
 
-void collect(const Group& g, const Affine& parent, float parentAlpha, Vec2 p, std::vector<DisplayObject*>& out) {
+void collect(const Group& g, const Affine& parent, float parentAlpha, Vec2 p,
+             std::vector<DisplayObject*>& out) {
     Affine m = parent * g.localTransform();
     float ga = parentAlpha * g.alpha;
     const auto& kids = g.children();
@@ -144,8 +147,10 @@ bool Input::dispatch(const TouchEvent& e) {
     if (DisplayObject* f = focus(e.id)) {
         ObjectPtr keep = f->shared_from_this();
         if (f->onTouch) f->onTouch(e);
-        if (ends && focus(e.id) == f) setFocus(nullptr, e.id);
-        else noteLast(e);
+        if (ends && focus(e.id) == f)
+            setFocus(nullptr, e.id);
+        else
+            noteLast(e);
         consumed = true;
     } else {
         consumed = deliver(e);

@@ -16,8 +16,8 @@ struct Attachment {
     std::string preset;
     double ratePerSecond = 0;
     double durationMs = 0, delayMs = 0;
-    double carry = 0;                 // the fraction of a particle owed from earlier frames
-    PresetSlot* slot = nullptr;       // the preset, once it has been found
+    double carry = 0;            // the fraction of a particle owed from earlier frames
+    PresetSlot* slot = nullptr;  // the preset, once it has been found
     double endMs() const { return delayMs + durationMs; }
 };
 
@@ -28,7 +28,7 @@ public:
     float direction = 0;  // degrees: 0 up, 90 right, 180 down, 270 left
     bool loop = false;
     bool hiddenMarker = true;
-    std::string leader;   // when set, the emitter takes this emitter's position at every update
+    std::string leader;  // when set, the emitter takes this emitter's position at every update
     std::vector<Attachment> attachments;
 
     // Starts (or starts again) from the beginning of the period.
@@ -61,8 +61,10 @@ public:
             elapsedMs_ += step;
             remaining -= step;
             if (elapsedMs_ + kTimeEpsilonMs >= period) {
-                if (wraps) elapsedMs_ = 0;
-                else if (!loop) running_ = false;
+                if (wraps)
+                    elapsedMs_ = 0;
+                else if (!loop)
+                    running_ = false;
             }
         }
     }

@@ -128,7 +128,8 @@ void ParticlePool::step(float dtMs, Size area) {
                           p.removeOffScreen ? 1.0f : 0.0f};
     // Capacities are whole blocks: the few slots past the last particle are stepped too, and ignored.
     const size_t blocks = (n_ + kBlock - 1) & ~(kBlock - 1);
-    stepAll(blocks, k, x_.data(), y_.data(), vx_.data(), vy_.data(), age_.data(), alpha_.data(), scale_.data(), dead_.data());
+    stepAll(blocks, k, x_.data(), y_.data(), vx_.data(), vy_.data(), age_.data(), alpha_.data(),
+            scale_.data(), dead_.data());
     if (p.faceMotion) {
         for (size_t i = 0; i < n_; ++i)
             if (vx_[i] != 0.0f || vy_[i] != 0.0f) rot_[i] = std::atan2(vx_[i], -vy_[i]) * kDegreesPerRadian;

@@ -146,7 +146,8 @@ ParticlePreset* ParticleSystem::preset(const std::string& name) {
     return s ? &s->values : nullptr;
 }
 
-void ParticleSystem::createEmitter(const std::string& name, float x, float y, float direction, bool loop, bool hiddenMarker) {
+void ParticleSystem::createEmitter(const std::string& name, float x, float y, float direction, bool loop,
+                                   bool hiddenMarker) {
     Emitter* e = impl_->emitter(name);
     if (!e) e = &impl_->emitters.emplace_back();
     *e = Emitter{};
@@ -160,8 +161,8 @@ void ParticleSystem::createEmitter(const std::string& name, float x, float y, fl
 
 bool ParticleSystem::hasEmitter(const std::string& name) const { return impl_->emitter(name) != nullptr; }
 
-void ParticleSystem::attach(const std::string& emitter, const std::string& preset, float ratePerSecond, double durationMs,
-                            double delayMs) {
+void ParticleSystem::attach(const std::string& emitter, const std::string& preset, float ratePerSecond,
+                            double durationMs, double delayMs) {
     Emitter* e = impl_->emitter(emitter);
     if (!e) return note("no emitter " + emitter);
     if (!hasPreset(preset)) note("no preset " + preset + " yet");
@@ -174,8 +175,10 @@ void ParticleSystem::attach(const std::string& emitter, const std::string& prese
 }
 
 void ParticleSystem::start(const std::string& emitter) {
-    if (Emitter* e = impl_->emitter(emitter)) e->start();
-    else note("no emitter " + emitter);
+    if (Emitter* e = impl_->emitter(emitter))
+        e->start();
+    else
+        note("no emitter " + emitter);
 }
 
 void ParticleSystem::stop(const std::string& emitter) {
@@ -217,7 +220,8 @@ void ParticleSystem::follow(const std::string& follower, const std::string& lead
 
 void ParticleSystem::removeEmitter(const std::string& emitter) {
     auto& list = impl_->emitters;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const Emitter& e) { return e.name == emitter; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const Emitter& e) { return e.name == emitter; }),
+               list.end());
 }
 
 void ParticleSystem::cleanUp() {
@@ -289,7 +293,8 @@ void ParticleSystem::drawSelf(DrawContext& ctx, const Affine& m, float a) {
         s.batches.push_back({tex, blend, order, p.get()});
         total += p->size();
     }
-    std::stable_sort(s.batches.begin(), s.batches.end(), [](const Impl::Batch& x, const Impl::Batch& y) { return x.order < y.order; });
+    std::stable_sort(s.batches.begin(), s.batches.end(),
+                     [](const Impl::Batch& x, const Impl::Batch& y) { return x.order < y.order; });
     ctx.vertexBuffer().reserve(ctx.vertexBuffer().size() + 4 * total);
     ctx.indexBuffer().reserve(ctx.indexBuffer().size() + 6 * total);
     for (const auto& b : s.batches) {

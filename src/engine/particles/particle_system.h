@@ -40,17 +40,17 @@ struct ParticlePreset {
     float fadeIn = 0;                     // opacity per second while younger than the fade-out delay
     float fadeOut = 0, fadeOutDelay = 0;  // opacity per second (negative) from the delay (ms) on
     float scale = 1, scaleExtra = 0;
-    float scaleIn = 0;                    // scale per second while younger than the scale-out delay
+    float scaleIn = 0;                      // scale per second while younger than the scale-out delay
     float scaleOut = 0, scaleOutDelay = 0;  // scale per second (negative) from the delay (ms) on
-    int randomRotation = 0;               // whole degrees 1..value at random; 0 none
-    float spin = 0;                       // degrees per second
-    bool faceMotion = false;              // turned every frame to face its direction of motion
-    bool addEmitterDirection = true;      // the emitter's direction is added to the start rotation
+    int randomRotation = 0;                 // whole degrees 1..value at random; 0 none
+    float spin = 0;                         // degrees per second
+    bool faceMotion = false;                // turned every frame to face its direction of motion
+    bool addEmitterDirection = true;        // the emitter's direction is added to the start rotation
     EmissionShape shape = EmissionShape::Point;
-    float radius = 0;                     // line: 2 x radius across the emitter's direction
-    float anchorY = 0.5f;                 // fraction of the height pinned to the position (may lie outside 0..1)
-    bool removeOffScreen = true;          // removed as soon as its position leaves the content area
-    float life = 1000;                    // ms
+    float radius = 0;             // line: 2 x radius across the emitter's direction
+    float anchorY = 0.5f;         // fraction of the height pinned to the position (may lie outside 0..1)
+    bool removeOffScreen = true;  // removed as soon as its position leaves the content area
+    float life = 1000;            // ms
     BlendMode blend = BlendMode::Normal;
     Color tint{1, 1, 1, 1};
 
@@ -69,10 +69,12 @@ public:
 
     // Direction in degrees: 0 up, 90 right, 180 down, 270 left. An emitter of an existing name replaces it.
     // A marker that is not hidden shows the emitter's place as a small square.
-    void createEmitter(const std::string& name, float x, float y, float direction, bool loop, bool hiddenMarker = true);
+    void createEmitter(const std::string& name, float x, float y, float direction, bool loop,
+                       bool hiddenMarker = true);
     bool hasEmitter(const std::string& name) const;
     // The preset may be defined later; until it exists the attachment emits nothing.
-    void attach(const std::string& emitter, const std::string& preset, float ratePerSecond, double durationMs, double delayMs);
+    void attach(const std::string& emitter, const std::string& preset, float ratePerSecond, double durationMs,
+                double delayMs);
     // Starts emitting from the beginning of the period (again, when it runs already).
     void start(const std::string& emitter);
     void stop(const std::string& emitter);  // live particles finish their lives

@@ -10,7 +10,9 @@ namespace {
 // A delay that never comes: without a fade-out (scale-out) the fade-in (scale-in) lasts the whole life.
 constexpr float kNever = FLT_MAX;
 
-float randomUpTo(float extra, Random& rng) { return extra == 0 ? 0.0f : static_cast<float>(rng.real()) * extra; }
+float randomUpTo(float extra, Random& rng) {
+    return extra == 0 ? 0.0f : static_cast<float>(rng.real()) * extra;
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ PoolParams poolParams(const ParticlePreset& p) {
 
 Spawn spawnParticle(const ParticlePreset& p, const EmitterPlace& at, Random& rng) {
     Spawn s{};
-    const float heading = at.direction + (p.spread == 0 ? 0.0f : (static_cast<float>(rng.real()) - 0.5f) * p.spread);
+    const float heading =
+        at.direction + (p.spread == 0 ? 0.0f : (static_cast<float>(rng.real()) - 0.5f) * p.spread);
     const float speed = p.speed + randomUpTo(p.speedExtra, rng);
     const float h = degToRad(heading);
     s.vx = speed * std::sin(h);
@@ -46,7 +49,8 @@ Spawn spawnParticle(const ParticlePreset& p, const EmitterPlace& at, Random& rng
 
     float ox = 0, oy = 0;
     switch (p.shape) {
-        case EmissionShape::Point: break;
+        case EmissionShape::Point:
+            break;
         case EmissionShape::Line: {
             // Across the emitter's direction: the direction turned a quarter clockwise.
             const float across = (2.0f * static_cast<float>(rng.real()) - 1.0f) * p.radius;
@@ -58,7 +62,9 @@ Spawn spawnParticle(const ParticlePreset& p, const EmitterPlace& at, Random& rng
         case EmissionShape::Circle:
         case EmissionShape::Disc: {
             const float angle = static_cast<float>(rng.real()) * 2.0f * kPi;
-            const float r = p.shape == EmissionShape::Circle ? p.radius : p.radius * std::sqrt(static_cast<float>(rng.real()));
+            const float r = p.shape == EmissionShape::Circle
+                                ? p.radius
+                                : p.radius * std::sqrt(static_cast<float>(rng.real()));
             ox = r * std::cos(angle);
             oy = r * std::sin(angle);
             break;

@@ -71,8 +71,8 @@ public:
     virtual void trimCaches() {}
     // Draws with `draw` into an offscreen picture of the content rectangle at `origin` of `size` (content
     // units, at the screen's pixel factor) and writes it as a JPEG file.
-    virtual bool renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw,
-                              int quality = 90) = 0;
+    virtual bool renderToJpeg(const std::string& path, Vec2 origin, Size size,
+                              const std::function<void()>& draw, int quality = 90) = 0;
     virtual int loadedTextureCount() const = 0;
 };
 

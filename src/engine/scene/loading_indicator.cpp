@@ -11,7 +11,8 @@ constexpr Color kBar{1, 1, 1, 0.95f};
 
 }  // namespace
 
-LoadingIndicator::LoadingIndicator(Group& layer, float centreX, float centreY) : group_(std::make_shared<Group>()) {
+LoadingIndicator::LoadingIndicator(Group& layer, float centreX, float centreY)
+    : group_(std::make_shared<Group>()) {
     group_->x = centreX;
     group_->y = centreY;
     group_->visible = false;

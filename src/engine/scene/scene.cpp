@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine) : eng(engine), view_(std::make_shared<Group>()), particles_(engine.newParticles()) {}
+Scene::Scene(Engine& engine)
+    : eng(engine), view_(std::make_shared<Group>()), particles_(engine.newParticles()) {}
 
 Scene::~Scene() { particles_->removeSelf(); }
 

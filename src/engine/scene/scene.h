@@ -50,7 +50,8 @@ public:
     // instead, with the same arguments.
     template <class Fn, class Late = std::nullptr_t>
     auto whileOwned(Fn fn, Late late = nullptr) const {
-        return [life = std::weak_ptr<const int>(life_), fn = std::move(fn), late = std::move(late)](auto&&... args) {
+        return [life = std::weak_ptr<const int>(life_), fn = std::move(fn),
+                late = std::move(late)](auto&&... args) {
             if (!life.expired()) {
                 fn(std::forward<decltype(args)>(args)...);
             } else if constexpr (!std::is_null_pointer_v<Late>) {

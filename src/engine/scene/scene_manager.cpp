@@ -8,7 +8,9 @@ namespace engine {
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::registerScene(const std::string& name, Factory factory) { factories_[name] = std::move(factory); }
+void SceneManager::registerScene(const std::string& name, Factory factory) {
+    factories_[name] = std::move(factory);
+}
 
 Scene* SceneManager::find(const std::string& name) const {
     for (const auto& s : scenes_)
@@ -79,7 +81,9 @@ void SceneManager::gotoScene(const std::string& name, GotoOptions options) {
 float SceneManager::resourceProgress() const {
     if (!waitingForResources()) return 1;
     const int left = eng_.files.resourcesArriving();
-    return transition_.mostArriving > 0 ? 1 - static_cast<float>(left) / static_cast<float>(transition_.mostArriving) : 1;
+    return transition_.mostArriving > 0
+               ? 1 - static_cast<float>(left) / static_cast<float>(transition_.mostArriving)
+               : 1;
 }
 
 Scene* SceneManager::make(const std::string& name, const Factory& factory, const SceneParams& params) {

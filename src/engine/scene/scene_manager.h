@@ -48,7 +48,9 @@ public:
     static constexpr double kResourceWaitLimitMs = 20000;
     bool waitingForResources() const { return transition_.active && transition_.waiting; }
     // How long the current wait has lasted (ms; negative when there is none) and how far it has come (0..1).
-    double resourceWaitMs(double nowMs) const { return waitingForResources() ? nowMs - transition_.waitSince : -1; }
+    double resourceWaitMs(double nowMs) const {
+        return waitingForResources() ? nowMs - transition_.waitSince : -1;
+    }
     float resourceProgress() const;
     std::vector<std::string> existing() const;
 

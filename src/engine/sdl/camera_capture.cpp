@@ -149,15 +149,18 @@ void CameraCapture::capture(Handler onDone) {
         return;
     }
     onDone_ = std::move(onDone);
-    if (!devices().empty()) startGrab();
-    else startChooser();
+    if (!devices().empty())
+        startGrab();
+    else
+        startChooser();
 }
 
 void CameraCapture::startGrab() {
     const auto nodes = devices();
     std::error_code ec;
     std::filesystem::create_directories(options_.temporaryDir, ec);
-    frameFile_ = options_.temporaryDir + "/camera-" + std::to_string(getpid()) + "-" + std::to_string(++counter_) + ".jpg";
+    frameFile_ = options_.temporaryDir + "/camera-" + std::to_string(getpid()) + "-" +
+                 std::to_string(++counter_) + ".jpg";
     std::filesystem::remove(frameFile_, ec);
     std::vector<std::string> argv = options_.grabber;
     argv.push_back(nodes.front());
@@ -196,7 +199,8 @@ void CameraCapture::waitForHelper() {
 
 void CameraCapture::poll() {
     switch (stage_) {
-        case Stage::Idle: return;
+        case Stage::Idle:
+            return;
         case Stage::Grabbing:
             if (helper_->poll()) {
                 if (helper_->exitCode() == 0 && nonEmptyFile(frameFile_)) {
@@ -214,8 +218,10 @@ void CameraCapture::poll() {
         case Stage::Choosing:
             if (helper_->poll()) {
                 const std::string path = trimmed(helper_->output());
-                if (helper_->exitCode() == 0 && nonEmptyFile(path)) finish(path);
-                else finish(std::nullopt);  // cancelled, or not a file
+                if (helper_->exitCode() == 0 && nonEmptyFile(path))
+                    finish(path);
+                else
+                    finish(std::nullopt);  // cancelled, or not a file
             }
             return;
         case Stage::Answering: {

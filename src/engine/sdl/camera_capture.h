@@ -50,9 +50,10 @@ private:
 class CameraCapture : public Camera {
 public:
     struct Options {
-        std::string temporaryDir;                // where grabbed frames are written
-        std::vector<std::string> videoDevices;   // empty: the /dev/video* nodes present at capture time
-        std::vector<std::string> grabber{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-f", "v4l2", "-i"};
+        std::string temporaryDir;               // where grabbed frames are written
+        std::vector<std::string> videoDevices;  // empty: the /dev/video* nodes present at capture time
+        std::vector<std::string> grabber{"ffmpeg", "-hide_banner", "-loglevel", "error",
+                                         "-y",     "-f",           "v4l2",      "-i"};
         std::vector<std::vector<std::string>> choosers{
             {"zenity", "--file-selection", "--title=Choose a photo",
              "--file-filter=Pictures | *.png *.jpg *.jpeg *.PNG *.JPG *.JPEG"},

@@ -55,7 +55,8 @@ std::uint64_t CurlHttp::send(HttpRequest request, Handler onAnswer) {
     }
     if (!t->request.contentType.empty())
         t->headers = curl_slist_append(t->headers, ("Content-Type: " + t->request.contentType).c_str());
-    for (const auto& [k, v] : t->request.headers) t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
+    for (const auto& [k, v] : t->request.headers)
+        t->headers = curl_slist_append(t->headers, (k + ": " + v).c_str());
     t->headers = curl_slist_append(t->headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
     curl_multi_add_handle(multi_, e);

@@ -84,7 +84,8 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
         errno = saved;
         return fail(what);
     };
-    if (access == Access::OwnerOnly && ::fchmod(fd.get(), kOwnerOnly) != 0) return discard("cannot make the file private");
+    if (access == Access::OwnerOnly && ::fchmod(fd.get(), kOwnerOnly) != 0)
+        return discard("cannot make the file private");
     if (!writeFully(fd.get(), content)) return discard("write failed");
     if (::fsync(fd.get()) != 0) return discard("flush failed");
     if (access == Access::Shared) ::fchmod(fd.get(), kSharedMode);
@@ -106,7 +107,9 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
 }
 
 DiskFiles::DiskFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
-    : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
+    : resource_(std::move(resourceDir)),
+      documents_(std::move(documentsDir)),
+      temporary_(std::move(temporaryDir)) {
     std::error_code ec;
     std::filesystem::create_directories(documents_, ec);
     std::filesystem::create_directories(temporary_, ec);
@@ -114,9 +117,12 @@ DiskFiles::DiskFiles(std::string resourceDir, std::string documentsDir, std::str
 
 const std::string& DiskFiles::dir(Folder folder) const {
     switch (folder) {
-        case Folder::Resource: return resource_;
-        case Folder::Documents: return documents_;
-        case Folder::Temporary: return temporary_;
+        case Folder::Resource:
+            return resource_;
+        case Folder::Documents:
+            return documents_;
+        case Folder::Temporary:
+            return temporary_;
     }
     return resource_;
 }
@@ -133,8 +139,8 @@ bool DiskFiles::exists(const std::string& name, Folder folder) const {
     return std::filesystem::is_regular_file(path(name, folder), ec);
 }
 
-bool DiskFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error,
-                            Access access) {
+bool DiskFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content,
+                            std::string* error, Access access) {
     return writeFileAtomic(path(name, folder), content, error, access);
 }
 

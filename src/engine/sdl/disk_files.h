@@ -16,8 +16,8 @@ public:
     const std::string& dir(Folder folder) const override;
     std::optional<std::string> read(const std::string& name, Folder folder) const override;
     bool exists(const std::string& name, Folder folder) const override;
-    bool writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error = nullptr,
-                     Access access = Access::Shared) override;
+    bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
+                     std::string* error = nullptr, Access access = Access::Shared) override;
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
     int removeInterruptedWrites(Folder folder) override;

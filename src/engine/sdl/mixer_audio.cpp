@@ -26,7 +26,8 @@ constexpr const char* kNoAudioHint =
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
-MixerAudio::MixerAudio(std::string resourceDir, Console& console) : resourceDir_(std::move(resourceDir)), console_(console) {
+MixerAudio::MixerAudio(std::string resourceDir, Console& console)
+    : resourceDir_(std::move(resourceDir)), console_(console) {
     snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         console_.line(std::string(kNoAudioHint) + " (" + SDL_GetError() + ")");
@@ -44,7 +45,8 @@ MixerAudio::MixerAudio(std::string resourceDir, Console& console) : resourceDir_
     Mix_QuerySpec(&sampleRate_, &format, &outputChannels_);
     if (format == AUDIO_S16SYS) {
         Mix_Volume(-1, kHeadroomVolume);
-        limiter_ = std::make_unique<MixLimiter>(kMakeUpGain, kCeiling, sampleRate_, outputChannels_, kReleaseMs);
+        limiter_ =
+            std::make_unique<MixLimiter>(kMakeUpGain, kCeiling, sampleRate_, outputChannels_, kReleaseMs);
     } else {
         console_.line("audio output is not 16-bit; the mix plays without its limiter");
     }
@@ -54,10 +56,13 @@ MixerAudio::MixerAudio(std::string resourceDir, Console& console) : resourceDir_
 // On the audio thread, with the mixed buffer of every channel.
 void SDLCALL MixerAudio::postMix(void* self, Uint8* stream, int len) {
     auto* audio = static_cast<MixerAudio*>(self);
-    if (audio->limiter_) audio->limiter_->process(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / sizeof(std::int16_t));
+    if (audio->limiter_)
+        audio->limiter_->process(reinterpret_cast<std::int16_t*>(stream),
+                                 static_cast<std::size_t>(len) / sizeof(std::int16_t));
     {
         std::lock_guard<std::mutex> lock(audio->mixed_);
-        const int bytesPerFrame = static_cast<int>(sizeof(std::int16_t)) * std::max(1, audio->outputChannels_);
+        const int bytesPerFrame =
+            static_cast<int>(sizeof(std::int16_t)) * std::max(1, audio->outputChannels_);
         audio->framesMixed_ += static_cast<std::uint64_t>(len / bytesPerFrame);
     }
     audio->mixedMore_.notify_all();
@@ -71,7 +76,8 @@ std::uint64_t MixerAudio::framesMixed() const {
 bool MixerAudio::waitForFrames(std::uint64_t frames, int timeoutMs) const {
     if (!open_) return false;
     std::unique_lock<std::mutex> lock(mixed_);
-    return mixedMore_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return framesMixed_ >= frames; });
+    return mixedMore_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return framesMixed_ >= frames; });
 }
 
 MixerAudio::~MixerAudio() {

@@ -45,16 +45,23 @@ Uint32 nextCodepoint(const std::string& s, size_t& i) {
         return 0xFFFD;
     }
     Uint32 cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
+    for (int k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
     i += static_cast<size_t>(len);
     return cp;
 }
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir, Console& console)
-    : renderer_(renderer), content_(content), resourceDir_(std::move(resourceDir)), console_(console),
-      scale_(content.scale), offX_(content.offsetX), offY_(content.offsetY) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir,
+                         Console& console)
+    : renderer_(renderer),
+      content_(content),
+      resourceDir_(std::move(resourceDir)),
+      console_(console),
+      scale_(content.scale),
+      offX_(content.offsetX),
+      offY_(content.offsetY) {
     if (!TTF_WasInit()) TTF_Init();
     int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     IMG_Init(flags);
@@ -127,7 +134,8 @@ bool fullyOpaque(SDL_Surface* rgba) {
     if (SDL_MUSTLOCK(rgba) && SDL_LockSurface(rgba) != 0) return false;
     bool opaque = true;
     for (int y = 0; y < rgba->h && opaque; ++y) {
-        const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
+        const Uint32* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
         for (int x = 0; x < rgba->w; ++x)
             if ((row[x] & rgba->format->Amask) != rgba->format->Amask) {
                 opaque = false;
@@ -148,8 +156,8 @@ bool coversRectangle(std::span<const SDL_Vertex> v, std::span<const int> indices
     }
     // A pixel is drawn when its centre is inside; a sixteenth of a pixel to spare.
     constexpr float kCentre = 0.5f, kSpare = 1.0f / 16;
-    if (x0 > area.x + kCentre - kSpare || y0 > area.y + kCentre - kSpare || x1 < area.x + area.w - kCentre + kSpare ||
-        y1 < area.y + area.h - kCentre + kSpare)
+    if (x0 > area.x + kCentre - kSpare || y0 > area.y + kCentre - kSpare ||
+        x1 < area.x + area.w - kCentre + kSpare || y1 < area.y + area.h - kCentre + kSpare)
         return false;
     // Each vertex at a corner of its bounding box, all four corners taken: an axis-aligned rectangle.
     int corner[4], taken = 0;
@@ -164,10 +172,13 @@ bool coversRectangle(std::span<const SDL_Vertex> v, std::span<const int> indices
         if (i < 0 || i > 3) return false;
     // Two triangles of three corners each are the rectangle's two halves when they share exactly its
     // diagonal, two opposite corners.
-    auto in = [&](int first, int i) { return indices[first] == i || indices[first + 1] == i || indices[first + 2] == i; };
+    auto in = [&](int first, int i) {
+        return indices[first] == i || indices[first + 1] == i || indices[first + 2] == i;
+    };
     int shared[4], n = 0;
     for (int first : {0, 3})
-        if (indices[first] == indices[first + 1] || indices[first] == indices[first + 2] || indices[first + 1] == indices[first + 2])
+        if (indices[first] == indices[first + 1] || indices[first] == indices[first + 2] ||
+            indices[first + 1] == indices[first + 2])
             return false;
     for (int i = 0; i < 4; ++i)
         if (in(0, i) && in(3, i)) shared[n++] = i;
@@ -194,9 +205,12 @@ const Texture* SdlRenderer::picture(const std::string& name) {
     }
     // Best variant for the pixel factor first, then the others.
     std::vector<std::pair<std::string, float>> tries;
-    if (content_.suffix == "@4x") tries = {{"@4x", 4}, {"@2x", 2}, {"", 1}};
-    else if (content_.suffix == "@2x") tries = {{"@2x", 2}, {"", 1}, {"@4x", 4}};
-    else tries = {{"", 1}, {"@2x", 2}, {"@4x", 4}};
+    if (content_.suffix == "@4x")
+        tries = {{"@4x", 4}, {"@2x", 2}, {"", 1}};
+    else if (content_.suffix == "@2x")
+        tries = {{"@2x", 2}, {"", 1}, {"@4x", 4}};
+    else
+        tries = {{"", 1}, {"@2x", 2}, {"@4x", 4}};
     if (!name.empty() && name[0] == '/') tries = {{"", 1}};
     for (const auto& [suffix, factor] : tries) {
         std::string path = resolve(name, suffix);
@@ -318,7 +332,8 @@ namespace {
 double runScale(TTF_Font* face, TTF_Font* own) {
     if (!face || !own || face == own) return 1.0;
     const int faceHeight = TTF_FontHeight(face), ownHeight = TTF_FontHeight(own);
-    return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight : 1.0;
+    return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight
+                                                           : 1.0;
 }
 
 // Whether a run drawn white came out in colours of its own (the glyphs of a colour emoji face).
@@ -378,7 +393,9 @@ Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
     return {w / scale_, h / scale_};
 }
 
-Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) { return measureRuns(style, utf8); }
+Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) {
+    return measureRuns(style, utf8);
+}
 
 SdlRenderer::TextSurfaces SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
     int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
@@ -414,7 +431,8 @@ SdlRenderer::TextSurfaces SdlRenderer::renderRuns(const TextStyle& style, const 
     for (const Part& p : parts) {
         SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);
         SDL_Rect dst{x, (h - p.surface->h) / 2, p.surface->w, p.surface->h};
-        if (SDL_Surface* into = p.colour ? out.colour : out.white) SDL_BlitSurface(p.surface, nullptr, into, &dst);
+        if (SDL_Surface* into = p.colour ? out.colour : out.white)
+            SDL_BlitSurface(p.surface, nullptr, into, &dst);
         x += p.surface->w;
         SDL_FreeSurface(p.surface);
     }
@@ -470,7 +488,8 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
     return raw;
 }
 
-void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices, BlendMode blend) {
+void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, BlendMode blend) {
     if (vertices.empty() || indices.empty()) return;
     scratch_.resize(vertices.size());
     for (size_t i = 0; i < vertices.size(); ++i) {
@@ -485,9 +504,12 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
         std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.a >= 1.0f; }))
         mode = SDL_BLENDMODE_NONE;
     if (clearPending_)
-        clearFrame(coverageByPixelCentres_ && mode == SDL_BLENDMODE_NONE && coversRectangle(scratch_, indices, contentPixels()));
-    if (t) SDL_SetTextureBlendMode(t, mode);
-    else SDL_SetRenderDrawBlendMode(renderer_, mode);
+        clearFrame(coverageByPixelCentres_ && mode == SDL_BLENDMODE_NONE &&
+                   coversRectangle(scratch_, indices, contentPixels()));
+    if (t)
+        SDL_SetTextureBlendMode(t, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
     const SDL_Vertex* drawn = scratch_.data();
     int vertexCount = static_cast<int>(scratch_.size());
     std::span<const int> drawnIndices = indices;
@@ -500,7 +522,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
             drawnIndices = splitIndices_;
         }
     }
-    SDL_RenderGeometry(renderer_, t, drawn, vertexCount, drawnIndices.data(), static_cast<int>(drawnIndices.size()));
+    SDL_RenderGeometry(renderer_, t, drawn, vertexCount, drawnIndices.data(),
+                       static_cast<int>(drawnIndices.size()));
     ++drawCalls_;
 }
 
@@ -514,7 +537,8 @@ void SdlRenderer::beginFrame(Color clear) {
 
 SDL_Rect SdlRenderer::contentPixels() const {
     return {static_cast<int>(std::lround(offX_)), static_cast<int>(std::lround(offY_)),
-            static_cast<int>(std::lround(content_.width * scale_)), static_cast<int>(std::lround(content_.height * scale_))};
+            static_cast<int>(std::lround(content_.width * scale_)),
+            static_cast<int>(std::lround(content_.height * scale_))};
 }
 
 void SdlRenderer::clearFrame(bool contentCovered) {
@@ -525,7 +549,8 @@ void SdlRenderer::clearFrame(bool contentCovered) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);  // opaque fills need no blending
     if (!contentCovered) {
-        SDL_SetRenderDrawColor(renderer_, toByte(clearColour_.r), toByte(clearColour_.g), toByte(clearColour_.b), 255);
+        SDL_SetRenderDrawColor(renderer_, toByte(clearColour_.r), toByte(clearColour_.g),
+                               toByte(clearColour_.b), 255);
         SDL_RenderClear(renderer_);
     }
     int outW = 0, outH = 0;
@@ -559,10 +584,12 @@ bool SdlRenderer::savePng(const std::string& path) {
     return ok;
 }
 
-bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw, int quality) {
+bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
+                               const std::function<void()>& draw, int quality) {
     int w = std::max(1, static_cast<int>(std::lround(size.w * content_.scale)));
     int h = std::max(1, static_cast<int>(std::lround(size.h * content_.scale)));
-    SDL_Texture* target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
     clearFrame(false);  // the screen's, before drawing elsewhere
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
@@ -579,7 +606,8 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, 
     offX_ = ox;
     offY_ = oy;
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    bool ok = surf && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surf->pixels, surf->pitch) == 0;
+    bool ok = surf && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, surf->pixels,
+                                           surf->pitch) == 0;
     SDL_SetRenderTarget(renderer_, previous);
     SDL_DestroyTexture(target);
     if (ok) {

@@ -23,12 +23,14 @@
 namespace engine {
 
 // Whether four vertices in two triangles make an axis-aligned rectangle (pixels) holding all of `area`.
-bool coversRectangle(std::span<const SDL_Vertex> vertices, std::span<const int> indices, const SDL_Rect& area);
+bool coversRectangle(std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                     const SDL_Rect& area);
 
 class SdlRenderer : public Renderer {
 public:
     // `renderer` is borrowed; pictures and bundled faces are looked up under `resourceDir`.
-    SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir, Console& console);
+    SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir,
+                Console& console);
     ~SdlRenderer() override;
 
     const Texture* picture(const std::string& name) override;
@@ -60,7 +62,7 @@ private:
         Texture tex;
         SDL_Texture* sdl = nullptr;
         unsigned lastUsed = 0;
-        Texture colourTex;               // a text's colour glyphs (tex.ownColours points here)
+        Texture colourTex;  // a text's colour glyphs (tex.ownColours points here)
         SDL_Texture* colourSdl = nullptr;
     };
     // A text's picture: the glyphs drawn white (they take the text's colour) and, apart, its colour glyphs.
@@ -70,7 +72,9 @@ private:
     };
     static void destroyTextures(OwnedTexture& t);
     struct TtfDeleter {
-        void operator()(TTF_Font* f) const { if (f) TTF_CloseFont(f); }
+        void operator()(TTF_Font* f) const {
+            if (f) TTF_CloseFont(f);
+        }
     };
     // A face of the font table as a file to open: empty when it cannot be had.
     struct FaceFile {
@@ -98,7 +102,8 @@ private:
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
     std::unordered_map<std::string, Size> sizes_;
     std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
-    std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>> fonts_;  // file, face, size
+    std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>>
+        fonts_;  // file, face, size
     FontTable fontTable_;
     std::deque<std::pair<FontFace, FaceFile>> faceFiles_;
     std::unique_ptr<SystemFonts> systemFonts_ = std::make_unique<SystemFonts>();  // stays put as it grows

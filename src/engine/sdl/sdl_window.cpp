@@ -18,7 +18,8 @@ constexpr int kMinimumHeight = 256;
 
 SDL_Point SdlWindow::fitToDesktop(int aw, int ah, SDL_Rect usable) {
     if (aw <= 0 || ah <= 0) aw = 640, ah = 1024;
-    double room = std::min((usable.w - kFrameMarginX) / static_cast<double>(aw), (usable.h - kFrameMarginY) / static_cast<double>(ah));
+    double room = std::min((usable.w - kFrameMarginX) / static_cast<double>(aw),
+                           (usable.h - kFrameMarginY) / static_cast<double>(ah));
     int h = std::max(kMinimumHeight, static_cast<int>(ah * room));
     int w = std::max(1, static_cast<int>(h * static_cast<double>(aw) / ah + 0.5));
     return {w, h};
@@ -29,10 +30,11 @@ SdlWindow::SdlWindow(const Options& options) {
     // hand them through an OpenGL texture, which costs as much again where OpenGL is itself a CPU rasteriser.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Rect usable = kDefaultDesktop;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) usable = kDefaultDesktop;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        usable = kDefaultDesktop;
     SDL_Point size = fitToDesktop(options.aspectWidth, options.aspectHeight, usable);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         error_ = std::string("cannot open a window: ") + SDL_GetError();
         return;
@@ -59,7 +61,8 @@ void SdlWindow::watchCovering() {
     if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes)) return;
-    XSelectInput(info.info.x11.display, info.info.x11.window, attributes.your_event_mask | VisibilityChangeMask);
+    XSelectInput(info.info.x11.display, info.info.x11.window,
+                 attributes.your_event_mask | VisibilityChangeMask);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 #endif
 }
@@ -67,13 +70,25 @@ void SdlWindow::watchCovering() {
 bool SdlWindow::handle(const SDL_Event& ev) {
     if (ev.type == SDL_WINDOWEVENT && ev.window.windowID == SDL_GetWindowID(window_)) {
         switch (ev.window.event) {
-            case SDL_WINDOWEVENT_HIDDEN: shown_ = false; break;
-            case SDL_WINDOWEVENT_SHOWN: shown_ = true; covered_ = false; break;
-            case SDL_WINDOWEVENT_MINIMIZED: minimised_ = true; break;
+            case SDL_WINDOWEVENT_HIDDEN:
+                shown_ = false;
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                shown_ = true;
+                covered_ = false;
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                minimised_ = true;
+                break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED: minimised_ = false; break;
-            case SDL_WINDOWEVENT_EXPOSED: covered_ = false; break;
-            default: break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimised_ = false;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                covered_ = false;
+                break;
+            default:
+                break;
         }
         return true;
     }
@@ -91,7 +106,9 @@ bool SdlWindow::handle(const SDL_Event& ev) {
     return false;
 }
 
-bool SdlWindow::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
 void SdlWindow::toggleFullscreen() {
     if (!fullscreen()) {

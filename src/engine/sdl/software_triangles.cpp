@@ -27,7 +27,8 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
     SDL_Vertex m;
     m.position = {(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2};
     m.tex_coord = {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2};
-    m.color = {mid(a.color.r, b.color.r), mid(a.color.g, b.color.g), mid(a.color.b, b.color.b), mid(a.color.a, b.color.a)};
+    m.color = {mid(a.color.r, b.color.r), mid(a.color.g, b.color.g), mid(a.color.b, b.color.b),
+               mid(a.color.a, b.color.a)};
     return m;
 }
 
@@ -38,22 +39,28 @@ float lengthSquared(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 // Appends triangle (a, b, c), given as indices into `out`, halving it across its longest edge while it
 // is over the budget. The midpoint of a shared edge is computed alike from both sides: no cracks.
-void emit(std::vector<SDL_Vertex>& out, std::vector<int>& indices, int a, int b, int c, int textureSide, int depth) {
+void emit(std::vector<SDL_Vertex>& out, std::vector<int>& indices, int a, int b, int c, int textureSide,
+          int depth) {
     if (depth >= kMaxSplitDepth || !tooBig(out[a], out[b], out[c], textureSide)) {
         indices.insert(indices.end(), {a, b, c});
         return;
     }
     // Rotate so that (a, b) is the longest edge.
-    const float ab = lengthSquared(out[a], out[b]), bc = lengthSquared(out[b], out[c]), ca = lengthSquared(out[c], out[a]);
-    if (bc >= ab && bc >= ca) std::tie(a, b, c) = std::tuple{b, c, a};
-    else if (ca >= ab && ca >= bc) std::tie(a, b, c) = std::tuple{c, a, b};
+    const float ab = lengthSquared(out[a], out[b]), bc = lengthSquared(out[b], out[c]),
+                ca = lengthSquared(out[c], out[a]);
+    if (bc >= ab && bc >= ca)
+        std::tie(a, b, c) = std::tuple{b, c, a};
+    else if (ca >= ab && ca >= bc)
+        std::tie(a, b, c) = std::tuple{c, a, b};
     out.push_back(midpoint(out[a], out[b]));
     const int m = static_cast<int>(out.size()) - 1;
     emit(out, indices, a, m, c, textureSide, depth + 1);
     emit(out, indices, m, b, c, textureSide, depth + 1);
 }
 
-bool same(const SDL_Color& x, const SDL_Color& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
+bool same(const SDL_Color& x, const SDL_Color& y) {
+    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
 
 }  // namespace
 
@@ -92,7 +99,8 @@ bool isAxisAlignedQuad(std::span<const SDL_Vertex> v, std::span<const int> indic
         }
         if (sameX != 1 || sameY != 1) return false;
     }
-    const SDL_FPoint a = v[static_cast<size_t>(indices[first])].position, c = v[static_cast<size_t>(indices[first + 2])].position;
+    const SDL_FPoint a = v[static_cast<size_t>(indices[first])].position,
+                     c = v[static_cast<size_t>(indices[first + 2])].position;
     return a.x != c.x && a.y != c.y;
 }
 
@@ -100,7 +108,8 @@ bool splitForSoftware(std::span<const SDL_Vertex> vertices, std::span<const int>
                       std::vector<SDL_Vertex>& outVertices, std::vector<int>& outIndices) {
     if (textureSide <= 0 || indices.size() % 3 != 0) return false;
     for (int i : indices)
-        if (i < 0 || static_cast<size_t>(i) >= vertices.size()) return false;  // SDL refuses such a batch whole
+        if (i < 0 || static_cast<size_t>(i) >= vertices.size())
+            return false;  // SDL refuses such a batch whole
     auto at = [&](size_t k) -> const SDL_Vertex& { return vertices[static_cast<size_t>(indices[k])]; };
     // SDL pairs a triangle with the next one wherever it stands in the batch; so does this.
     bool any = false;
@@ -116,7 +125,8 @@ bool splitForSoftware(std::span<const SDL_Vertex> vertices, std::span<const int>
     outIndices.clear();
     for (size_t k = 0; k < indices.size(); k += 3) {
         if (isAxisAlignedQuad(vertices, indices, k)) {
-            outIndices.insert(outIndices.end(), indices.begin() + static_cast<long>(k), indices.begin() + static_cast<long>(k + 6));
+            outIndices.insert(outIndices.end(), indices.begin() + static_cast<long>(k),
+                              indices.begin() + static_cast<long>(k + 6));
             k += 3;
             continue;
         }

@@ -32,7 +32,8 @@ std::optional<SystemFontFile> SystemFonts::find(const std::string& family) {
     FcResult result = FcResultNoMatch;
     Pattern match(FcFontMatch(config_, wanted.get(), &result));
     if (!match || result != FcResultMatch) return std::nullopt;
-    // The match is the nearest face fontconfig has; it counts only when one of its families is the one asked for.
+    // The match is the nearest face fontconfig has; it counts only when one of its families is the one asked
+    // for.
     bool same = false;
     FcChar8* name = nullptr;
     for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i)

@@ -9,7 +9,8 @@
 namespace engine {
 
 bool isCpuRasteriser(const std::string& name) {
-    static constexpr std::array<const char*, 4> kRasterisers{"llvmpipe", "softpipe", "Software Rasterizer", "SWR"};
+    static constexpr std::array<const char*, 4> kRasterisers{"llvmpipe", "softpipe", "Software Rasterizer",
+                                                             "SWR"};
     for (const char* r : kRasterisers)
         if (name.find(r) != std::string::npos) return true;
     return false;
@@ -42,7 +43,8 @@ private:
 // The OpenGL renderer's name, asked of the context SDL's GL renderer made current.
 std::string glRendererName(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return {};
     using GetString = const GLubyte* (*)(GLenum);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;

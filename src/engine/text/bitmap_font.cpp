@@ -33,18 +33,22 @@ const BitmapGlyph* BitmapFont::glyph(char32_t c) const {
     return it == glyphs.end() ? nullptr : &it->second;
 }
 
-bool BitmapFonts::registerFont(const std::string& name, const std::string& layoutJson, const std::string& picture,
-                               const std::map<char32_t, float>& verticalOffsets, int registration, std::string* error) {
+bool BitmapFonts::registerFont(const std::string& name, const std::string& layoutJson,
+                               const std::string& picture, const std::map<char32_t, float>& verticalOffsets,
+                               int registration, std::string* error) {
     nlohmann::json data = nlohmann::json::parse(layoutJson, nullptr, false);
     if (data.is_discarded()) return fail(error, "layout data is not JSON");
     if (!data.is_object()) return fail(error, "layout data is not an object");
     auto list = data.find("glyphs");
-    if (list == data.end() || !list->is_array() || list->empty()) return fail(error, "layout data has no glyphs");
+    if (list == data.end() || !list->is_array() || list->empty())
+        return fail(error, "layout data has no glyphs");
 
     BitmapFont font;
     font.name = name;
     auto own = data.find("picture");
-    font.picture = !picture.empty() ? picture : own != data.end() && own->is_string() ? own->get<std::string>() : "";
+    font.picture = !picture.empty()                        ? picture
+                   : own != data.end() && own->is_string() ? own->get<std::string>()
+                                                           : "";
     if (font.picture.empty()) return fail(error, "layout data names no picture");
     font.registration = registration;
     font.size = number(data, "size");
@@ -54,7 +58,8 @@ bool BitmapFonts::registerFont(const std::string& name, const std::string& layou
     for (const auto& g : *list) {
         ++index;
         auto ch = g.is_object() ? g.find("ch") : g.end();
-        std::u32string cs = ch != g.end() && ch->is_string() ? decodeUtf8(ch->get<std::string>()) : std::u32string();
+        std::u32string cs =
+            ch != g.end() && ch->is_string() ? decodeUtf8(ch->get<std::string>()) : std::u32string();
         if (cs.size() != 1) return fail(error, "glyph " + std::to_string(index) + " has no single character");
         BitmapGlyph glyph{number(g, "x"),       number(g, "y"),       number(g, "w"),       number(g, "h"),
                           number(g, "xoffset"), number(g, "yoffset"), number(g, "xadvance")};

@@ -6,7 +6,8 @@
 // Layout data (JSON, in the pixels of the plain-size picture; the "@2x"/"@4x" pictures are the same layout
 // scaled):
 //   {"picture": "images/x.png", "size": S, "lineHeight": L, "base": B,
-//    "glyphs": [{"ch": "0", "x": .., "y": .., "w": .., "h": .., "xoffset": .., "yoffset": .., "xadvance": ..}, ...]}
+//    "glyphs": [{"ch": "0", "x": .., "y": .., "w": .., "h": .., "xoffset": .., "yoffset": .., "xadvance":
+//    ..}, ...]}
 // One layout pixel is drawn as one content unit. The registration value is the advance of a space (in layout
 // pixels): the glyph pictures hold no space, so a space, and a character the font lacks, moves the pen by it.
 #include <functional>
@@ -44,7 +45,8 @@ public:
     // offsets (pixels, positive down). `picture` overrides the layout's own picture when not empty. False,
     // with `error`, when the data cannot be read; nothing is registered then.
     bool registerFont(const std::string& name, const std::string& layoutJson, const std::string& picture,
-                      const std::map<char32_t, float>& verticalOffsets, int registration, std::string* error = nullptr);
+                      const std::map<char32_t, float>& verticalOffsets, int registration,
+                      std::string* error = nullptr);
     // Registers a font as it is (a stand-in for one whose data is missing, for example).
     void add(BitmapFont font);
     const BitmapFont* find(const std::string& name) const;
@@ -63,12 +65,12 @@ private:
 //     top of each hop (x scale down to 1 - `xScale`, y scale up to 1 + `yScale`).
 // After `durationMs` the text removes itself.
 struct Wobble {
-    float rotation = 15;   // degrees either side
-    float xScale = 0.5f;   // scale range either side of 1
+    float rotation = 15;  // degrees either side
+    float xScale = 0.5f;  // scale range either side of 1
     float yScale = 0.5f;
-    float x = 8;           // units either side
-    float y = 16;          // units of the hop
-    float frequency = 300; // ms per full swing
+    float x = 8;            // units either side
+    float y = 16;           // units of the hop
+    float frequency = 300;  // ms per full swing
     double durationMs = 1000;
 };
 
@@ -82,13 +84,15 @@ class BitmapText : public Group {
 public:
     // One child per drawn character. `centred`: every line is centred on the text's position; otherwise
     // lines start at it. Lines (split at '\n') are centred vertically on the position either way.
-    BitmapText(Renderer& renderer, const BitmapFont& font, const std::string& text, float charSpacing = 0, bool centred = true);
+    BitmapText(Renderer& renderer, const BitmapFont& font, const std::string& text, float charSpacing = 0,
+               bool centred = true);
     const std::string& text() const { return text_; }
     // Size of the laid-out text (widest line x number of lines times the line height).
     Size textSize() const { return size_; }
     // Starts the wobble; when it ends the text removes itself (and `onEnd` runs). The per-frame motion and
     // the end are scheduled under `owner`.
-    void startWobble(Scheduler& clock, Wobble wobble, std::function<void()> onEnd = {}, Owner owner = nullptr);
+    void startWobble(Scheduler& clock, Wobble wobble, std::function<void()> onEnd = {},
+                     Owner owner = nullptr);
     // Puts every character where the wobble has it `tMs` after its start.
     void poseAt(const Wobble& wobble, double tMs);
     const char* kind() const override { return "bitmaptext"; }
@@ -99,7 +103,7 @@ private:
 };
 
 // Creates a bitmap text of a registered font in `parent`, centred on (x, y); nullptr for an unknown font.
-std::shared_ptr<BitmapText> newBitmapText(Engine& engine, Group& parent, const std::string& font, const std::string& text,
-                                          float x, float y, float charSpacing = 0);
+std::shared_ptr<BitmapText> newBitmapText(Engine& engine, Group& parent, const std::string& font,
+                                          const std::string& text, float x, float y, float charSpacing = 0);
 
 }  // namespace engine

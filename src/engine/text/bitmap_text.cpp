@@ -9,7 +9,8 @@
 
 namespace engine {
 
-BitmapText::BitmapText(Renderer& renderer, const BitmapFont& font, const std::string& text, float charSpacing, bool centred)
+BitmapText::BitmapText(Renderer& renderer, const BitmapFont& font, const std::string& text, float charSpacing,
+                       bool centred)
     : text_(text) {
     struct Line {
         std::vector<std::shared_ptr<GlyphSprite>> glyphs;
@@ -95,8 +96,8 @@ void BitmapText::startWobble(Scheduler& clock, Wobble wobble, std::function<void
         owner);
 }
 
-std::shared_ptr<BitmapText> newBitmapText(Engine& engine, Group& parent, const std::string& font, const std::string& text,
-                                          float x, float y, float charSpacing) {
+std::shared_ptr<BitmapText> newBitmapText(Engine& engine, Group& parent, const std::string& font,
+                                          const std::string& text, float x, float y, float charSpacing) {
     const BitmapFont* f = engine.fonts.find(font);
     if (!f) return nullptr;
     auto t = std::make_shared<BitmapText>(engine.renderer, *f, text, charSpacing, true);

@@ -13,7 +13,8 @@ TimerId Scheduler::after(double delayMs, Fn fn, Owner owner) {
 TimerId Scheduler::every(double periodMs, int count, Fn fn, Owner owner) {
     TimerId id = ids_.next();
     periodMs = std::max(1.0, periodMs);
-    timers_.push_back({id, now_ + periodMs, periodMs, count <= 0 ? -1 : count, 0, std::move(fn), owner, nextOrder_++});
+    timers_.push_back(
+        {id, now_ + periodMs, periodMs, count <= 0 ? -1 : count, 0, std::move(fn), owner, nextOrder_++});
     return id;
 }
 
@@ -53,7 +54,8 @@ void Scheduler::fireDueTimers() {
         // Earliest live timer that is due.
         Timer* best = nullptr;
         for (auto& t : timers_)
-            if (!t.dead && t.due <= now_ + eps && (!best || t.due < best->due || (t.due == best->due && t.order < best->order)))
+            if (!t.dead && t.due <= now_ + eps &&
+                (!best || t.due < best->due || (t.due == best->due && t.order < best->order)))
                 best = &t;
         if (!best) break;
         Timer& t = *best;
@@ -73,7 +75,8 @@ void Scheduler::fireDueTimers() {
         fn();  // may add or cancel timers; `t` may dangle from here on
         firing_ = saved;
     }
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }), timers_.end());
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return t.dead; }),
+                  timers_.end());
 }
 
 void Scheduler::runFrameTasks(double dtMs) {
@@ -83,15 +86,18 @@ void Scheduler::runFrameTasks(double dtMs) {
         FrameFn fn = frames_[i].fn;  // copy: the callback may add tasks and reallocate the list
         fn(now_, dtMs);
     }
-    frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const FrameTask& f) { return f.dead; }), frames_.end());
+    frames_.erase(std::remove_if(frames_.begin(), frames_.end(), [](const FrameTask& f) { return f.dead; }),
+                  frames_.end());
 }
 
 size_t Scheduler::timerCount() const {
-    return static_cast<size_t>(std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
+    return static_cast<size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.dead; }));
 }
 
 size_t Scheduler::frameTaskCount() const {
-    return static_cast<size_t>(std::count_if(frames_.begin(), frames_.end(), [](const FrameTask& f) { return !f.dead; }));
+    return static_cast<size_t>(
+        std::count_if(frames_.begin(), frames_.end(), [](const FrameTask& f) { return !f.dead; }));
 }
 
 }  // namespace engine

@@ -6,17 +6,27 @@
 namespace engine {
 
 TweenId Tweens::to(const ObjectPtr& obj, TweenTarget target, double durationMs, Easing easing,
-                  std::function<void()> onComplete, Owner owner, double delayMs) {
+                   std::function<void()> onComplete, Owner owner, double delayMs) {
     if (!obj) return {};
     TweenId id = ids_.next();
-    Tween t{id, obj, obj.get(), target, {}, false, clock_.now() + std::max(0.0, delayMs), std::max(0.0, durationMs), easing,
-            std::move(onComplete), owner};
+    Tween t{id,
+            obj,
+            obj.get(),
+            target,
+            {},
+            false,
+            clock_.now() + std::max(0.0, delayMs),
+            std::max(0.0, durationMs),
+            easing,
+            std::move(onComplete),
+            owner};
     t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
 
-TweenId Tweens::sequence(const ObjectPtr& obj, std::vector<TweenStep> steps, std::function<void()> onComplete, Owner owner) {
+TweenId Tweens::sequence(const ObjectPtr& obj, std::vector<TweenStep> steps, std::function<void()> onComplete,
+                         Owner owner) {
     if (!obj || steps.empty()) return {};
     TweenStep first = steps.front();
     TweenId id = to(obj, first.target, first.durationMs, first.easing, std::move(onComplete), owner);
@@ -27,23 +37,26 @@ TweenId Tweens::sequence(const ObjectPtr& obj, std::vector<TweenStep> steps, std
 TweenId Tweens::blink(const ObjectPtr& obj, double periodMs, Owner owner) {
     if (!obj) return {};
     TweenId id = ids_.next();
-    Tween t{id, obj, obj.get(), {}, {}, true, clock_.now(), std::max(1.0, periodMs), Easing::InOutQuad, {}, owner, periodMs};
+    Tween t{id, obj,   obj.get(), {}, {}, true, clock_.now(), std::max(1.0, periodMs), Easing::InOutQuad,
+            {}, owner, periodMs};
     t.seenInTree = !obj->isRemoved();
     tweens_.push_back(std::move(t));
     return id;
 }
 
-void Tweens::dissolve(const ObjectPtr& from, const ObjectPtr& toObj, double durationMs, double delayMs, Owner owner) {
+void Tweens::dissolve(const ObjectPtr& from, const ObjectPtr& toObj, double durationMs, double delayMs,
+                      Owner owner) {
     if (from) {
         std::weak_ptr<DisplayObject> w = from;
-        to(from, TweenTarget{.alpha = 0.0f}, durationMs, Easing::Linear,
-           [w] {
-               if (auto o = w.lock()) {
-                   o->visible = false;
-                   o->alpha = 1;
-               }
-           },
-           owner, delayMs);
+        to(
+            from, TweenTarget{.alpha = 0.0f}, durationMs, Easing::Linear,
+            [w] {
+                if (auto o = w.lock()) {
+                    o->visible = false;
+                    o->alpha = 1;
+                }
+            },
+            owner, delayMs);
     }
     if (toObj) {
         // The incoming picture becomes visible, transparent, when its fade starts.
@@ -94,7 +107,8 @@ void Tweens::advance() {
         if (t.blinkPeriod > 0) {
             double phase = std::fmod(now - t.start, t.blinkPeriod) / t.blinkPeriod;
             // Fade out over the first half of the period, in over the second.
-            obj->alpha = static_cast<float>(phase < 0.5 ? 1 - ease(Easing::InOutQuad, phase * 2) : ease(Easing::InOutQuad, (phase - 0.5) * 2));
+            obj->alpha = static_cast<float>(phase < 0.5 ? 1 - ease(Easing::InOutQuad, phase * 2)
+                                                        : ease(Easing::InOutQuad, (phase - 0.5) * 2));
             continue;
         }
         if (!t.started) {
@@ -127,12 +141,14 @@ void Tweens::advance() {
             if (t.onComplete) completions.push_back(std::move(t.onComplete));
         }
     }
-    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }), tweens_.end());
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return t.dead; }),
+                  tweens_.end());
     for (auto& c : completions) c();
 }
 
 size_t Tweens::count() const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](const Tween& t) { return !t.dead; }));
 }
 
 }  // namespace engine

@@ -33,15 +33,16 @@ public:
     explicit Tweens(Scheduler& clock) : clock_(clock) {}
 
     TweenId to(const ObjectPtr& obj, TweenTarget target, double durationMs, Easing easing = Easing::Linear,
-              std::function<void()> onComplete = {}, Owner owner = nullptr, double delayMs = 0);
+               std::function<void()> onComplete = {}, Owner owner = nullptr, double delayMs = 0);
     // Runs the steps on `obj` one after another, each from where the last one left the object, then
     // `onComplete`. The one id cancels whatever of the sequence is left.
-    TweenId sequence(const ObjectPtr& obj, std::vector<TweenStep> steps, std::function<void()> onComplete = {},
-                     Owner owner = nullptr);
+    TweenId sequence(const ObjectPtr& obj, std::vector<TweenStep> steps,
+                     std::function<void()> onComplete = {}, Owner owner = nullptr);
     // Fades out and in again once every `periodMs`, until cancelled.
     TweenId blink(const ObjectPtr& obj, double periodMs, Owner owner = nullptr);
     // `from` fades out (and ends hidden) while `to` fades in (shown), over `durationMs` after `delayMs`.
-    void dissolve(const ObjectPtr& from, const ObjectPtr& toObj, double durationMs, double delayMs = 0, Owner owner = nullptr);
+    void dissolve(const ObjectPtr& from, const ObjectPtr& toObj, double durationMs, double delayMs = 0,
+                  Owner owner = nullptr);
 
     void cancel(TweenId id);
     void cancelObject(const DisplayObject* obj);
@@ -64,8 +65,8 @@ private:
         Easing easing;
         std::function<void()> onComplete;
         Owner owner;
-        double blinkPeriod = 0;  // > 0: a blink that repeats for ever
-        bool showAtStart = false;  // the incoming side of a dissolve
+        double blinkPeriod = 0;       // > 0: a blink that repeats for ever
+        bool showAtStart = false;     // the incoming side of a dissolve
         std::vector<TweenStep> next;  // the legs of a sequence still to run, in order
         bool seenInTree = false;      // once it has had a parent, losing it ends the tween
         bool dead = false;

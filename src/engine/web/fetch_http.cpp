@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/web/web_files.h"
 #include "engine/web/js_bridge.h"
 #include "engine/web/web_events.h"
+#include "engine/web/web_files.h"
 
 namespace engine {
 
@@ -26,8 +26,9 @@ std::uint64_t FetchHttp::send(HttpRequest request, Handler onAnswer) {
     if (!request.contentType.empty()) headers.push_back({"Content-Type", request.contentType});
     for (const auto& [k, v] : request.headers) headers.push_back({k, v});
     std::string headerText = headers.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    wl_http_send(id, request.method.c_str(), request.url.c_str(), request.body.data(), static_cast<int>(request.body.size()),
-                 headerText.c_str(), static_cast<int>(timeoutMs_), static_cast<int>(maxBodyBytes));
+    wl_http_send(id, request.method.c_str(), request.url.c_str(), request.body.data(),
+                 static_cast<int>(request.body.size()), headerText.c_str(), static_cast<int>(timeoutMs_),
+                 static_cast<int>(maxBodyBytes));
     transfers_[id] = Transfer{std::move(request), std::move(onAnswer)};
     return static_cast<std::uint64_t>(id);
 }
@@ -58,7 +59,8 @@ void FetchHttp::poll() {
 
 }  // namespace engine
 
-extern "C" EMSCRIPTEN_KEEPALIVE void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength, const char* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void wl_on_http_answer(int id, int networkError, int status, const char* body,
+                                                       int bodyLength, const char* error) {
     auto* http = engine::FetchHttp::instance();
     if (!http) return;
     engine::HttpAnswer a;

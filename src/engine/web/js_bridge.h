@@ -16,7 +16,8 @@ int wl_picture_open(const char* name, const char* suffix, int* pixelWidth, int* 
 void wl_picture_size(const char* name, float* width, float* height);
 // White text rasterised with the browser's canvas text; returns a texture id and its pixel size.
 int wl_text_open(const char* family, float pixelSize, const char* utf8, int* pixelWidth, int* pixelHeight);
-void wl_text_measure(const char* family, float pixelSize, const char* utf8, float* pixelWidth, float* pixelHeight);
+void wl_text_measure(const char* family, float pixelSize, const char* utf8, float* pixelWidth,
+                     float* pixelHeight);
 int wl_fonts_generation();
 // Registers a face (a file of the resource folder or the file system, or a system family) as a web font;
 // returns its CSS family (malloc'd, `length` bytes). Eager faces load at once, the others when a text
@@ -26,8 +27,8 @@ int wl_fonts_loading();  // eager faces still on their way
 void wl_texture_free(int texture);
 void wl_frame_begin(float r, float g, float b, float areaX, float areaY, float areaW, float areaH);
 // Triangles in content units; (scale, offsetX, offsetY) maps them to pixels of the current target.
-void wl_draw(int texture, const float* vertices, int vertexCount, const int* indices, int indexCount, int additive,
-             float scale, float offsetX, float offsetY);
+void wl_draw(int texture, const float* vertices, int vertexCount, const int* indices, int indexCount,
+             int additive, float scale, float offsetX, float offsetY);
 int wl_save_png(const char* path);
 int wl_offscreen_begin(int pixelWidth, int pixelHeight);
 int wl_offscreen_end_jpeg(const char* path, int quality);
@@ -64,11 +65,11 @@ void wl_page_scene(const char* scene, const char* event);
 void wl_page_frame(double updateMs, double drawMs);
 void wl_page_content(float width, float height);  // the logical screen, for the hooks' coordinates
 void wl_page_transitioning(int on);
-int wl_page_loading();                    // pictures, sounds and fonts still on their way
-void wl_page_shot(const char* name);      // keeps the canvas just drawn under `name`
+int wl_page_loading();                // pictures, sounds and fonts still on their way
+void wl_page_shot(const char* name);  // keeps the canvas just drawn under `name`
 void wl_page_script_done();
 void wl_page_advert(const char* phase, const char* kind);  // an advert event ("shown", "closed", ...)
-void wl_page_fatal(const char* why);      // the page cannot run: says why in place of the game
+void wl_page_fatal(const char* why);  // the page cannot run: says why in place of the game
 }
 
 extern "C" {

@@ -23,7 +23,9 @@ void WebCamera::capture(Handler onDone) {
     wl_camera_capture(id, temporaryDir_.c_str());
 }
 
-void WebCamera::answered(int id, std::optional<std::string> path) { arrived_.emplace_back(id, std::move(path)); }
+void WebCamera::answered(int id, std::optional<std::string> path) {
+    arrived_.emplace_back(id, std::move(path));
+}
 
 void WebCamera::poll() {
     std::deque<std::pair<int, std::optional<std::string>>> batch;

@@ -10,7 +10,8 @@ void wl_on_key(int kind, const char* key, const char* text);
 void wl_on_input_now();
 void wl_on_resize(int pixelWidth, int pixelHeight);
 void wl_on_visibility(int visible);
-void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength, const char* error);
+void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength,
+                       const char* error);
 void wl_on_camera(int id, const char* path);
 // Draws one frame now and returns (test hooks take their screenshot right after).
 void wl_on_draw();

@@ -42,7 +42,9 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
 }
 
 WebFiles::WebFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
-    : resource_(std::move(resourceDir)), documents_(std::move(documentsDir)), temporary_(std::move(temporaryDir)) {
+    : resource_(std::move(resourceDir)),
+      documents_(std::move(documentsDir)),
+      temporary_(std::move(temporaryDir)) {
     std::error_code ec;
     std::filesystem::create_directories(documents_, ec);
     std::filesystem::create_directories(temporary_, ec);
@@ -50,9 +52,12 @@ WebFiles::WebFiles(std::string resourceDir, std::string documentsDir, std::strin
 
 const std::string& WebFiles::dir(Folder folder) const {
     switch (folder) {
-        case Folder::Resource: return resource_;
-        case Folder::Documents: return documents_;
-        case Folder::Temporary: return temporary_;
+        case Folder::Resource:
+            return resource_;
+        case Folder::Documents:
+            return documents_;
+        case Folder::Temporary:
+            return temporary_;
     }
     return resource_;
 }
@@ -69,7 +74,8 @@ bool WebFiles::exists(const std::string& name, Folder folder) const {
     return std::filesystem::is_regular_file(path(name, folder), ec);
 }
 
-bool WebFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content, std::string* error, Access) {
+bool WebFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content,
+                           std::string* error, Access) {
     return writeFileAtomic(path(name, folder), content, error);
 }
 

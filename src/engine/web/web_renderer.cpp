@@ -24,7 +24,11 @@ std::string keyOf(const TextStyle& s, const std::string& t) {
 }  // namespace
 
 WebRenderer::WebRenderer(const ContentArea& content, Console& console)
-    : content_(content), console_(console), scale_(content.scale), offX_(content.offsetX), offY_(content.offsetY) {
+    : content_(content),
+      console_(console),
+      scale_(content.scale),
+      offX_(content.offsetX),
+      offY_(content.offsetY) {
     ok_ = wl_gl_init() != 0;
     if (!ok_) console_.line("WebGL is not available in this browser");
     fontsGeneration_ = wl_fonts_generation();
@@ -177,13 +181,13 @@ const Texture* WebRenderer::text(const TextStyle& style, const std::string& utf8
     return raw;
 }
 
-void WebRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
-                                BlendMode blend) {
+void WebRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
+                                std::span<const int> indices, BlendMode blend) {
     if (vertices.empty() || indices.empty()) return;
     static_assert(sizeof(Vertex) == 8 * sizeof(float), "the JavaScript layer reads eight floats a vertex");
     int id = texture && texture->native ? *static_cast<const int*>(texture->native) : 0;
-    wl_draw(id, &vertices.front().x, static_cast<int>(vertices.size()), indices.data(), static_cast<int>(indices.size()),
-            blend == BlendMode::Additive ? 1 : 0, scale_, offX_, offY_);
+    wl_draw(id, &vertices.front().x, static_cast<int>(vertices.size()), indices.data(),
+            static_cast<int>(indices.size()), blend == BlendMode::Additive ? 1 : 0, scale_, offX_, offY_);
     ++drawCalls_;
 }
 
@@ -195,13 +199,14 @@ void WebRenderer::beginFrame(Color clear) {
         fontsGeneration_ = generation;
         dropTexts();
     }
-    wl_frame_begin(clear.r, clear.g, clear.b, offX_, offY_, content_.width * scale_, content_.height * scale_);
+    wl_frame_begin(clear.r, clear.g, clear.b, offX_, offY_, content_.width * scale_,
+                   content_.height * scale_);
 }
 
 bool WebRenderer::savePng(const std::string& path) { return wl_save_png(path.c_str()) != 0; }
 
-bool WebRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size, const std::function<void()>& draw,
-                               int quality) {
+bool WebRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
+                               const std::function<void()>& draw, int quality) {
     int w = std::max(1, static_cast<int>(std::lround(size.w * content_.scale)));
     int h = std::max(1, static_cast<int>(std::lround(size.h * content_.scale)));
     if (!wl_offscreen_begin(w, h)) return false;

@@ -71,7 +71,7 @@ private:
     int fontsGeneration_ = 0;
     FontTable fonts_;
     std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
-    std::unordered_set<std::string> eagerFaces_;              // faces asked to load at once
+    std::unordered_set<std::string> eagerFaces_;             // faces asked to load at once
     std::string interfaceForm_;
     std::string fallbackFamilies_;
     unsigned frame_ = 0;

@@ -18,7 +18,8 @@ SystemInfo browserSystemInfo(const SystemInfo& fallback) {
     auto j = nlohmann::json::parse(text.get(), nullptr, false);
     if (!j.is_object()) return info;
     auto str = [&](const char* key, std::string& out) {
-        if (j.contains(key) && j[key].is_string() && !j[key].get<std::string>().empty()) out = j[key].get<std::string>();
+        if (j.contains(key) && j[key].is_string() && !j[key].get<std::string>().empty())
+            out = j[key].get<std::string>();
     };
     auto num = [&](const char* key, int& out) {
         if (j.contains(key) && j[key].is_number_integer() && j[key].get<int>() > 0) out = j[key].get<int>();

@@ -2,7 +2,8 @@
 
 namespace engine {
 
-ImageButton::ImageButton(Renderer& renderer, Input& input, Options options) : input_(input), options_(std::move(options)) {
+ImageButton::ImageButton(Renderer& renderer, Input& input, Options options)
+    : input_(input), options_(std::move(options)) {
     anchor = {0.5f, 0.5f};
     normal_ = std::make_shared<Image>(renderer, options_.picture, options_.width, options_.height);
     insertObject(normal_);

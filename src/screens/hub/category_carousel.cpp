@@ -19,7 +19,9 @@ void CategoryCarousel::build(engine::Group& parent) {
     }
 }
 
-bool CategoryCarousel::inWindow(const engine::Image& picture) { return picture.x > kWindowLeft && picture.x < kWindowRight; }
+bool CategoryCarousel::inWindow(const engine::Image& picture) {
+    return picture.x > kWindowLeft && picture.x < kWindowRight;
+}
 
 void CategoryCarousel::applyWindow() {
     for (auto& p : pictures_) p->alpha = inWindow(*p) ? 1.0f : kFaintAlpha;
@@ -49,11 +51,13 @@ bool CategoryCarousel::onTouchLeftRight(engine::Image& picture, const engine::To
             for (auto& p : pictures_)
                 if (inWindow(*p)) snapDistance_ = p->x - kSnapX;
             for (auto& p : pictures_)
-                eng_.tweens.to(p, engine::TweenTarget{.x = p->x - snapDistance_}, kGlideMs, engine::Easing::Linear, {}, owner_);
+                eng_.tweens.to(p, engine::TweenTarget{.x = p->x - snapDistance_}, kGlideMs,
+                               engine::Easing::Linear, {}, owner_);
             if (e.phase == engine::TouchPhase::Cancelled) break;
             bool onPicture = false;
             engine::Affine inv;
-            if (picture.worldTransform().invert(inv)) onPicture = picture.containsLocal(inv.apply({e.x, e.y}));
+            if (picture.worldTransform().invert(inv))
+                onPicture = picture.containsLocal(inv.apply({e.x, e.y}));
             if (onPicture && travel_ <= kTapSlop && onTap) onTap(picture.number);
             break;
         }

@@ -13,7 +13,7 @@ namespace wordlark {
 class CategoryCarousel {
 public:
     static constexpr int kCount = 3;
-    static constexpr float kSpacing = 140;     // picture i stands at x = 140 i
+    static constexpr float kSpacing = 140;  // picture i stands at x = 140 i
     static constexpr float kY = 380;
     static constexpr float kWidth = 110, kHeight = 144;
     static constexpr float kWindowLeft = 40, kWindowRight = 240;

@@ -13,8 +13,8 @@ class FishTank {
 public:
     static constexpr int kFishCount = 5;
     static constexpr float kFishWidth = 48, kFishHeight = 32;
-    static constexpr int kStartSpread = 100;       // start within +-100 of the centre
-    static constexpr int kMinVx = 2, kMaxVx = 5;   // units per frame
+    static constexpr int kStartSpread = 100;      // start within +-100 of the centre
+    static constexpr int kMinVx = 2, kMaxVx = 5;  // units per frame
     static constexpr int kMinVy = -2, kMaxVy = 2;
     static constexpr double kDissolveMs = 500;
     static constexpr int kMinReturnMs = 3000, kMaxReturnMs = 10000;

@@ -8,8 +8,8 @@ namespace wordlark {
 namespace {
 
 constexpr float kTextSize = 13;
-constexpr float kLevelX = 92;           // right of the Home button
-constexpr float kScoreShare = 0.32f;    // the score starts this share of the way from the level to the edge
+constexpr float kLevelX = 92;         // right of the Home button
+constexpr float kScoreShare = 0.32f;  // the score starts this share of the way from the level to the edge
 constexpr float kRankIconFromRight = 62;
 constexpr float kRankTextFromRight = 44;
 constexpr std::size_t kMaxRankDigits = 9;
@@ -45,8 +45,11 @@ void PlayerStatus::build(engine::Group& view, float barY) {
 
 void PlayerStatus::showSummary(const LevelSummary& summary) {
     const std::string& lang = app_.lang();
-    if (level_) level_->setText(std::string(translate("Level", lang)) + ":" + std::to_string(summary.level_reached));
-    if (score_) score_->setText(std::string(translate("Total Score", lang)) + ":" + std::to_string(summary.total_score));
+    if (level_)
+        level_->setText(std::string(translate("Level", lang)) + ":" + std::to_string(summary.level_reached));
+    if (score_)
+        score_->setText(std::string(translate("Total Score", lang)) + ":" +
+                        std::to_string(summary.total_score));
 }
 
 void PlayerStatus::showRank(const std::string& answer) {

@@ -15,7 +15,7 @@ namespace {
 constexpr float kBoardY = 180;
 constexpr float kBoardWidth = 320, kBoardHeight = 260;
 constexpr float kTitleY = 70;
-constexpr float kRowTop = 75;     // row n is centred at 75 + 22 n
+constexpr float kRowTop = 75;  // row n is centred at 75 + 22 n
 constexpr float kRowStep = 22;
 constexpr float kBarWidth = 300, kBarHeight = 20;
 constexpr float kTitleSize = 12;
@@ -24,10 +24,10 @@ constexpr float kRowTextSize = 12;
 constexpr float kCountryNameSize = 7;
 constexpr float kScoreSize = 10;
 constexpr float kFlagWidth = 20, kFlagHeight = 17;
-constexpr float kIconHalfWidth = 5;      // the gender icon is 10 wide
-constexpr float kScorePillHalfWidth = 28;  // the row bar's dark pill under the score
-constexpr float kCellGap = 2;            // between a value and the next column
-constexpr float kSmallestFit = 0.6f;     // a value is drawn no smaller than this to fit its column
+constexpr float kIconHalfWidth = 5;         // the gender icon is 10 wide
+constexpr float kScorePillHalfWidth = 28;   // the row bar's dark pill under the score
+constexpr float kCellGap = 2;               // between a value and the next column
+constexpr float kSmallestFit = 0.6f;        // a value is drawn no smaller than this to fit its column
 constexpr std::size_t kMostCellChars = 24;  // a longer value from the list is cut before it is measured
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 constexpr engine::Color kBlack{0, 0, 0, 1};
@@ -91,7 +91,8 @@ void RankingBoard::build(engine::Group& view) {
     eng_.newImage(view, "images/country_icon.png", 20, 20, countryX_, kTitleY);
     const auto title = app_.boldFont(kTitleSize);
     std::vector<std::shared_ptr<engine::Text>> titles;
-    for (const auto& [key, x] : {std::pair{"Player", playerX_}, {"Gender", genderX_}, {"Age", ageX_}, {"Total Score", scoreX_}})
+    for (const auto& [key, x] :
+         {std::pair{"Player", playerX_}, {"Gender", genderX_}, {"Age", ageX_}, {"Total Score", scoreX_}})
         titles.push_back(eng_.newText(view, std::string(translate(key, lang)), x, kTitleY, title, kBlack));
     fitTitles(titles);
 }
@@ -151,7 +152,8 @@ void RankingBoard::list_ranking_data() {
     const auto& list = app_.myapp.ranking_data;
     // The list in memory may have changed since its length was taken: never read past its end.
     const int end = std::min({last_, length_, currentLength()});
-    for (int rank = first_, n = 1; rank <= end; ++rank, ++n) drawRow(n, rank, list[static_cast<size_t>(rank - 1)]);
+    for (int rank = first_, n = 1; rank <= end; ++rank, ++n)
+        drawRow(n, rank, list[static_cast<size_t>(rank - 1)]);
 }
 
 void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
@@ -166,27 +168,35 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
         eng_.newImage(layer, "images/rank_" + std::to_string(n) + ".png", kBarWidth, kBarHeight, W / 2, y);
     // Each value keeps to its column: the player's between the flag and the gender icon, the age between
     // the gender icon and the score's pill, the score on its pill.
-    const float playerRoom = 2 * std::min(playerX_ - countryX_ - kFlagWidth / 2, genderX_ - kIconHalfWidth - playerX_) - kCellGap;
-    const float ageRoom = 2 * std::min(ageX_ - genderX_ - kIconHalfWidth, scoreX_ - kScorePillHalfWidth - ageX_) - kCellGap;
+    const float playerRoom =
+        2 * std::min(playerX_ - countryX_ - kFlagWidth / 2, genderX_ - kIconHalfWidth - playerX_) - kCellGap;
+    const float ageRoom =
+        2 * std::min(ageX_ - genderX_ - kIconHalfWidth, scoreX_ - kScorePillHalfWidth - ageX_) - kCellGap;
     const float scoreRoom = 2 * kScorePillHalfWidth - kCellGap;
-    auto cellText = [&](const std::string& value, float x, float cy, const engine::TextStyle& style, engine::Color color,
-                        float room) {
-        auto t = eng_.newText(layer, value.substr(0, utf8::offsetOfChar(value, kMostCellChars)), x, cy, style, color);
+    auto cellText = [&](const std::string& value, float x, float cy, const engine::TextStyle& style,
+                        engine::Color color, float room) {
+        auto t = eng_.newText(layer, value.substr(0, utf8::offsetOfChar(value, kMostCellChars)), x, cy, style,
+                              color);
         fitInto(*t, room);
     };
     if (auto country = cell(row, "country")) {
         if (auto countryName = cell(row, "country_name"))
-            cellText("(" + *countryName + ")", playerX_, y + 6, app_.boldFont(kCountryNameSize), kWhite, playerRoom);
-        if (auto flag = flagPicture(*country)) eng_.newImage(layer, *flag, kFlagWidth, kFlagHeight, countryX_, y);
+            cellText("(" + *countryName + ")", playerX_, y + 6, app_.boldFont(kCountryNameSize), kWhite,
+                     playerRoom);
+        if (auto flag = flagPicture(*country))
+            eng_.newImage(layer, *flag, kFlagWidth, kFlagHeight, countryX_, y);
     }
-    if (auto name = cell(row, "playername")) eng_.newText(layer, shownName(*name), playerX_, y - 5, text, kBlack);
+    if (auto name = cell(row, "playername"))
+        eng_.newText(layer, shownName(*name), playerX_, y - 5, text, kBlack);
     // Any gender but "M", whatever its type, shows the girl.
     if (row.is_object() && row.contains("gender") && !row["gender"].is_null()) {
         auto gender = cell(row, "gender");
-        eng_.newImage(layer, gender && *gender == kBoyGender ? "images/boy.png" : "images/girl.png", 10, 20, genderX_, y);
+        eng_.newImage(layer, gender && *gender == kBoyGender ? "images/boy.png" : "images/girl.png", 10, 20,
+                      genderX_, y);
     }
     if (auto age = cell(row, "age")) cellText(*age, ageX_, y, text, kBlack, ageRoom);
-    if (auto score = cell(row, "total_score")) cellText(*score, scoreX_, y - 1, app_.boldFont(kScoreSize), kWhite, scoreRoom);
+    if (auto score = cell(row, "total_score"))
+        cellText(*score, scoreX_, y - 1, app_.boldFont(kScoreSize), kWhite, scoreRoom);
 }
 
 bool RankingBoard::touch_rank_menu(const engine::TouchEvent& e) {

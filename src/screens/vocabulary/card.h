@@ -53,7 +53,9 @@ public:
     std::string cry() const { return cryFile(word); }
     std::string picture() const { return pictureFile(category, word); }
     // The slot at a position from 1, or nullptr.
-    LetterSlot* slot(int i) { return i >= 1 && i <= static_cast<int>(slots.size()) ? &slots[static_cast<size_t>(i - 1)] : nullptr; }
+    LetterSlot* slot(int i) {
+        return i >= 1 && i <= static_cast<int>(slots.size()) ? &slots[static_cast<size_t>(i - 1)] : nullptr;
+    }
 
     const CategoryDescriptor& category;
     const int position;

@@ -30,7 +30,8 @@ constexpr float kHintSize = 70;
 constexpr float kOffScreen = -100;
 constexpr float kHintX = 40, kHintBelowMiddle = 40;
 // Keyboard.
-constexpr float kPanelInset = 20, kPanelHeight = 150, kPanelAboveBottom = 80, kPanelRadius = 6, kPanelBorder = 2;
+constexpr float kPanelInset = 20, kPanelHeight = 150, kPanelAboveBottom = 80, kPanelRadius = 6,
+                kPanelBorder = 2;
 constexpr float kPanelAlpha = 0.4f;
 constexpr const char* kKeyFolder = "images/keyboard/";
 constexpr const char* kKeyPressed = "images/keyboard/green_ovr.png";
@@ -65,7 +66,9 @@ SpellingExercise::~SpellingExercise() { stop(); }
 
 int SpellingExercise::keyOf(char letter) { return letter >= 'a' && letter <= 'z' ? letter - 'a' + 1 : 0; }
 
-engine::ImageButton* SpellingExercise::key(int j) const { return j >= 1 && j <= kKeys ? keys_[static_cast<size_t>(j - 1)].get() : nullptr; }
+engine::ImageButton* SpellingExercise::key(int j) const {
+    return j >= 1 && j <= kKeys ? keys_[static_cast<size_t>(j - 1)].get() : nullptr;
+}
 
 // ---- building ----
 
@@ -87,8 +90,8 @@ void SpellingExercise::buildKeyboardAndFaces(engine::Group& parent) {
         int c = j - kKeysPerRow * (r - 1);
         float x = kKeyPitchX * static_cast<float>(c) + kKeyOffsetX;
         float y = H - kKeysTop + kKeyPitchY * static_cast<float>(r);
-        auto b = app_.newButton(parent, kKeyFolder + std::to_string(j) + ".png", kKeyPressed, kKeySize, kKeySize, x, y,
-                                [this, j](engine::ImageButton&) { keyReleased(j); });
+        auto b = app_.newButton(parent, kKeyFolder + std::to_string(j) + ".png", kKeyPressed, kKeySize,
+                                kKeySize, x, y, [this, j](engine::ImageButton&) { keyReleased(j); });
         b->number = j;
         b->name = std::string(1, static_cast<char>('a' + j - 1));
         keys_[static_cast<size_t>(j - 1)] = b;
@@ -102,7 +105,8 @@ void SpellingExercise::buildKeyboardAndFaces(engine::Group& parent) {
 void SpellingExercise::setUpSparks() {
     auto& particles = host_.screenParticles();
     particles.definePreset(kSparks, spellingSparks());
-    if (!particles.hasEmitter(kSparkEmitter)) particles.createEmitter(kSparkEmitter, app_.W() / 2, app_.H() / 2, 0, false, true);
+    if (!particles.hasEmitter(kSparkEmitter))
+        particles.createEmitter(kSparkEmitter, app_.W() / 2, app_.H() / 2, 0, false, true);
     particles.attach(kSparkEmitter, kSparks, kSparkRate, kSparkPeriodMs, 0);
 }
 
@@ -129,12 +133,16 @@ void SpellingExercise::leadIn(Card& card) {
     mask->onTouch = [](const engine::TouchEvent&) { return true; };
     auto finger = eng.newImage(layer, kFinger, kFingerSize, kFingerSize, W / 2, H / 2);
     std::weak_ptr<engine::DisplayObject> wm = mask, wf = finger;
-    eng.clock.after(kFingerMs, [wm, wf] {
-        if (auto m = wm.lock()) m->removeSelf();
-        if (auto f = wf.lock()) f->removeSelf();
-    }, card.owner());
+    eng.clock.after(
+        kFingerMs,
+        [wm, wf] {
+            if (auto m = wm.lock()) m->removeSelf();
+            if (auto f = wf.lock()) f->removeSelf();
+        },
+        card.owner());
     expected_ = 1;
-    eng.clock.after(kExerciseStartMs, [this, &card] { startExercise(card); }, card.owner());
+    eng.clock.after(
+        kExerciseStartMs, [this, &card] { startExercise(card); }, card.owner());
 }
 
 void SpellingExercise::reset() {
@@ -163,7 +171,8 @@ void SpellingExercise::showKeyboard(bool on) {
     hinted_ = card && !card->word.empty() ? keyOf(card->word.front()) : 0;
     auto& input = eng_.input;
     if (on && !keyListener_) {
-        keyListener_ = input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); }, host_.screenOwner());
+        keyListener_ =
+            input.addKeyListener([this](const engine::KeyEvent& e) { return onKey(e); }, host_.screenOwner());
     } else if (!on) {
         stop();
     }
@@ -177,12 +186,14 @@ void SpellingExercise::startExercise(Card& card) {
         if (slot.text) slot.text->setText(kMask);
         slot.blink = eng.tweens.blink(slot.circle, kBlinkMs, card.owner());
     }
-    if (card.title) eng.tweens.to(card.title, TweenTarget{.x = kTitleAwayX}, kSlideMs, Easing::InOutQuad, {}, card.owner());
+    if (card.title)
+        eng.tweens.to(card.title, TweenTarget{.x = kTitleAwayX}, kSlideMs, Easing::InOutQuad, {},
+                      card.owner());
     showKeyboard(true);
     if (hint_) {
         hint_->visible = true;
-        eng.tweens.to(hint_, TweenTarget{.x = kHintX, .y = app_.H() / 2 + kHintBelowMiddle}, kSlideMs, Easing::InOutQuad, {},
-                      host_.screenOwner());
+        eng.tweens.to(hint_, TweenTarget{.x = kHintX, .y = app_.H() / 2 + kHintBelowMiddle}, kSlideMs,
+                      Easing::InOutQuad, {}, host_.screenOwner());
     }
 }
 
@@ -209,7 +220,8 @@ void SpellingExercise::rightLetter(Card& card, LetterSlot& slot, int j) {
     slot.completed = true;
     eng.audio.playFile(letterSoundFile(letter));
     const int good = app_.myapp.sounds.good;
-    eng.clock.after(kGoodSoundDelayMs, [&eng, good] { eng.audio.play(good); }, card.owner());
+    eng.clock.after(
+        kGoodSoundDelayMs, [&eng, good] { eng.audio.play(good); }, card.owner());
     showFace(happy_);
     flourish(card, *key(j), letter);
     sparkAt(slot);
@@ -228,16 +240,22 @@ void SpellingExercise::showFace(const std::shared_ptr<engine::Image>& face) {
     const engine::Owner owner = host_.screenOwner();
     tweens.cancelObject(face.get());
     tweens.sequence(face,
-                    {{TweenTarget{.x = app_.W() / 2, .y = H - kFaceAboveBottom, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
+                    {{TweenTarget{.x = app_.W() / 2,
+                                  .y = H - kFaceAboveBottom,
+                                  .xScale = kFaceScale,
+                                  .yScale = kFaceScale,
+                                  .alpha = 1},
                       kFaceOutMs, Easing::InOutQuad},
-                     {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs, Easing::InOutQuad}},
+                     {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs,
+                      Easing::InOutQuad}},
                     {}, owner);
 }
 
 void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char letter) {
     auto& eng = eng_;
     const char capital = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-    auto text = engine::newBitmapText(eng, host_.cardLayer(), kFlourishFont, std::string(1, capital), key.x, key.y, kFlourishSpacing);
+    auto text = engine::newBitmapText(eng, host_.cardLayer(), kFlourishFont, std::string(1, capital), key.x,
+                                      key.y, kFlourishSpacing);
     if (!text) return;
     engine::Wobble wobble;
     wobble.rotation = 15;
@@ -248,7 +266,8 @@ void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char
     wobble.frequency = 300;
     wobble.durationMs = kFlourishMs;
     text->startWobble(eng.clock, wobble, {}, card.owner());
-    eng.tweens.to(text, TweenTarget{.y = key.y - kFlourishRise, .alpha = 0}, kFlourishMs, Easing::Linear, {}, card.owner());
+    eng.tweens.to(text, TweenTarget{.y = key.y - kFlourishRise, .alpha = 0}, kFlourishMs, Easing::Linear, {},
+                  card.owner());
 }
 
 void SpellingExercise::sparkAt(LetterSlot& slot) {
@@ -281,13 +300,20 @@ void SpellingExercise::checkCompletion() {
     if (hint_) hint_->visible = false;
     auto& eng = eng_;
     const engine::Owner owner = card->owner();
-    eng.clock.after(kCompletionStepMs, [this, &eng, card, owner] {
-        eng.audio.playFile(card->wordSound());
-        eng.clock.after(kCompletionStepMs, [this, &eng, card, owner] {
-            if (card->hasCry()) eng.audio.playFile(card->cry());
-            eng.clock.after(kCompletionStepMs, [this] { host_.onTouchLeftRight("RIGHT"); }, owner);
-        }, owner);
-    }, owner);
+    eng.clock.after(
+        kCompletionStepMs,
+        [this, &eng, card, owner] {
+            eng.audio.playFile(card->wordSound());
+            eng.clock.after(
+                kCompletionStepMs,
+                [this, &eng, card, owner] {
+                    if (card->hasCry()) eng.audio.playFile(card->cry());
+                    eng.clock.after(
+                        kCompletionStepMs, [this] { host_.onTouchLeftRight("RIGHT"); }, owner);
+                },
+                owner);
+        },
+        owner);
 }
 
 bool SpellingExercise::onKey(const engine::KeyEvent& e) {

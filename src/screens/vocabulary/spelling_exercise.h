@@ -5,9 +5,9 @@
 #include <array>
 #include <memory>
 
-#include "engine/engine.h"
 #include "engine/display/image.h"
 #include "engine/display/shape.h"
+#include "engine/engine.h"
 #include "engine/input/touch.h"
 #include "engine/time/scheduler.h"
 #include "engine/widgets/image_button.h"

@@ -34,11 +34,13 @@ void checkForm(std::string_view input) {
     const rankd::DecodedForm reread = rankd::decodeForm(again);
     require(reread.ok() && reread.fields.size() == form.fields.size());
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
-        require(reread.fields[i].name == form.fields[i].name && reread.fields[i].value == form.fields[i].value);
+        require(reread.fields[i].name == form.fields[i].name &&
+                reread.fields[i].value == form.fields[i].value);
         const std::string& value = form.fields[i].value;
         if (const auto bytes = rankd::decodeBase64(value)) require(rankd::test::base64(*bytes) == value);
         if (const auto name = rankd::decodePlayerName(value)) require(rankd::isDisplayableUtf8(*name));
-        if (const auto number = rankd::parseDecimal(value, 0, INT64_MAX)) require(std::to_string(*number) == value);
+        if (const auto number = rankd::parseDecimal(value, 0, INT64_MAX))
+            require(std::to_string(*number) == value);
         rankd::isWellFormedJpeg(value);
     }
 }
@@ -98,7 +100,8 @@ Framed frame(std::initializer_list<std::string_view> pieces) {
     const bool takesNoBody = framed.method == "GET" || framed.method == "HEAD" || framed.method == "OPTIONS";
     require(!takesNoBody || framed.body.empty());
     require(request.count(boost::beast::http::field::content_length) <= 1);
-    if (const auto length = parser.content_length(); length && !parser.chunked()) require(framed.body.size() == *length);
+    if (const auto length = parser.content_length(); length && !parser.chunked())
+        require(framed.body.size() == *length);
     return framed;
 }
 

@@ -26,7 +26,8 @@ httplib::Headers headersFor(const std::optional<std::string>& key) {
 
 std::string testKey(std::uint64_t n) {
     char key[33];
-    std::snprintf(key, sizeof key, "%016llx%016llx", 0xfeedfacecafebeefull, static_cast<unsigned long long>(n));
+    std::snprintf(key, sizeof key, "%016llx%016llx", 0xfeedfacecafebeefull,
+                  static_cast<unsigned long long>(n));
     return key;
 }
 
@@ -43,8 +44,8 @@ Answer RankdClient::get(const std::string& pathAndQuery, const std::optional<std
     return toAnswer(http_->Get(basePath_ + pathAndQuery, headersFor(key)));
 }
 
-Answer RankdClient::post(const std::string& path, const std::string& body, const std::optional<std::string>& key,
-                         const std::string& contentType) {
+Answer RankdClient::post(const std::string& path, const std::string& body,
+                         const std::optional<std::string>& key, const std::string& contentType) {
     return toAnswer(http_->Post(basePath_ + path, headersFor(key), body, contentType.c_str()));
 }
 

@@ -55,7 +55,8 @@ pid_t spawn(const std::vector<std::string>& args, int out, const std::filesystem
     if (errFile.empty()) {
         posix_spawn_file_actions_adddup2(&actions, out, STDERR_FILENO);
     } else {
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_APPEND, 0600);
     }
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -74,8 +75,7 @@ std::string readAll(int fd) {
 
 int reap(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return status;
 }
 
@@ -92,7 +92,8 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-RankdProcess::RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs, bool withDataDir)
+RankdProcess::RankdProcess(std::filesystem::path dataDir, std::vector<std::string> extraArgs,
+                           bool withDataDir)
     : dataDir_(std::move(dataDir)), logFile_(dataDir_.string() + ".log") {
     std::vector<std::string> args{"--listen", "127.0.0.1:0"};
     if (withDataDir) args.insert(args.end(), {"--data", dataDir_.string()});

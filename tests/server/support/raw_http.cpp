@@ -7,8 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -39,7 +39,8 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[8192];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd waiting{fd, POLLIN, 0};
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) break;
@@ -55,7 +56,8 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
     const std::size_t end = received.find("\r\n\r\n");
     reply.head = received.substr(0, end);
     if (end != std::string::npos) reply.body = received.substr(end + 4);
-    if (received.starts_with("HTTP/1.") && received.size() >= 12) reply.status = std::atoi(received.c_str() + 9);
+    if (received.starts_with("HTTP/1.") && received.size() >= 12)
+        reply.status = std::atoi(received.c_str() + 9);
     for (std::size_t at = 0; (at = received.find("HTTP/1.", at)) != std::string::npos; at += 7) {
         const bool statusLine = at + 12 <= received.size() && received[at + 8] == ' ' &&
                                 std::isdigit(static_cast<unsigned char>(received[at + 9])) != 0;
@@ -65,7 +67,8 @@ RawReply rawExchange(int port, const std::string& request, std::chrono::millisec
 }
 
 std::string rawGet(const std::string& target, const std::string& extraHeaders, const std::string& method) {
-    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders + "\r\n";
+    return method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extraHeaders +
+           "\r\n";
 }
 
 }  // namespace rankd::test
@@ -121,7 +124,8 @@ std::string RawConnection::receive(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[8192];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (holdsWholeAnswer(received)) break;
         // Once bytes came, a short pause ends the answer: the answers tests wait for are small.
         const int wait = received.empty() ? static_cast<int>(std::max<long long>(0, left.count())) : 5;
@@ -138,7 +142,8 @@ bool RawConnection::closedWithin(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[8192];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd waiting{fd_, POLLIN, 0};
         if (::poll(&waiting, 1, static_cast<int>(left.count())) <= 0) return false;

@@ -8,10 +8,10 @@
 namespace rankd::test {
 
 struct RawReply {
-    int status = 0;     // 0: the connection closed or timed out without a status line
-    std::string head;   // status line and headers
-    std::string body;   // everything after the blank line, as received
-    bool closed = false;  // the service closed the connection before the time-out
+    int status = 0;           // 0: the connection closed or timed out without a status line
+    std::string head;         // status line and headers
+    std::string body;         // everything after the blank line, as received
+    bool closed = false;      // the service closed the connection before the time-out
     std::size_t answers = 0;  // status lines received ("HTTP/1.x N..." anywhere: bodies are short texts)
 };
 
@@ -21,7 +21,8 @@ RawReply rawExchange(int port, const std::string& request,
                      std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // "GET <target> HTTP/1.1" with Host and "Connection: close", plus `extraHeaders` (each ending in CRLF).
-std::string rawGet(const std::string& target, const std::string& extraHeaders = "", const std::string& method = "GET");
+std::string rawGet(const std::string& target, const std::string& extraHeaders = "",
+                   const std::string& method = "GET");
 
 }  // namespace rankd::test
 

@@ -19,7 +19,8 @@ protected:
     std::string snapshot() const { return dataSnapshot(dataDir()); }
     // Stops the service and starts it again on the same data folder (a new port).
     void restart() {
-        client_ = RankdClient(server_->port());  // drops the kept-alive connection, which would delay the stop
+        client_ =
+            RankdClient(server_->port());  // drops the kept-alive connection, which would delay the stop
         server_.reset();
         server_ = std::make_unique<RankdProcess>(dataDir());
         client_ = RankdClient(server_->port());

@@ -1,8 +1,8 @@
 #include "support/throwaway_servers.h"
 
+#include <fcntl.h>
 #include <hiredis/hiredis.h>
 #include <libpq-fe.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,15 +50,15 @@ int runAsServerUser(std::vector<std::string> args, const fs::path& log) {
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -83,13 +83,15 @@ PostgresServer::PostgresServer() : bin_(postgresBin()) {
     handToServerUser(dir_.path());
     const fs::path log = dir_.path() / "postgres.log";
     const std::string data = (dir_.path() / "data").string();
-    if (runAsServerUser({bin_ + "/initdb", "-D", data, "-U", kPostgresUser, "--auth=trust", "-E", "UTF8", "--no-sync"},
-                        log) != 0) {
+    if (runAsServerUser(
+            {bin_ + "/initdb", "-D", data, "-U", kPostgresUser, "--auth=trust", "-E", "UTF8", "--no-sync"},
+            log) != 0) {
         throw std::runtime_error("initdb failed; see " + log.string());
     }
-    const std::string settings = "-k " + dir_.path().string() + " -c listen_addresses='' -c fsync=off -c max_connections=200";
-    if (runAsServerUser({bin_ + "/pg_ctl", "-D", data, "-w", "-o", settings, "-l", (dir_.path() / "server.log").string(),
-                         "start"},
+    const std::string settings =
+        "-k " + dir_.path().string() + " -c listen_addresses='' -c fsync=off -c max_connections=200";
+    if (runAsServerUser({bin_ + "/pg_ctl", "-D", data, "-w", "-o", settings, "-l",
+                         (dir_.path() / "server.log").string(), "start"},
                         log) != 0) {
         throw std::runtime_error("PostgreSQL did not start; see " + log.string());
     }
@@ -105,20 +107,37 @@ std::string PostgresServer::url(const std::string& database) const {
 }
 
 std::string PostgresServer::createDatabase(const std::string& name) {
-    const std::unique_ptr<PGconn, void (*)(PGconn*)> connection(PQconnectdb(url("postgres").c_str()), PQfinish);
-    if (PQstatus(connection.get()) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(connection.get()));
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> connection(PQconnectdb(url("postgres").c_str()),
+                                                                PQfinish);
+    if (PQstatus(connection.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
     const std::unique_ptr<PGresult, void (*)(PGresult*)> result(
         PQexec(connection.get(), ("CREATE DATABASE \"" + name + "\"").c_str()), PQclear);
-    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) throw std::runtime_error(PQerrorMessage(connection.get()));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(PQerrorMessage(connection.get()));
     return url(name);
 }
 
 RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) {
     const std::string bin = redisBin();
     if (bin.empty()) throw std::runtime_error(throwawayServersMissing());
-    std::vector<std::string> args{bin, "--port", "0", "--unixsocket", socket_, "--unixsocketperm", "700",
-                                  "--save", "", "--appendonly", "no", "--daemonize", "no",
-                                  "--logfile", (dir_.path() / "redis.log").string(), "--dir", dir_.path().string()};
+    std::vector<std::string> args{bin,
+                                  "--port",
+                                  "0",
+                                  "--unixsocket",
+                                  socket_,
+                                  "--unixsocketperm",
+                                  "700",
+                                  "--save",
+                                  "",
+                                  "--appendonly",
+                                  "no",
+                                  "--daemonize",
+                                  "no",
+                                  "--logfile",
+                                  (dir_.path() / "redis.log").string(),
+                                  "--dir",
+                                  dir_.path().string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -141,7 +160,8 @@ RedisServer::~RedisServer() {
 }
 
 std::string RedisServer::command(const std::vector<std::string>& words) const {
-    const std::unique_ptr<redisContext, void (*)(redisContext*)> context(redisConnectUnix(socket_.c_str()), redisFree);
+    const std::unique_ptr<redisContext, void (*)(redisContext*)> context(redisConnectUnix(socket_.c_str()),
+                                                                         redisFree);
     if (!context || context->err != 0) return "";
     std::vector<const char*> argv;
     std::vector<std::size_t> lengths;
@@ -150,14 +170,18 @@ std::string RedisServer::command(const std::vector<std::string>& words) const {
         lengths.push_back(word.size());
     }
     const std::unique_ptr<redisReply, void (*)(void*)> reply(
-        static_cast<redisReply*>(redisCommandArgv(context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())),
+        static_cast<redisReply*>(
+            redisCommandArgv(context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())),
         freeReplyObject);
     if (!reply) return "";
     switch (reply->type) {
-    case REDIS_REPLY_STRING:
-    case REDIS_REPLY_STATUS: return std::string(reply->str, reply->len);
-    case REDIS_REPLY_INTEGER: return std::to_string(reply->integer);
-    default: return "";
+        case REDIS_REPLY_STRING:
+        case REDIS_REPLY_STATUS:
+            return std::string(reply->str, reply->len);
+        case REDIS_REPLY_INTEGER:
+            return std::to_string(reply->integer);
+        default:
+            return "";
     }
 }
 

@@ -14,7 +14,9 @@ namespace {
 constexpr std::chrono::seconds kServiceLimit{10};
 constexpr int kBadGateway = 502;
 
-bool startsWithPath(const std::string& target, const std::string& path) { return target.rfind("/" + path, 0) == 0; }
+bool startsWithPath(const std::string& target, const std::string& path) {
+    return target.rfind("/" + path, 0) == 0;
+}
 
 }  // namespace
 

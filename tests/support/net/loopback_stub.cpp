@@ -61,11 +61,16 @@ bool writeAll(int fd, const std::string& data) {
 
 std::string statusLine(int status) {
     switch (status) {
-        case 200: return "200 OK";
-        case 403: return "403 Forbidden";
-        case 404: return "404 Not Found";
-        case 500: return "500 Internal Server Error";
-        default: return std::to_string(status) + " Status";
+        case 200:
+            return "200 OK";
+        case 403:
+            return "403 Forbidden";
+        case 404:
+            return "404 Not Found";
+        case 500:
+            return "500 Internal Server Error";
+        default:
+            return std::to_string(status) + " Status";
     }
 }
 
@@ -170,15 +175,19 @@ void LoopbackStub::handle(int client) {
     const std::size_t space1 = requestLine.find(' ');
     const std::size_t space2 = requestLine.rfind(' ');
     request.method = requestLine.substr(0, space1);
-    if (space1 != std::string::npos && space2 > space1) request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
+    if (space1 != std::string::npos && space2 > space1)
+        request.target = requestLine.substr(space1 + 1, space2 - space1 - 1);
     while (lineEnd != std::string::npos) {
         const std::size_t start = lineEnd + 2;
         lineEnd = head.find("\r\n", start);
-        const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+        const std::string line =
+            head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
         const std::size_t colon = line.find(':');
-        if (colon != std::string::npos) request.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
+        if (colon != std::string::npos)
+            request.headers.emplace_back(line.substr(0, colon), trimmed(line.substr(colon + 1)));
     }
-    const std::size_t length = std::strtoul(request.header("Content-Length").value_or("0").c_str(), nullptr, 10);
+    const std::size_t length =
+        std::strtoul(request.header("Content-Length").value_or("0").c_str(), nullptr, 10);
     const std::size_t bodyStart = headEnd + kHeadEnd.size();
     while (data.size() < bodyStart + length)
         if (!readMore()) {
@@ -202,8 +211,8 @@ void LoopbackStub::handle(int client) {
 
 void LoopbackStub::answer(int client, const StubReply& reply) {
     writeAll(client, "HTTP/1.1 " + statusLine(reply.status) + "\r\nContent-Type: " + reply.contentType +
-                         "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                         reply.body);
+                         "\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                         "\r\nConnection: close\r\n\r\n" + reply.body);
     ::shutdown(client, SHUT_WR);
     ::close(client);
 }

@@ -26,15 +26,15 @@ constexpr std::chrono::seconds kStartLimit{10};
 
 void reap(pid_t pid) {
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 // The first line of `fd`, waiting at most until `deadline`; empty on time-out or end of file.
 std::string firstLine(int fd, std::chrono::steady_clock::time_point deadline) {
     std::string line;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return {};
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -62,8 +62,8 @@ std::string rankdBinary() {
 std::unique_ptr<RankdService> RankdService::start(std::string* why) {
     const std::string binary = rankdBinary();
     if (binary.empty()) {
-        *why = "wordlark-rankd is not built (looked in $WORDLARK_RANKD, " WORDLARK_BINARY_DIR " and " WORDLARK_SOURCE_DIR
-               "/build-server)";
+        *why = "wordlark-rankd is not built (looked in $WORDLARK_RANKD, " WORDLARK_BINARY_DIR
+               " and " WORDLARK_SOURCE_DIR "/build-server)";
         return nullptr;
     }
     auto service = std::make_unique<RankdService>(Token{});
@@ -81,7 +81,8 @@ std::unique_ptr<RankdService> RankdService::start(std::string* why) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     const int rc = posix_spawn(&service->pid_, binary.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
@@ -94,7 +95,8 @@ std::unique_ptr<RankdService> RankdService::start(std::string* why) {
     const std::string line = firstLine(out[0], std::chrono::steady_clock::now() + kStartLimit);
     ::close(out[0]);
     if (!line.starts_with(kListening)) {
-        *why = "wordlark-rankd did not come up: \"" + line + "\"\n" + engine::readWholeFile(logFile).value_or("");
+        *why = "wordlark-rankd did not come up: \"" + line + "\"\n" +
+               engine::readWholeFile(logFile).value_or("");
         return nullptr;
     }
     service->port_ = std::atoi(line.c_str() + kListening.size());
