@@ -16,7 +16,7 @@ for group in "$@"; do
   case "$group" in
     # The throwaway PostgreSQL and Redis servers of the service's scale-out tests; a system font family the
     # font table tests find by name.
-    --test) packages+=(clang libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
+    --test) packages+=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
                        postgresql redis-server fonts-dejavu-core) ;;
     --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql redis-server redis-tools nginx wrk love xvfb xauth xdotool
                       python3 curl) ;;
