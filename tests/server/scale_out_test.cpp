@@ -153,14 +153,20 @@ TEST_F(ScaleOutTest, KillMinusNineOfOneInstanceLosesNoAcknowledgedWrite) {
     doomed->kill9();
     for (auto& writer : writers) writer.join();
 
-    // The killed instance may have committed writes it never acknowledged: the ranks follow what is
-    // stored, and what is stored holds every acknowledged write.
+    // What is stored holds every acknowledged write. The killed instance may also have committed a score
+    // it never acknowledged, and one it was killed between storing and ranking is not ranked until that
+    // player writes again or the ranking is rebuilt: so a rank counts every acknowledged score above it,
+    // and at most the unacknowledged ones besides.
     RankdClient client(survivor->port());
     const auto stored = storedScores(url_);
+    std::map<std::int64_t, std::int64_t> acknowledgedScores;
+    for (const auto& [id, entry] : acknowledged.scores) acknowledgedScores[id] = entry.second;
     for (const auto& [id, entry] : acknowledged.scores) {
         ASSERT_TRUE(stored.contains(id)) << "player " << id;
         EXPECT_EQ(stored.at(id), entry.second) << "player " << id;
-        EXPECT_EQ(client.rank(id).body, rankIn(stored, entry.second)) << "player " << id;
+        const long rank = std::stol(client.rank(id).body);
+        EXPECT_GE(rank, std::stol(rankIn(acknowledgedScores, entry.second))) << "player " << id;
+        EXPECT_LE(rank, std::stol(rankIn(stored, entry.second))) << "player " << id;
         EXPECT_EQ(client.registerPlayer(entry.first).body, std::to_string(id));
     }
     for (const auto& [id, jpeg] : acknowledged.photos) {
