@@ -10,6 +10,18 @@ std::string Files::path(const std::string& name, Folder folder) const {
     return dir(folder) + "/" + name;
 }
 
+const std::string& FolderFiles::dir(Folder folder) const {
+    switch (folder) {
+        case Folder::Resource:
+            return resource_;
+        case Folder::Documents:
+            return documents_;
+        case Folder::Temporary:
+            return temporary_;
+    }
+    return resource_;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

@@ -5,6 +5,7 @@
 // storage on the web); nothing above the engine needs to know which.
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -51,6 +52,21 @@ public:
     // yet. Always 0 where the folder is at hand (the desktop); on the web it is fetched as the screens
     // need it, and a screen change waits while this is above 0, so no screen shows a missing picture.
     virtual int resourcesArriving() const { return 0; }
+};
+
+// A files port whose three folders are paths in a file system (the desktop's disk, the browser's
+// toolchain file system): keeps them and answers `dir`.
+class FolderFiles : public Files {
+public:
+    FolderFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
+        : resource_(std::move(resourceDir)),
+          documents_(std::move(documentsDir)),
+          temporary_(std::move(temporaryDir)) {}
+
+    const std::string& dir(Folder folder) const override;
+
+private:
+    std::string resource_, documents_, temporary_;
 };
 
 // Reads a whole file by absolute path (the settings file, scripts); nothing when it cannot be read.

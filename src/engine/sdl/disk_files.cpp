@@ -107,24 +107,10 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
 }
 
 DiskFiles::DiskFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
-    : resource_(std::move(resourceDir)),
-      documents_(std::move(documentsDir)),
-      temporary_(std::move(temporaryDir)) {
+    : FolderFiles(std::move(resourceDir), std::move(documentsDir), std::move(temporaryDir)) {
     std::error_code ec;
-    std::filesystem::create_directories(documents_, ec);
-    std::filesystem::create_directories(temporary_, ec);
-}
-
-const std::string& DiskFiles::dir(Folder folder) const {
-    switch (folder) {
-        case Folder::Resource:
-            return resource_;
-        case Folder::Documents:
-            return documents_;
-        case Folder::Temporary:
-            return temporary_;
-    }
-    return resource_;
+    std::filesystem::create_directories(dir(Folder::Documents), ec);
+    std::filesystem::create_directories(dir(Folder::Temporary), ec);
 }
 
 std::optional<std::string> DiskFiles::read(const std::string& name, Folder folder) const {

@@ -8,12 +8,11 @@
 
 namespace engine {
 
-class DiskFiles : public Files {
+class DiskFiles : public FolderFiles {
 public:
     // Creates the documents and temporary folders when they are missing.
     DiskFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
 
-    const std::string& dir(Folder folder) const override;
     std::optional<std::string> read(const std::string& name, Folder folder) const override;
     bool exists(const std::string& name, Folder folder) const override;
     bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
@@ -21,9 +20,6 @@ public:
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
     int removeInterruptedWrites(Folder folder) override;
-
-private:
-    std::string resource_, documents_, temporary_;
 };
 
 // Atomic write by absolute path (temporary file, fsync, rename, fsync of the folder).

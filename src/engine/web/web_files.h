@@ -11,11 +11,10 @@
 
 namespace engine {
 
-class WebFiles : public Files {
+class WebFiles : public FolderFiles {
 public:
     WebFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir);
 
-    const std::string& dir(Folder folder) const override;
     std::optional<std::string> read(const std::string& name, Folder folder) const override;
     bool exists(const std::string& name, Folder folder) const override;
     bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
@@ -27,9 +26,6 @@ public:
     void persist(const std::string& name, Folder folder) override;
     // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
     int resourcesArriving() const override;
-
-private:
-    std::string resource_, documents_, temporary_;
 };
 
 // Atomic write by path in the browser's file system; a change under the documents folder is written
