@@ -14,7 +14,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/serializer.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/span_body.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -86,11 +86,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    using Response = boost::beast::http::response<boost::beast::http::string_body>;
-    using Serializer = boost::beast::http::response_serializer<boost::beast::http::string_body>;
+    // The body is a view of answer_'s bytes, which stay put until the answer is written.
+    using Body = boost::beast::http::span_body<const char>;
+    using Response = boost::beast::http::response<Body>;
+    using Serializer = boost::beast::http::response_serializer<Body>;
 
     void awaitRequest();
     void readHeader();
+    void parseHeader();
     void onHeader(boost::system::error_code error);
     void readBody();
     void onBody(boost::system::error_code error);
@@ -115,6 +118,7 @@ private:
     boost::beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     HttpRequest request_;
+    HttpAnswer answer_;
     std::optional<Response> response_;
     std::optional<Serializer> serializer_;
     std::size_t fieldsAtHead_ = 0;
