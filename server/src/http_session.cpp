@@ -42,12 +42,14 @@ std::string addressOf(const asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count)
+HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count,
+                         ConnectionCount& loopCount)
     : socket_(std::move(socket)),
       timer_(socket_.get_executor()),
       context_(context),
       count_(count),
       hold_(count),
+      loopHold_(loopCount),
       buffer_(kBufferLimit),
       peer_(addressOf(socket_)),
       started_(Clock::now()) {

@@ -73,7 +73,9 @@ struct SessionContext {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(boost::asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count);
+    // `count` counts every connection of the service, `loopCount` those of the session's loop.
+    HttpSession(boost::asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count,
+                ConnectionCount& loopCount);
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -115,6 +117,7 @@ private:
     const SessionContext& context_;
     ConnectionCount& count_;
     ConnectionCount::Hold hold_;
+    ConnectionCount::Hold loopHold_;
     boost::beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     HttpRequest request_;
