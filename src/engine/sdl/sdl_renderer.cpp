@@ -69,9 +69,19 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     coverageByPixelCentres_ = !software_;
+    cacheStillLayers(!software_);
+    fitToOutlines_ = !software_;
+}
+
+void SdlRenderer::cacheStillLayers(bool on) {
+    if (on && !stillLayers_)
+        stillLayers_ = std::make_unique<StillLayers>(renderer_);
+    else if (!on && stillLayers_)
+        stillLayers_.reset();
 }
 
 SdlRenderer::~SdlRenderer() {
+    stillLayers_.reset();
     for (auto& [k, t] : pictures_)
         if (t && t->sdl) SDL_DestroyTexture(t->sdl);
     for (auto& [k, t] : texts_)
@@ -102,6 +112,7 @@ bool SdlRenderer::pictureExists(const std::string& name) {
 
 void SdlRenderer::forget(const std::string& name) {
     if (auto it = pictures_.find(name); it != pictures_.end()) {
+        if (stillLayers_) stillLayers_->forget();
         if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
         pictures_.erase(it);
     }
@@ -124,28 +135,6 @@ Size SdlRenderer::pictureSize(const std::string& name) {
     sizes_[name] = s;
     return s;
 }
-
-namespace {
-// Marks textures without a single transparent pixel: they are drawn without blending where they are drawn
-// at full opacity, which a CPU rasteriser does several times faster.
-char opaqueMarker;
-
-bool fullyOpaque(SDL_Surface* rgba) {
-    if (SDL_MUSTLOCK(rgba) && SDL_LockSurface(rgba) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; y < rgba->h && opaque; ++y) {
-        const Uint32* row =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch);
-        for (int x = 0; x < rgba->w; ++x)
-            if ((row[x] & rgba->format->Amask) != rgba->format->Amask) {
-                opaque = false;
-                break;
-            }
-    }
-    if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
-    return opaque;
-}
-}  // namespace
 
 bool coversRectangle(std::span<const SDL_Vertex> v, std::span<const int> indices, const SDL_Rect& area) {
     if (v.size() != 4 || indices.size() != 6) return false;
@@ -185,14 +174,14 @@ bool coversRectangle(std::span<const SDL_Vertex> v, std::span<const int> indices
     return n == 2 && (corner[shared[0]] ^ corner[shared[1]]) == 3;
 }
 
-SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path) {
+SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path, PictureOutline& outline) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!rgba) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, rgba);
-    if (t && fullyOpaque(rgba)) SDL_SetTextureUserData(t, &opaqueMarker);
+    outline = outlineOf(rgba);
     SDL_FreeSurface(rgba);
     return t;
 }
@@ -216,9 +205,12 @@ const Texture* SdlRenderer::picture(const std::string& name) {
         std::string path = resolve(name, suffix);
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
-        SDL_Texture* t = loadPictureTexture(path);
+        PictureOutline outline;
+        SDL_Texture* t = loadPictureTexture(path, outline);
         if (!t) continue;
         auto owned = std::make_unique<OwnedTexture>();
+        owned->outline = outline;
+        SDL_SetTextureUserData(t, &owned->outline);
         int w = 0, h = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
         owned->sdl = t;
@@ -241,6 +233,7 @@ const Texture* SdlRenderer::picture(const std::string& name) {
 void SdlRenderer::setFonts(const FontTable& fonts) {
     fontTable_ = fonts;
     faceFiles_.clear();
+    if (stillLayers_) stillLayers_->forget();
     for (auto& [key, t] : texts_)
         if (t) destroyTextures(*t);
     texts_.clear();
@@ -500,23 +493,37 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     SDL_Texture* t = texture ? static_cast<SDL_Texture*>(texture->native) : nullptr;
-    if (t && blend == BlendMode::Normal && SDL_GetTextureUserData(t) == &opaqueMarker &&
+    // A picture's outline (texts have none).
+    const auto* outline = t ? static_cast<const PictureOutline*>(SDL_GetTextureUserData(t)) : nullptr;
+    // Pictures without a single transparent pixel are drawn without blending where they are drawn at full
+    // opacity, which a CPU rasteriser does several times faster.
+    if (outline && outline->opaque && blend == BlendMode::Normal &&
         std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.a >= 1.0f; }))
         mode = SDL_BLENDMODE_NONE;
-    if (clearPending_)
-        clearFrame(coverageByPixelCentres_ && mode == SDL_BLENDMODE_NONE &&
-                   coversRectangle(scratch_, indices, contentPixels()));
+    const bool opaqueCover =
+        mode == SDL_BLENDMODE_NONE && t && coversRectangle(scratch_, indices, contentPixels());
+    if (clearPending_) clearFrame(coverageByPixelCentres_ && opaqueCover);
+    ++drawCalls_;
+    std::span<const SDL_Vertex> geometry = scratch_;
+    std::span<const int> geometryIndices = indices;
+    if (outline && fitToOutlines_ && mode != SDL_BLENDMODE_NONE) {
+        outlineVertices_.clear();
+        outlineIndices_.clear();
+        if (fitToOutline(scratch_, indices, *outline, outlineVertices_, outlineIndices_))
+            geometry = outlineVertices_, geometryIndices = outlineIndices_;
+    }
+    if (stillLayers_ && stillLayers_->hold(t, mode, geometry, geometryIndices, opaqueCover)) return;
     if (t)
         SDL_SetTextureBlendMode(t, mode);
     else
         SDL_SetRenderDrawBlendMode(renderer_, mode);
-    const SDL_Vertex* drawn = scratch_.data();
-    int vertexCount = static_cast<int>(scratch_.size());
-    std::span<const int> drawnIndices = indices;
+    const SDL_Vertex* drawn = geometry.data();
+    int vertexCount = static_cast<int>(geometry.size());
+    std::span<const int> drawnIndices = geometryIndices;
     if (t && software_) {
         int w = 0, h = 0;
         SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
-        if (splitForSoftware(scratch_, indices, std::max(w, h), splitVertices_, splitIndices_)) {
+        if (splitForSoftware(geometry, geometryIndices, std::max(w, h), splitVertices_, splitIndices_)) {
             drawn = splitVertices_.data();
             vertexCount = static_cast<int>(splitVertices_.size());
             drawnIndices = splitIndices_;
@@ -524,7 +531,6 @@ void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> 
     }
     SDL_RenderGeometry(renderer_, t, drawn, vertexCount, drawnIndices.data(),
                        static_cast<int>(drawnIndices.size()));
-    ++drawCalls_;
 }
 
 void SdlRenderer::beginFrame(Color clear) {
@@ -533,6 +539,7 @@ void SdlRenderer::beginFrame(Color clear) {
     // Cleared at the frame's first draw, which may make clearing the content area needless.
     clearColour_ = clear;
     clearPending_ = true;
+    if (stillLayers_) stillLayers_->beginFrame();
 }
 
 SDL_Rect SdlRenderer::contentPixels() const {
@@ -569,11 +576,13 @@ void SdlRenderer::clearFrame(bool contentCovered) {
 
 void SdlRenderer::endFrame() {
     clearFrame(false);
+    if (stillLayers_) stillLayers_->flush();
     if (present) SDL_RenderPresent(renderer_);
 }
 
 bool SdlRenderer::savePng(const std::string& path) {
     clearFrame(false);
+    if (stillLayers_) stillLayers_->flush();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return false;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
@@ -592,6 +601,7 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target) return false;
     clearFrame(false);  // the screen's, before drawing elsewhere
+    if (stillLayers_) stillLayers_->flush();
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, target);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -601,7 +611,9 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
     scale_ = content_.scale;
     offX_ = -origin.x * scale_;
     offY_ = -origin.y * scale_;
+    std::unique_ptr<StillLayers> still = std::move(stillLayers_);  // these draws are not the frame's
     draw();
+    stillLayers_ = std::move(still);
     scale_ = s;
     offX_ = ox;
     offY_ = oy;
@@ -622,6 +634,7 @@ bool SdlRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
 void SdlRenderer::setContentArea(const ContentArea& content) {
     bool rescaled = content.scale != content_.scale;
     bool otherVariant = content.suffix != content_.suffix;
+    if (stillLayers_ && (rescaled || otherVariant)) stillLayers_->forget();
     content_ = content;
     scale_ = content.scale;
     offX_ = content.offsetX;
@@ -644,6 +657,7 @@ void SdlRenderer::trimCaches() {
     if (frame_ % 120 != 0) return;
     for (auto it = pictures_.begin(); it != pictures_.end();) {
         if (it->second && frame_ - it->second->lastUsed > 3600) {
+            if (stillLayers_) stillLayers_->forget();
             SDL_DestroyTexture(it->second->sdl);
             it = pictures_.erase(it);
         } else {
@@ -652,6 +666,7 @@ void SdlRenderer::trimCaches() {
     }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second || frame_ - it->second->lastUsed > 600) {
+            if (it->second && stillLayers_) stillLayers_->forget();
             if (it->second) destroyTextures(*it->second);
             it = texts_.erase(it);
         } else {

@@ -18,6 +18,8 @@
 #include "engine/console.h"
 #include "engine/content_area.h"
 #include "engine/ports/renderer.h"
+#include "engine/sdl/picture_outline.h"
+#include "engine/sdl/still_layers.h"
 #include "engine/sdl/system_fonts.h"
 
 namespace engine {
@@ -56,13 +58,22 @@ public:
     // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
     void setContentArea(const ContentArea& content);
     bool present = true;  // window renderers present at endFrame
+    // Whether a frame's unchanging first layers are drawn once into a texture and copied from there
+    // (still_layers.h); on with OpenGL, off with the software renderer, where copying costs as much.
+    void cacheStillLayers(bool on);
+    // Whether pictures drawn whole are drawn as their outline (picture_outline.h); on with OpenGL. SDL's
+    // software renderer copies an axis-aligned picture as a rectangle, which a polygon would not be.
+    void fitToOutlines(bool on) { fitToOutlines_ = on; }
+    // Layers of the last frame that came from that texture.
+    int stillLayersCopied() const { return stillLayers_ ? stillLayers_->copiedLayers() : 0; }
 
 private:
     struct OwnedTexture {
         Texture tex;
         SDL_Texture* sdl = nullptr;
         unsigned lastUsed = 0;
-        Texture colourTex;  // a text's colour glyphs (tex.ownColours points here)
+        PictureOutline outline;  // a picture's (the SDL texture's user data points here)
+        Texture colourTex;       // a text's colour glyphs (tex.ownColours points here)
         SDL_Texture* colourSdl = nullptr;
     };
     // A text's picture: the glyphs drawn white (they take the text's colour) and, apart, its colour glyphs.
@@ -84,7 +95,7 @@ private:
         bool rightToLeft = false;
     };
     std::string resolve(const std::string& name, const std::string& suffix) const;
-    SDL_Texture* loadPictureTexture(const std::string& path);
+    SDL_Texture* loadPictureTexture(const std::string& path, PictureOutline& outline);
     // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
     const FaceFile& faceFile(const FontFace& face, bool fallback = false);
     TTF_Font* font(const FaceFile& face, int pixelSize);
@@ -121,6 +132,10 @@ private:
     // The software renderer's share of a draw whose triangles were too big for it (software_triangles.h).
     std::vector<SDL_Vertex> splitVertices_;
     std::vector<int> splitIndices_;
+    std::unique_ptr<StillLayers> stillLayers_;
+    bool fitToOutlines_ = false;
+    std::vector<SDL_Vertex> outlineVertices_;
+    std::vector<int> outlineIndices_;
     // Mapping from content units to pixels (changed while rendering offscreen).
     float scale_, offX_, offY_;
 };

@@ -61,6 +61,10 @@ WindowRenderer createWindowRenderer(SDL_Window* window) {
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     {
         RasteriserThreadsWhileCreating threads;
+        // The 2D renderer tests no depth and no stencil. Without those buffers Mesa's CPU rasteriser takes
+        // its fast paths for plain copies (the still layers of still_layers.h).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         out.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     }
     if (out.renderer && !(forced && *forced)) {
