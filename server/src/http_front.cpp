@@ -55,7 +55,7 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
       router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
       loops_(makeLoops(settings_.threads)),
       logs_(makeLogs(loops_)),
-      blocking_(settings_.threads),
+      blocking_(settings_.storageThreads != 0 ? settings_.storageThreads : settings_.threads),
       context_{router_, blocking_.get_executor(), settings_.idleTimeout},
       acceptor_(*loops_.front()),
       acceptRetry_(*loops_.front()),

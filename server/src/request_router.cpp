@@ -158,6 +158,17 @@ bool RequestRouter::mayBlock(const HttpRequest& request) const {
     return place == Place::insert || place == Place::upload || place == Place::photo;
 }
 
+void RequestRouter::answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
+                           AnswerDone done) {
+    const Target target = split(request.target());
+    const bool rank = endpoints_.rankMayWait() && target.path.starts_with(basePath_) &&
+                      placeOf(target.path.substr(basePath_.size()), web_ != nullptr) == Place::rank &&
+                      allows(Place::rank, request.method());
+    if (!rank) return done(answer(request, peer));
+    endpoints_.playerRank(target.query, places,
+                          [done](Reply reply) { done(HttpAnswer::from(std::move(reply))); });
+}
+
 HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view peer) {
     const Target target = split(request.target());
     if (!target.path.starts_with(basePath_)) return text(kStatusNotFound, "not found");

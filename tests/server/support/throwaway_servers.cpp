@@ -118,9 +118,13 @@ std::string PostgresServer::createDatabase(const std::string& name) {
     return url(name);
 }
 
-RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) {
+RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) { start(); }
+
+void RedisServer::start() {
     const std::string bin = redisBin();
     if (bin.empty()) throw std::runtime_error(throwawayServersMissing());
+    std::error_code ignored;
+    fs::remove(socket_, ignored);  // left by a killed one
     std::vector<std::string> args{bin,
                                   "--port",
                                   "0",
@@ -151,11 +155,14 @@ RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) {
     throw std::runtime_error("redis-server did not come up");
 }
 
-RedisServer::~RedisServer() {
+RedisServer::~RedisServer() { kill(); }
+
+void RedisServer::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 }
 

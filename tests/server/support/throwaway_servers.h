@@ -38,6 +38,11 @@ public:
     RedisServer& operator=(const RedisServer&) = delete;
 
     std::string url() const { return "redis+unix://" + socket_; }
+    const std::string& socketPath() const { return socket_; }
+    // SIGKILL: Redis is gone, with everything it held.
+    void kill();
+    // A new, empty Redis on the same socket (after kill()).
+    void start();
     // Runs one command (words as given) and returns the reply as text ("" for nil or an error).
     std::string command(const std::vector<std::string>& words) const;
 
