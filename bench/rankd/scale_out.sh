@@ -54,10 +54,12 @@ storage=(--storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --registr
 start_instances() {
     local count="$1" upstream="" i
     instance_pids=()
+    instance_urls=()
     used_instance_cpus="$(IFS=,; echo "${instance_cpus[*]:0:$count}")"
     for ((i = 0; i < count; i++)); do
         rankd_cpus="${instance_cpus[$i]}" start_rankd "$work/rankd-$i.out" "$work/rankd-$i.log" "${storage[@]}"
         instance_pids+=("$rankd_pid")
+        instance_urls+=("$rankd_url")
         upstream+="server ${rankd_url#http://};"
     done
     nginx_port="$(free_port)"
@@ -66,6 +68,25 @@ start_instances() {
     nginx_workers=3 nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
         "location / { proxy_pass http://rankd; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
         "upstream rankd { $upstream keepalive 256; }"
+}
+
+# measure_direct SCRIPT: sets $rate to the requests per second of the instances asked directly, without
+# nginx: one wrk process per instance, each with its share of wrk's cores and connections.
+measure_direct() {
+    local count="${#instance_urls[@]}" i
+    local -a wrk_cores wrk_pids=()
+    IFS=, read -r -a wrk_cores <<<"$(echo "$wrk_cpus" | awk -F- '{ for (c = $1; c <= $2; c++) printf "%s%d", (c > $1 ? "," : ""), c }')"
+    for ((i = 0; i < count; i++)); do
+        local cores="$wrk_cpus" threads=3
+        [ "$count" -eq 1 ] || { cores="${wrk_cores[$i]}"; threads=1; }
+        taskset -c "$cores" wrk -t"$threads" -c$((96 / count)) -d"${seconds}s" -s "$1" "${instance_urls[$i]}/" -- "$i" \
+            >"$work/direct-$i.out" &
+        wrk_pids+=("$!")
+    done
+    for pid in "${wrk_pids[@]}"; do wait "$pid"; done
+    rate=$(cat "$work"/direct-*.out | awk '/Non-2xx/ { bad = $NF } $1 == "Requests/sec:" { rps += $2 }
+        END { if (bad > 0) { print "bench: non-2xx answers" > "/dev/stderr"; exit 1 } printf "%.0f\n", rps }')
+    rm -f "$work"/direct-*.out
 }
 
 stop_instances() {
@@ -131,7 +152,7 @@ done
 
 start_instances 1
 python3 "$root/bench/rankd/register.py" 127.0.0.1 "${rankd_url##*:}" 2000 "$work/players"
-declare -A rps redis_busy
+declare -A rps redis_busy direct
 # Redis's CPU time so far in clock ticks (user + system), to see whether the shared Redis is the limit.
 redis_cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$redis_pid/stat"; }
 for count in 1 3; do
@@ -146,10 +167,16 @@ for count in 1 3; do
     measure "$work/players-scores.lua"
     rps[scores,$count]=$rate
     echo "bench: $count instance(s): scores ${rps[scores,$count]} req/s (cores busy: $busy)"
+    measure_direct "$work/players-ranks.lua"
+    direct[rank,$count]=$rate
+    measure_direct "$work/players-scores.lua"
+    direct[scores,$count]=$rate
+    echo "bench: $count instance(s) without nginx: rank ${direct[rank,$count]} req/s, scores ${direct[scores,$count]} req/s"
     stop_instances
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 echo "rankd-scale: rank $(ratio "${rps[rank,3]}" "${rps[rank,1]}") x, scores $(ratio "${rps[scores,3]}" "${rps[scores,1]}") x" \
     "(3 instances against 1: rank ${rps[rank,3]} / ${rps[rank,1]} req/s, scores ${rps[scores,3]} / ${rps[scores,1]} req/s;" \
     "Redis busy ${redis_busy[3]} / ${redis_busy[1]} % of its core on ranks;" \
-    "nginx to trivial upstreams: ${ceiling[3]} / ${ceiling[1]} req/s)"
+    "nginx to trivial upstreams: ${ceiling[3]} / ${ceiling[1]} req/s;" \
+    "without nginx: rank $(ratio "${direct[rank,3]}" "${direct[rank,1]}") x, scores $(ratio "${direct[scores,3]}" "${direct[scores,1]}") x)"
