@@ -16,7 +16,7 @@
 
 namespace rankd {
 
-inline constexpr std::size_t kBatchesInFlight = 4;
+inline constexpr std::size_t kBatchesInFlight = 2;
 inline constexpr std::size_t kMaxBatch = 64;
 
 class ScoreBatcher {
