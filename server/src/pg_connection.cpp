@@ -6,6 +6,9 @@
 #include "player_store.h"
 
 namespace rankd {
+namespace {
+constexpr std::string_view kDeadlockDetected = "40P01";
+}  // namespace
 
 std::string_view PgResult::text(int row, int column) const {
     return {PQgetvalue(result_.get(), row, column),
@@ -66,6 +69,9 @@ PgResult PgConnection::run(const char* sql, const std::vector<PgValue>& values, 
                                            binaryResult ? 1 : 0));
             const ExecStatusType status = PQresultStatus(result.get());
             if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+            // PostgreSQL broke a deadlock by undoing this statement: it may run again.
+            const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+            if (attempt == 0 && state != nullptr && std::string_view(state) == kDeadlockDetected) continue;
         }
         if (attempt == 0 && PQstatus(connection_.get()) == CONNECTION_BAD) {
             PQreset(connection_.get());

@@ -49,7 +49,8 @@ public:
     explicit PgConnection(std::string conninfo);
 
     // Runs one statement. A statement whose connection broke is run again once on a new connection,
-    // so only statements that may run twice belong here (all of the service's do). `binaryResult`
+    // and one that PostgreSQL undid to break a deadlock once more, so only statements that may run
+    // twice belong here (all of the service's do). `binaryResult`
     // asks for raw bytes in every column.
     PgResult run(const char* sql, const std::vector<PgValue>& values = {}, bool binaryResult = false);
     // Statements without values, several allowed (schema changes), on the current connection.

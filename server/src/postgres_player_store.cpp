@@ -142,8 +142,13 @@ bool PostgresPlayerStore::updateScoreWithKey(PlayerId id, const KeyHash& keyHash
 std::vector<bool> PostgresPlayerStore::updateScoresWithKey(const std::vector<ScoreUpdate>& updates) {
     static constexpr char kHex[] = "0123456789abcdef";
     // Array literals of numbers and of hex digits: nothing in them needs quoting.
+    std::vector<const ScoreUpdate*> byId;
+    for (const ScoreUpdate& update : updates) byId.push_back(&update);
+    std::sort(byId.begin(), byId.end(),
+              [](const ScoreUpdate* a, const ScoreUpdate* b) { return a->id < b->id; });
     std::string ids = "{", scores = "{", levels = "{", keys = "{";
-    for (const ScoreUpdate& update : updates) {
+    for (const ScoreUpdate* next : byId) {
+        const ScoreUpdate& update = *next;
         const char* comma = ids.size() > 1 ? "," : "";
         ids += comma + std::to_string(update.id);
         scores += comma + std::to_string(update.totalScore);
@@ -156,14 +161,13 @@ std::vector<bool> PostgresPlayerStore::updateScoresWithKey(const std::vector<Sco
     }
     ids += '}', scores += '}', levels += '}', keys += '}';
     const auto db = pool_.take();
-    // The rows are locked in the order of their ids, as every batch does, so that batches of
-    // several instances that share players wait for each other instead of deadlocking.
+    // The rows are updated (and so locked) in the order of the arrays, ids ascending as every batch
+    // sends them, so that batches of several instances that share players wait for each other
+    // instead of deadlocking. (The plan walks the arrays and finds each row by its key.)
     const PgResult result = db->run(
-        "WITH locked AS (SELECT p.id, v.score, v.level FROM players AS p "
-        "JOIN unnest($1::bigint[], $2::bigint[], $3::integer[], $4::text[]) AS v (id, score, level, key) "
-        "ON p.id = v.id AND p.key_hash = decode(v.key, 'hex') ORDER BY p.id FOR UPDATE OF p) "
-        "UPDATE players AS p SET total_score = locked.score, level_reached = locked.level "
-        "FROM locked WHERE p.id = locked.id RETURNING p.id",
+        "UPDATE players AS p SET total_score = v.score, level_reached = v.level "
+        "FROM unnest($1::bigint[], $2::bigint[], $3::integer[], $4::text[]) AS v (id, score, level, key) "
+        "WHERE p.id = v.id AND p.key_hash = decode(v.key, 'hex') RETURNING p.id",
         {PgValue::text(ids), PgValue::text(scores), PgValue::text(levels), PgValue::text(keys)});
     std::vector<bool> applied(updates.size(), false);
     for (int row = 0; row < result.rows(); ++row) {

@@ -362,6 +362,8 @@ TEST_F(ScaleOutTest, ConcurrentScoresAreEachCommittedWhenAcknowledged) {
 }
 
 TEST_F(ScaleOutTest, ScoresOfTheSamePlayersThroughSeveralInstancesAtOnceAllSucceed) {
+    postgres_ = std::make_unique<PostgresServer>(true);  // commits that take their time, as in production
+    url_ = postgres_->createDatabase("rankd");
     const auto a = instance("a");
     const auto b = instance("b");
     std::vector<TestPlayer> shared;
@@ -369,15 +371,17 @@ TEST_F(ScaleOutTest, ScoresOfTheSamePlayersThroughSeveralInstancesAtOnceAllSucce
         RankdClient client(a->port());
         shared = playersWithScores(client, 8, 1, [](int) { return 0; });
     }
+    // Enough writers that each instance writes several of the players in one batch, while the other
+    // instance writes them too, in its own order.
     std::atomic<int> failed{0};
     std::vector<std::thread> writers;
-    for (int w = 0; w < 8; ++w) {
+    for (int w = 0; w < 24; ++w) {
         writers.emplace_back([&, w] {
             RankdClient client(w % 2 == 0 ? a->port() : b->port());
-            for (int round = 0; round < 30; ++round) {
-                // Writers of both instances go through the same players in opposite orders.
-                const TestPlayer& p = shared[w % 2 == 0 ? round % 8 : 7 - round % 8];
-                if (client.submitScore(p, round * 10 + w).status != 200) ++failed;
+            for (int round = 0; round < 40; ++round) {
+                const int step = w / 2 + round;
+                const TestPlayer& p = shared[w % 2 == 0 ? step % 8 : 7 - step % 8];
+                if (client.submitScore(p, round * 100 + w).status != 200) ++failed;
             }
         });
     }

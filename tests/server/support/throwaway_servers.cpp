@@ -78,7 +78,7 @@ std::string throwawayServersMissing() {
     return "";
 }
 
-PostgresServer::PostgresServer() : bin_(postgresBin()) {
+PostgresServer::PostgresServer(bool durable) : bin_(postgresBin()) {
     if (bin_.empty()) throw std::runtime_error(throwawayServersMissing());
     handToServerUser(dir_.path());
     const fs::path log = dir_.path() / "postgres.log";
@@ -88,8 +88,9 @@ PostgresServer::PostgresServer() : bin_(postgresBin()) {
             log) != 0) {
         throw std::runtime_error("initdb failed; see " + log.string());
     }
-    const std::string settings =
-        "-k " + dir_.path().string() + " -c listen_addresses='' -c fsync=off -c max_connections=200";
+    const std::string settings = "-k " + dir_.path().string() +
+                                 " -c listen_addresses='' -c fsync=" + (durable ? "on" : "off") +
+                                 " -c max_connections=200";
     if (runAsServerUser({bin_ + "/pg_ctl", "-D", data, "-w", "-o", settings, "-l",
                          (dir_.path() / "server.log").string(), "start"},
                         log) != 0) {

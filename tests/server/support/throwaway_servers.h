@@ -3,8 +3,8 @@
 // those folders (no ports to collide), and stopped with everything they wrote at the end.
 //
 // PostgreSQL refuses to run as root: when the tests run as root, initdb and the server run as the
-// user "nobody", which gets the temporary folder. fsync is off: these tests crash the service, never
-// the database.
+// user "nobody", which gets the temporary folder. fsync is off unless asked for: these tests crash the
+// service, never the database.
 #include <sys/types.h>
 
 #include <string>
@@ -16,7 +16,9 @@ namespace rankd::test {
 
 class PostgresServer {
 public:
-    PostgresServer();  // throws std::runtime_error when it does not come up
+    // Throws std::runtime_error when it does not come up. `durable`: fsync on, so that each commit
+    // waits for the disk (and holds its row locks meanwhile) as in production.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
