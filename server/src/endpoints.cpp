@@ -151,7 +151,7 @@ Reply Endpoints::rankingAll(std::string_view query) {
     const DecodedForm form = decodeForm(query);
     if (!form.ok()) return badRequest(form.error);
     if (!form.fields.empty()) return badRequest("unexpected field");
-    return {kStatusOk, *service_.rankingList(), kJsonType};
+    return {kStatusOk, {}, kJsonType, service_.rankingList()};
 }
 
 Reply Endpoints::uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey) {
@@ -180,7 +180,7 @@ Reply Endpoints::downloadPhoto(std::string_view idText, std::optional<std::strin
     PhotoAnswer answer = service_.loadPhoto(*id, *keyHash);
     if (answer.access == Access::refused) return forbidden();
     if (!answer.jpeg) return Reply::text(kStatusNotFound, "no photo");
-    return {kStatusOk, std::move(*answer.jpeg), kJpegType};
+    return {kStatusOk, std::move(*answer.jpeg), kJpegType, {}};
 }
 
 }  // namespace rankd

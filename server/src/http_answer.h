@@ -1,6 +1,7 @@
 #pragma once
 // An answer as the HTTP front sends it: status, body, content type and any further header fields
 // (Content-Length, Connection and the defaults are the front's).
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,10 +16,14 @@ struct HttpAnswer {
     std::string body;  // sent whole; for HEAD only its length is sent
     std::string_view contentType = kTextType;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::shared_ptr<const std::string> sharedBody;  // sent in place of `body` when set
 
     static HttpAnswer from(Reply reply) {
-        return {reply.status, std::move(reply.body), reply.contentType, {}};
+        return {reply.status, std::move(reply.body), reply.contentType, {}, std::move(reply.sharedBody)};
     }
+
+    // The bytes to send.
+    std::string_view content() const { return sharedBody ? std::string_view(*sharedBody) : body; }
 };
 
 }  // namespace rankd

@@ -29,9 +29,11 @@ constexpr std::size_t kBusyAnswersPerCap = 4;
 constexpr std::chrono::milliseconds kStopTick{10};
 constexpr std::size_t kStopTicks = 50;
 
+std::size_t loopCountFor(std::size_t threads) { return std::max<std::size_t>(1, threads); }
+
 std::vector<std::unique_ptr<asio::io_context>> makeLoops(std::size_t threads) {
     std::vector<std::unique_ptr<asio::io_context>> loops;
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, threads); ++i) {
+    for (std::size_t i = 0; i < loopCountFor(threads); ++i) {
         loops.push_back(std::make_unique<asio::io_context>(1));  // each run by one thread
     }
     return loops;
@@ -41,6 +43,12 @@ std::vector<std::unique_ptr<LogBatch>> makeLogs(const std::vector<std::unique_pt
     std::vector<std::unique_ptr<LogBatch>> logs;
     for (const auto& loop : loops) logs.push_back(std::make_unique<LogBatch>(*loop));
     return logs;
+}
+
+std::vector<std::unique_ptr<ConnectionCount>> makeCounts(std::size_t count) {
+    std::vector<std::unique_ptr<ConnectionCount>> counts;
+    for (std::size_t i = 0; i < count; ++i) counts.push_back(std::make_unique<ConnectionCount>());
+    return counts;
 }
 
 bool isResourceShortage(const error_code& error) {
@@ -53,6 +61,7 @@ bool isResourceShortage(const error_code& error) {
 HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
     : settings_(std::move(settings)),
       router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
+      loopCounts_(makeCounts(loopCountFor(settings_.threads))),
       loops_(makeLoops(settings_.threads)),
       logs_(makeLogs(loops_)),
       blocking_(settings_.storageThreads != 0 ? settings_.storageThreads : settings_.threads),
@@ -62,6 +71,10 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
       stopTimer_(*loops_.front()) {}
 
 HttpFront::~HttpFront() { blocking_.join(); }
+
+std::size_t HttpFront::chooseLoop() const {
+    return loopForNewConnection(loopCounts_.size(), [this](std::size_t i) { return loopCounts_[i]->open(); });
+}
 
 int HttpFront::bind() {
     try {
@@ -81,10 +94,11 @@ int HttpFront::bind() {
 }
 
 void HttpFront::accept() {
-    asio::io_context& loop = *loops_[nextLoop_];
-    LogBatch& log = *logs_[nextLoop_];
-    nextLoop_ = (nextLoop_ + 1) % loops_.size();
-    acceptor_.async_accept(loop, [this, &loop, &log](error_code error, tcp::socket socket) {
+    const std::size_t chosen = chooseLoop();
+    asio::io_context& loop = *loops_[chosen];
+    LogBatch& log = *logs_[chosen];
+    ConnectionCount& loopCount = *loopCounts_[chosen];
+    acceptor_.async_accept(loop, [this, &loop, &log, &loopCount](error_code error, tcp::socket socket) {
         if (stopping_ || !acceptor_.is_open()) return;
         if (error) {
             if (isResourceShortage(error)) {
@@ -101,10 +115,10 @@ void HttpFront::accept() {
         const std::size_t cap = settings_.maxConnections;
         // Each session runs on its own loop's thread from its first step on.
         if (open < cap) {
-            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_);
+            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_, loopCount);
             asio::post(loop, [session, &log] { session->start(log); });
         } else if (open < cap + cap / kBusyAnswersPerCap) {
-            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_);
+            auto session = std::make_shared<HttpSession>(std::move(socket), context_, count_, loopCount);
             asio::post(loop, [session, &log] { session->refuseBusy(log); });
         }  // else the socket closes here
         accept();

@@ -42,12 +42,14 @@ std::string addressOf(const asio::ip::tcp::socket& socket) {
 
 }  // namespace
 
-HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count)
+HttpSession::HttpSession(asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count,
+                         ConnectionCount& loopCount)
     : socket_(std::move(socket)),
       timer_(socket_.get_executor()),
       context_(context),
       count_(count),
       hold_(count),
+      loopHold_(loopCount),
       buffer_(kBufferLimit),
       peer_(addressOf(socket_)),
       started_(Clock::now()) {
@@ -102,7 +104,11 @@ void HttpSession::awaitRequest() {
     configureParser(*parser_, kMaxFormBodyBytes);
     logMethod_.clear();
     logPath_.clear();
-    if (buffer_.size() > 0) return readHeader();  // the next request came with the last one
+    if (buffer_.size() > 0) {
+        // The next request came with the last one: taken on the next turn of the loop, so that a
+        // long run of pipelined requests never nests these calls.
+        return asio::post(socket_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+    }
     expireAfter(context_.idleTimeout);
     socket_.async_read_some(buffer_.prepare(kReadChunk),
                             [self = shared_from_this()](error_code error, std::size_t n) {
@@ -115,6 +121,18 @@ void HttpSession::awaitRequest() {
 void HttpSession::readHeader() {
     started_ = Clock::now();
     expireAfter(kHeaderTimeout);
+    parseHeader();
+}
+
+void HttpSession::parseHeader() {
+    // A request usually arrives whole in one read: its header block is parsed here at once, which
+    // saves the read operation's round through the event loop. Whatever is not complete yet is left
+    // to the library's read, which reads on, under the same limits, from what was parsed so far.
+    error_code error;
+    const std::size_t used = parser_->put(buffer_.data(), error);
+    buffer_.consume(used);
+    if (error && error != http::error::need_more) return onHeader(error);
+    if (parser_->is_header_done()) return onHeader({});
     http::async_read_header(
         socket_, buffer_, *parser_,
         [self = shared_from_this()](error_code error, std::size_t) { self->onHeader(error); });
@@ -166,7 +184,9 @@ void HttpSession::dispatch() {
     count_.beginAnswer();
     keepAlive_ = request_.keep_alive();
     if (!context_.router.mayBlock(request_)) {
-        // Answered at once, or (a rank from a shared board) from the board's reply on this loop.
+        if (!context_.router.mayWait(request_))
+            return send(context_.router.answer(request_, peer_), keepAlive_);
+        // A rank from a shared board: answered from the board's reply, on this loop.
         return context_.router.answer(request_, peer_, {socket_.get_executor(), context_.blockingWork},
                                       [self = shared_from_this()](HttpAnswer answer) {
                                           self->send(std::move(answer), self->keepAlive_);
@@ -187,16 +207,18 @@ void HttpSession::send(HttpAnswer answer, bool keepAlive) {
     const unsigned version = headerRead ? parser_->get().version() : kDefaultVersion;
     const bool head = headerRead && parser_->get().method() == http::verb::head;
 
-    Response& response = response_.emplace(static_cast<http::status>(answer.status), version);
-    response.set(http::field::content_type, answer.contentType);
+    answer_ = std::move(answer);
+    Response& response = response_.emplace(static_cast<http::status>(answer_.status), version);
+    response.set(http::field::content_type, answer_.contentType);
     bool cacheControlSet = false;
-    for (const auto& [name, value] : answer.headers) {
+    for (const auto& [name, value] : answer_.headers) {
         response.set(name, value);
         cacheControlSet = cacheControlSet || boost::beast::iequals(name, "Cache-Control");
     }
     if (!cacheControlSet) response.set(http::field::cache_control, kDefaultCacheControl);
     response.set("X-Content-Type-Options", "nosniff");
-    response.body() = std::move(answer.body);
+    const std::string_view content = answer_.content();
+    response.body() = Body::value_type(content.data(), content.size());
     response.keep_alive(keepAlive);
     response.prepare_payload();
 
@@ -225,6 +247,7 @@ void HttpSession::onSent(error_code error) {
     log_->add(formatRequestLine(logMethod_, logPath_, response_->result_int(), Clock::now() - started_));
     serializer_.reset();
     response_.reset();
+    answer_ = {};
     if (answering_) {
         answering_ = false;
         count_.endAnswer();
@@ -241,7 +264,7 @@ void HttpSession::onSent(error_code error) {
 
 void HttpSession::refuse(const Refusal& refusal) {
     lingerAfterSend_ = true;
-    send(HttpAnswer{refusal.status, refusal.reason, kTextType, {}}, false);
+    send(HttpAnswer{refusal.status, refusal.reason, kTextType, {}, {}}, false);
 }
 
 void HttpSession::linger() {

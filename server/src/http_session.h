@@ -14,7 +14,7 @@
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/serializer.hpp>
-#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/span_body.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -73,7 +73,9 @@ struct SessionContext {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(boost::asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count);
+    // `count` counts every connection of the service, `loopCount` those of the session's loop.
+    HttpSession(boost::asio::ip::tcp::socket socket, const SessionContext& context, ConnectionCount& count,
+                ConnectionCount& loopCount);
     ~HttpSession();
     HttpSession(const HttpSession&) = delete;
     HttpSession& operator=(const HttpSession&) = delete;
@@ -86,11 +88,14 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    using Response = boost::beast::http::response<boost::beast::http::string_body>;
-    using Serializer = boost::beast::http::response_serializer<boost::beast::http::string_body>;
+    // The body is a view of answer_'s bytes, which stay put until the answer is written.
+    using Body = boost::beast::http::span_body<const char>;
+    using Response = boost::beast::http::response<Body>;
+    using Serializer = boost::beast::http::response_serializer<Body>;
 
     void awaitRequest();
     void readHeader();
+    void parseHeader();
     void onHeader(boost::system::error_code error);
     void readBody();
     void onBody(boost::system::error_code error);
@@ -112,9 +117,11 @@ private:
     const SessionContext& context_;
     ConnectionCount& count_;
     ConnectionCount::Hold hold_;
+    ConnectionCount::Hold loopHold_;
     boost::beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     HttpRequest request_;
+    HttpAnswer answer_;
     std::optional<Response> response_;
     std::optional<Serializer> serializer_;
     std::size_t fieldsAtHead_ = 0;

@@ -54,6 +54,7 @@ int run(const rankd::Options& options) {
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);
+    rankd::returnLargeBlocksToTheSystem();
     const std::size_t descriptors = rankd::raiseDescriptorLimit();
     const std::size_t cap = rankd::connectionCapFor(
         descriptors, options.maxConnections != 0 ? options.maxConnections : rankd::kDefaultMaxConnections);

@@ -1,11 +1,24 @@
 #include "process_limits.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 
 namespace rankd {
+namespace {
+
+// Blocks from this size on are mapped on their own: a header block's buffers stay below it.
+constexpr int kLargeBlockBytes = 256 * 1024;
+
+}  // namespace
+
+void returnLargeBlocksToTheSystem() {
+#ifdef M_MMAP_THRESHOLD
+    ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
+#endif
+}
 
 std::size_t raiseDescriptorLimit() {
     rlimit limit{};

@@ -12,6 +12,10 @@ std::size_t raiseDescriptorLimit();
 // The cores in this process's affinity mask (at least 1), so a service pinned with taskset runs one
 // event thread per pinned core.
 std::size_t usableCores();
+// Large blocks (request bodies, photos) go straight to the system and back to it when freed, so
+// that memory taken by a burst of big requests is given back once they end. The allocator would
+// otherwise raise its own threshold after the first such block and keep the rest in its arenas.
+void returnLargeBlocksToTheSystem();
 // The connection cap that `descriptors` allow, leaving room for the 503 answers past it.
 std::size_t connectionCapFor(std::size_t descriptors, std::size_t wanted);
 

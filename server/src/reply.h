@@ -1,5 +1,6 @@
 #pragma once
 // An HTTP answer before it meets the wire.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,13 @@ struct Reply {
     int status = kStatusOk;
     std::string body;
     std::string_view contentType = kTextType;
+    // Sent in place of `body` when set: an answer made once and sent to many requests, never copied.
+    std::shared_ptr<const std::string> sharedBody;
 
-    static Reply text(int status, std::string body) { return {status, std::move(body), kTextType}; }
+    // The bytes to send.
+    std::string_view content() const { return sharedBody ? std::string_view(*sharedBody) : body; }
+
+    static Reply text(int status, std::string body) { return {status, std::move(body), kTextType, {}}; }
 };
 
 }  // namespace rankd

@@ -43,8 +43,11 @@ public:
     bool mayBlock(const HttpRequest& request) const;
     // `peer` is the address the connection comes from.
     HttpAnswer answer(const HttpRequest& request, std::string_view peer);
-    // The same through `done`, on `places.loop`: at once, but for a rank that waits on a shared board,
-    // which comes when the board replies. For requests that do not mayBlock().
+    // True for requests whose answer waits on something without blocking (a rank from a shared
+    // board): the variant below answers them when that comes.
+    bool mayWait(const HttpRequest& request) const;
+    // The same through `done`, on `places.loop`: at once, but for a request that mayWait(), whose
+    // answer comes when the board replies. For requests that do not mayBlock().
     using AnswerDone = std::function<void(HttpAnswer)>;
     void answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
                 AnswerDone done);

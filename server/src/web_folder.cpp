@@ -125,7 +125,7 @@ bool tagMatches(std::string_view header, std::string_view tag) {
     return false;
 }
 
-HttpAnswer notFound() { return {kStatusNotFound, "not found", kTextType, {}}; }
+HttpAnswer notFound() { return {kStatusNotFound, "not found", kTextType, {}, {}}; }
 
 bool readWhole(int fd, std::size_t size, std::string& body) {
     body.resize(size);
@@ -223,7 +223,7 @@ WebFolder::WebFolder(const std::filesystem::path& root) {
 
 HttpAnswer WebFolder::answer(const WebRequest& request) const {
     auto path = decodeWebPath(request.path);
-    if (!path) return {kStatusBadRequest, "bad request: path", kTextType, {}};
+    if (!path) return {kStatusBadRequest, "bad request: path", kTextType, {}, {}};
     if (path->empty() || path->back() == '/') *path += kIndexFile;
 
     std::optional<OpenFile> plain = openInside(root_, root_ / *path);
@@ -237,7 +237,7 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     const OpenFile& file = packed ? *packed : *plain;
     const struct stat& info = file.info;
 
-    HttpAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}};
+    HttpAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}, {}};
     const std::string tag = entityTag(info, packed ? kGzipTagMark : std::string_view());
     answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
                       {"ETag", tag},
@@ -254,7 +254,7 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
         return answer;
     }
     if (!readWhole(file.fd.get(), static_cast<std::size_t>(info.st_size), answer.body)) {
-        return {kStatusServerError, "storage error", kTextType, {}};
+        return {kStatusServerError, "storage error", kTextType, {}, {}};
     }
     return answer;
 }
