@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Registers COUNT players through the protocol and writes two wrk scripts: PREFIX-scores.lua sends
-their score submissions with their keys, PREFIX-ranks.lua asks their ranks.
+their score submissions with their keys, PREFIX-ranks.lua asks their ranks. Several wrk processes
+at once pass each its own number as the script's argument (wrk ... -- N).
 
   register.py HOST PORT COUNT PREFIX
 """
@@ -30,7 +31,15 @@ def main():
             script.write("local players = {\n")
             for player_id, key in players:
                 script.write(f'  {{{player_id}, "{key}"}},\n')
-            script.write("}\nlocal i = 0\nrequest = function()\n  i = i % #players + 1\n  local p = players[i]\n")
+            # Each wrk thread (and each wrk process, by its first script argument) starts at its own
+            # place in the list, so that no two of them ask for the same player at the same time.
+            script.write("}\nlocal threads = 0\n"
+                         "function setup(thread)\n  thread:set(\"part\", threads)\n  threads = threads + 1\nend\n"
+                         "local i = 0\n"
+                         "function init(args)\n"
+                         "  i = (((tonumber(args[1]) or 0) * 16 + (part or 0)) * 211) % #players\n"
+                         "end\n"
+                         "request = function()\n  i = i % #players + 1\n  local p = players[i]\n")
             if kind == "scores":
                 script.write('  local path = "/player_insert.php?flag=3&total_score=" .. math.random(0, 1000000) ..\n'
                              '    "&level_reached=1&id=" .. p[1]\n'

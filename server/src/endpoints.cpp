@@ -7,6 +7,7 @@
 #include "form_decoder.h"
 #include "jpeg_check.h"
 #include "player_fields.h"
+#include "request_log.h"
 
 namespace rankd {
 namespace {
@@ -54,6 +55,11 @@ std::optional<KeyHash> keyHashOf(std::optional<std::string_view> playerKey) {
 }
 
 Reply grantedOrForbidden(Access access) { return access == Access::granted ? ok() : forbidden(); }
+
+Reply rankReply(std::optional<std::uint64_t> rank) {
+    if (!rank) return Reply::text(kStatusNotFound, "unknown player");
+    return Reply::text(kStatusOk, std::to_string(*rank));
+}
 
 }  // namespace
 
@@ -107,15 +113,38 @@ Reply Endpoints::playerInsert(std::string_view query, std::optional<std::string_
     return badRequest("flag");
 }
 
-Reply Endpoints::playerRank(std::string_view query) {
+std::variant<PlayerId, Reply> Endpoints::rankQuery(std::string_view query) {
     const DecodedForm form = decodeForm(query);
     if (!form.ok()) return badRequest(form.error);
     if (const auto error = checkFieldSet(form, {"playerid"}); !error.empty()) return badRequest(error);
     const auto id = parsePlayerId(field(form, "playerid"));
     if (!id) return badRequest("playerid");
-    const auto rank = service_.rankOf(*id);
-    if (!rank) return Reply::text(kStatusNotFound, "unknown player");
-    return Reply::text(kStatusOk, std::to_string(*rank));
+    return *id;
+}
+
+Reply Endpoints::playerRank(std::string_view query) {
+    auto parsed = rankQuery(query);
+    if (auto* refused = std::get_if<Reply>(&parsed)) return std::move(*refused);
+    return rankReply(service_.rankOf(std::get<PlayerId>(parsed)));
+}
+
+void Endpoints::playerRank(std::string_view query, const AnswerPlaces& places,
+                           std::function<void(Reply)> done) {
+    auto parsed = rankQuery(query);
+    if (auto* refused = std::get_if<Reply>(&parsed)) return done(std::move(*refused));
+    service_.askRank(std::get<PlayerId>(parsed), places,
+                     [done](std::optional<std::uint64_t> rank, std::exception_ptr failure) {
+                         if (!failure) return done(rankReply(rank));
+                         try {
+                             std::rethrow_exception(failure);
+                         } catch (const StorageError& error) {
+                             writeLogLine(std::string("storage error: ") + error.what());
+                             done(Reply::text(kStatusServerError, "storage error"));
+                         } catch (const std::exception& error) {
+                             writeLogLine(std::string("internal error: ") + error.what());
+                             done(Reply::text(kStatusServerError, "internal error"));
+                         }
+                     });
 }
 
 Reply Endpoints::rankingAll(std::string_view query) {

@@ -10,8 +10,10 @@
 //   <id>.jpg           the player's own photo (key of that id)
 //
 // A malformed request gets 400 and a short reason, a key that does not fit 403; neither changes anything.
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "ranking_service.h"
 #include "reply.h"
@@ -28,11 +30,18 @@ public:
     // `playerKey` is the X-Player-Key header, when the request has one.
     Reply playerInsert(std::string_view query, std::optional<std::string_view> playerKey);
     Reply playerRank(std::string_view query);
+    // Whether a rank may wait (on a shared board), so that the variant below is worth its cost.
+    bool rankMayWait() const { return service_.rankMayWait(); }
+    // The same without waiting on `places.loop` (see RankingService::askRank): `done` gets the reply there.
+    void playerRank(std::string_view query, const AnswerPlaces& places, std::function<void(Reply)> done);
     Reply rankingAll(std::string_view query);
     Reply uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey);
     Reply downloadPhoto(std::string_view idText, std::optional<std::string_view> playerKey);
 
 private:
+    // The player id of a rank query, or the reply refusing it.
+    static std::variant<PlayerId, Reply> rankQuery(std::string_view query);
+
     RankingService& service_;
 };
 

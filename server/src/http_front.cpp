@@ -64,7 +64,7 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
       loopCounts_(makeCounts(loopCountFor(settings_.threads))),
       loops_(makeLoops(settings_.threads)),
       logs_(makeLogs(loops_)),
-      blocking_(settings_.threads),
+      blocking_(settings_.storageThreads != 0 ? settings_.storageThreads : settings_.threads),
       context_{router_, blocking_.get_executor(), settings_.idleTimeout},
       acceptor_(*loops_.front()),
       acceptRetry_(*loops_.front()),

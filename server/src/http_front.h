@@ -3,8 +3,9 @@
 // fixed number of threads. Connections up to a cap are handed to the loops (a few to one loop before
 // the next, see loopForNewConnection), each to an HttpSession that lives on its loop alone (no
 // hand-over between threads on the way of a request).
-// Requests whose answer may wait on storage run on a separate pool of the same size, so that the
-// event threads only ever wait for the network. Past the cap a connection gets 503 and is closed.
+// Requests whose answer may wait on storage run on a separate pool (as large as the loops unless
+// set), so that the event threads only ever wait for the network. Past the cap a connection gets 503
+// and is closed.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -52,11 +53,12 @@ struct HttpSettings {
     std::string host = "127.0.0.1";
     int port = 0;  // 0: any free port
     std::string basePath = "/";
-    std::size_t threads = 2;         // event threads, and as many for storage work
+    std::size_t threads = 2;         // event threads
     const WebFolder* web = nullptr;  // the web page under the base path, when there is one
     std::size_t maxConnections = kDefaultMaxConnections;
     AbuseLimits limits;
     std::chrono::seconds idleTimeout = kIdleTimeout;  // a kept-alive connection's wait for its next request
+    std::size_t storageThreads = 0;                   // threads for requests that may block; 0: `threads`
 };
 
 class HttpFront {

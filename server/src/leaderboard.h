@@ -3,8 +3,13 @@
 // behind this interface: the in-process index of a single service (the default), and a board
 // shared by several service instances (Redis). The ranking service tells the board of each
 // committed change; a shared board also hears of other instances' changes through itself.
+#include <boost/asio/any_io_executor.hpp>
+
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "player.h"
 #include "player_store.h"
@@ -27,6 +32,19 @@ public:
     virtual void setScore(PlayerId id, Score score) = 0;
     // 1 + the number of players with a higher score.
     virtual BoardRank rankOf(PlayerId id) = 0;
+    // The same without holding up the event loop `loop` it is asked on: `done` runs on that loop; a
+    // board in memory answers at once, inside this call.
+    using RankDone = std::function<void(BoardRank)>;
+    virtual void askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) {
+        (void)loop;
+        done(rankOf(id));
+    }
+    // After committed writes of several players at once.
+    virtual void setScores(const std::vector<std::pair<PlayerId, Score>>& scores) {
+        for (const auto& [id, score] : scores) setScore(id, score);
+    }
+    // After a committed registration: a new player with score 0 (a score written meanwhile stays).
+    virtual void addPlayer(PlayerId id) { setScore(id, 0); }
     virtual std::size_t size() = 0;
     // Whether other instances change the board too, so that nothing derived from it may be kept here.
     virtual bool shared() const = 0;

@@ -22,18 +22,20 @@ namespace {
 
 constexpr mode_t kPrivateFiles = 077;
 constexpr int kExitUsage = 2;
-constexpr std::size_t kThreadsPerCoreWithRedis = 4;
+// With PostgreSQL a write waits on a commit over the network: more storage threads than event
+// threads let commits overlap, and PostgreSQL flushes the waiting ones together.
+constexpr std::size_t kStorageThreadsPerEventThreadWithPostgres = 32;
 
 std::string printableHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
 int run(const rankd::Options& options) {
-    // With the ranking in Redis a rank waits on a round trip to it, so more threads than cores keep
-    // the cores busy meanwhile.
-    const std::size_t perCore = options.rankingUrl.empty() ? 1 : kThreadsPerCoreWithRedis;
-    const std::size_t threads = options.threads != 0 ? options.threads : perCore * rankd::usableCores();
-    rankd::Storage storage = rankd::openStorage(options, threads);
+    // Event threads never wait (a rank from Redis is asked on the loop's own pipelined connection).
+    const std::size_t threads = options.threads != 0 ? options.threads : rankd::usableCores();
+    const std::size_t storageThreads =
+        options.storageUrl.empty() ? threads : threads * kStorageThreadsPerEventThreadWithPostgres;
+    rankd::Storage storage = rankd::openStorage(options, storageThreads);
     if (options.seedPlayers) {
         rankd::seedPlayers(*storage.players, *options.seedPlayers, options.seed);
         std::cerr << "wordlark-rankd: " << storage.players->playerCount() << " players in "
@@ -68,7 +70,8 @@ int run(const rankd::Options& options) {
                            web ? &*web : nullptr,
                            cap,
                            {options.registrationsPerHour, options.uploadsPerHour, options.trustedProxy},
-                           std::chrono::seconds(options.idleSeconds)});
+                           std::chrono::seconds(options.idleSeconds),
+                           storageThreads});
     const int port = http.bind();
     std::cout << "listening on " << printableHost(options.host) << ":" << port << std::endl;
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description

@@ -1,10 +1,14 @@
 #include "pg_connection.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "player_store.h"
 
 namespace rankd {
+namespace {
+constexpr std::string_view kDeadlockDetected = "40P01";
+}  // namespace
 
 std::string_view PgResult::text(int row, int column) const {
     return {PQgetvalue(result_.get(), row, column),
@@ -58,16 +62,37 @@ PgResult PgConnection::run(const char* sql, const std::vector<PgValue>& values, 
         if (!values[i].binary) data[i] = texts.emplace_back(values[i].bytes).c_str();
     }
     for (int attempt = 0;; ++attempt) {
-        PgResult result(PQexecParams(connection_.get(), sql, static_cast<int>(values.size()), nullptr,
-                                     data.data(), lengths.data(), formats.data(), binaryResult ? 1 : 0));
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+        const std::string name = preparedName(sql, static_cast<int>(values.size()));
+        if (!name.empty()) {
+            PgResult result(PQexecPrepared(connection_.get(), name.c_str(), static_cast<int>(values.size()),
+                                           data.data(), lengths.data(), formats.data(),
+                                           binaryResult ? 1 : 0));
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+            // PostgreSQL broke a deadlock by undoing this statement: it may run again.
+            const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+            if (attempt == 0 && state != nullptr && std::string_view(state) == kDeadlockDetected) continue;
+        }
         if (attempt == 0 && PQstatus(connection_.get()) == CONNECTION_BAD) {
             PQreset(connection_.get());
+            prepared_.clear();  // a new session knows none of them
             if (PQstatus(connection_.get()) == CONNECTION_OK) continue;
         }
         fail("query");
     }
+}
+
+std::string PgConnection::preparedName(const char* sql, int valueCount) {
+    const auto found = prepared_.find(sql);
+    if (found != prepared_.end()) return found->second;
+    std::string name = "rankd_" + std::to_string(prepared_.size() + 1);
+    PgResult result(PQprepare(connection_.get(), name.c_str(), sql, valueCount, nullptr));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        if (PQstatus(connection_.get()) == CONNECTION_BAD) return {};
+        fail("prepare");
+    }
+    prepared_.emplace(sql, name);
+    return name;
 }
 
 void PgConnection::execute(const char* sql) {
@@ -88,6 +113,41 @@ void PgConnection::copyIn(const char* sql, const std::vector<std::string>& rows)
     PgResult end(PQgetResult(connection_.get()));
     if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) fail("copy");
     while (PGresult* rest = PQgetResult(connection_.get())) PQclear(rest);
+}
+
+PgConnectionPool::PgConnectionPool(std::string conninfo, std::size_t limit)
+    : conninfo_(std::move(conninfo)), limit_(std::max<std::size_t>(1, limit)) {
+    idle_.push_back(std::make_unique<PgConnection>(conninfo_));
+    open_ = 1;
+}
+
+PgConnectionPool::Lease PgConnectionPool::take() {
+    {
+        std::unique_lock lock(mutex_);
+        givenBack_.wait(lock, [this] { return !idle_.empty() || open_ < limit_; });
+        if (!idle_.empty()) {
+            std::unique_ptr<PgConnection> connection = std::move(idle_.back());
+            idle_.pop_back();
+            return Lease(*this, std::move(connection));
+        }
+        ++open_;
+    }
+    try {
+        return Lease(*this, std::make_unique<PgConnection>(conninfo_));
+    } catch (...) {
+        const std::lock_guard lock(mutex_);
+        --open_;
+        givenBack_.notify_one();
+        throw;
+    }
+}
+
+void PgConnectionPool::giveBack(std::unique_ptr<PgConnection> connection) {
+    {
+        const std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(connection));
+    }
+    givenBack_.notify_one();
 }
 
 std::string copyField(std::string_view text) {

@@ -2,8 +2,8 @@
 // Where players live. The service talks to storage only through this interface, so that another
 // database can stand behind it; every implementation must pass the storage tests.
 //
-// Calls are not thread-safe; the service serialises them. A call that returns has committed its
-// change durably; a call that throws StorageError has changed nothing.
+// Calls are not thread-safe unless concurrent() says so; otherwise the service serialises them. A call that
+// returns has committed its change durably; a call that throws StorageError has changed nothing.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +40,14 @@ struct SeedPlayer {
     int levelReached = kMinLevel;
 };
 
+// A score submission, to be applied only when the key is the player's.
+struct ScoreUpdate {
+    PlayerId id = 0;
+    KeyHash keyHash;
+    Score totalScore = 0;
+    int levelReached = kMinLevel;
+};
+
 class PlayerStore {
 public:
     virtual ~PlayerStore() = default;
@@ -50,6 +58,22 @@ public:
     // False when there is no such player.
     virtual bool updateProfile(PlayerId id, const PlayerProfile& profile) = 0;
     virtual bool updateScore(PlayerId id, Score totalScore, int levelReached) = 0;
+    // updateScore when `keyHash` is the player's; false, and nothing changed, when it is not.
+    virtual bool updateScoreWithKey(PlayerId id, const KeyHash& keyHash, Score totalScore, int levelReached) {
+        const auto stored = keyHashOf(id);
+        return stored && sameKeyHash(*stored, keyHash) && updateScore(id, totalScore, levelReached);
+    }
+    // Several of them at once, each as updateScoreWithKey: which were applied, in the same order. No
+    // player appears twice. Committed together when the store can (PostgreSQL: one statement).
+    virtual std::vector<bool> updateScoresWithKey(const std::vector<ScoreUpdate>& updates) {
+        std::vector<bool> applied;
+        for (const ScoreUpdate& update : updates)
+            applied.push_back(
+                updateScoreWithKey(update.id, update.keyHash, update.totalScore, update.levelReached));
+        return applied;
+    }
+    // Whether calls may run at the same time (each on a connection of its own).
+    virtual bool concurrent() const { return false; }
     // 1 + the number of players with a higher total score; nothing for an unknown player. (For when
     // no leaderboard can answer: it may cost a scan.)
     virtual std::optional<std::uint64_t> rankOf(PlayerId id) = 0;

@@ -69,18 +69,22 @@ PgValue keyValue(const KeyHash& keyHash) {
 
 }  // namespace
 
-PostgresPlayerStore::PostgresPlayerStore(const std::string& conninfo) : db_(conninfo) { migrate(db_); }
+PostgresPlayerStore::PostgresPlayerStore(const std::string& conninfo, std::size_t connections)
+    : pool_(conninfo, connections) {
+    migrate(*pool_.take());
+}
 
 int PostgresPlayerStore::schemaVersion() { return kMigrations.back().version; }
 
 Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
+    const auto db = pool_.take();
     const std::string age = std::to_string(profile.age);
     const std::vector<PgValue> values{PgValue::text(profile.name), PgValue::text(profile.country),
                                       PgValue::text(age), PgValue::text(profile.gender), keyValue(keyHash)};
     // A registration of the same key that commits meanwhile is not in this statement's snapshot:
     // then neither branch has a row, and the statement runs again.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const PgResult result = db_.run(
+        const PgResult result = db->run(
             "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash) VALUES ($1, $2, "
             "$3, $4, $5) "
             "ON CONFLICT (key_hash) DO NOTHING RETURNING id) "
@@ -92,9 +96,10 @@ Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, c
 }
 
 std::optional<KeyHash> PostgresPlayerStore::keyHashOf(PlayerId id) {
+    const auto db = pool_.take();
     const std::string idText = std::to_string(id);
     const PgResult result =
-        db_.run("SELECT key_hash FROM players WHERE id = $1", {PgValue::text(idText)}, true);
+        db->run("SELECT key_hash FROM players WHERE id = $1", {PgValue::text(idText)}, true);
     if (result.rows() == 0) return std::nullopt;
     const std::string_view bytes = result.text(0, 0);
     KeyHash hash;
@@ -104,26 +109,80 @@ std::optional<KeyHash> PostgresPlayerStore::keyHashOf(PlayerId id) {
 }
 
 bool PostgresPlayerStore::updateProfile(PlayerId id, const PlayerProfile& profile) {
+    const auto db = pool_.take();
     const std::string age = std::to_string(profile.age);
     const std::string idText = std::to_string(id);
-    return db_.run("UPDATE players SET name = $1, country = $2, age = $3, gender = $4 WHERE id = $5",
+    return db->run("UPDATE players SET name = $1, country = $2, age = $3, gender = $4 WHERE id = $5",
                    {PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
                     PgValue::text(profile.gender), PgValue::text(idText)})
                .changed() == 1;
 }
 
 bool PostgresPlayerStore::updateScore(PlayerId id, Score totalScore, int levelReached) {
+    const auto db = pool_.take();
     const std::string score = std::to_string(totalScore);
     const std::string level = std::to_string(levelReached);
     const std::string idText = std::to_string(id);
-    return db_.run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3",
+    return db->run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3",
                    {PgValue::text(score), PgValue::text(level), PgValue::text(idText)})
                .changed() == 1;
 }
 
-std::optional<std::uint64_t> PostgresPlayerStore::rankOf(PlayerId id) {
+bool PostgresPlayerStore::updateScoreWithKey(PlayerId id, const KeyHash& keyHash, Score totalScore,
+                                             int levelReached) {
+    const auto db = pool_.take();
+    const std::string score = std::to_string(totalScore);
+    const std::string level = std::to_string(levelReached);
     const std::string idText = std::to_string(id);
-    const PgResult result = db_.run(
+    return db->run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3 AND key_hash = $4",
+                   {PgValue::text(score), PgValue::text(level), PgValue::text(idText), keyValue(keyHash)})
+               .changed() == 1;
+}
+
+std::vector<bool> PostgresPlayerStore::updateScoresWithKey(const std::vector<ScoreUpdate>& updates) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    // Array literals of numbers and of hex digits: nothing in them needs quoting.
+    std::vector<const ScoreUpdate*> byId;
+    for (const ScoreUpdate& update : updates) byId.push_back(&update);
+    std::sort(byId.begin(), byId.end(),
+              [](const ScoreUpdate* a, const ScoreUpdate* b) { return a->id < b->id; });
+    std::string ids = "{", scores = "{", levels = "{", keys = "{";
+    for (const ScoreUpdate* next : byId) {
+        const ScoreUpdate& update = *next;
+        const char* comma = ids.size() > 1 ? "," : "";
+        ids += comma + std::to_string(update.id);
+        scores += comma + std::to_string(update.totalScore);
+        levels += comma + std::to_string(update.levelReached);
+        keys += comma;
+        for (const std::uint8_t byte : update.keyHash.bytes) {
+            keys.push_back(kHex[byte >> 4]);
+            keys.push_back(kHex[byte & 0xF]);
+        }
+    }
+    ids += '}', scores += '}', levels += '}', keys += '}';
+    const auto db = pool_.take();
+    // The rows are updated (and so locked) in the order of the arrays, ids ascending as every batch
+    // sends them, so that batches of several instances that share players wait for each other
+    // instead of deadlocking. (The plan walks the arrays and finds each row by its key.)
+    const PgResult result = db->run(
+        "UPDATE players AS p SET total_score = v.score, level_reached = v.level "
+        "FROM unnest($1::bigint[], $2::bigint[], $3::integer[], $4::text[]) AS v (id, score, level, key) "
+        "WHERE p.id = v.id AND p.key_hash = decode(v.key, 'hex') RETURNING p.id",
+        {PgValue::text(ids), PgValue::text(scores), PgValue::text(levels), PgValue::text(keys)});
+    std::vector<bool> applied(updates.size(), false);
+    for (int row = 0; row < result.rows(); ++row) {
+        const PlayerId id = result.integer(row, 0);
+        for (std::size_t i = 0; i < updates.size(); ++i) {
+            if (updates[i].id == id) applied[i] = true;
+        }
+    }
+    return applied;
+}
+
+std::optional<std::uint64_t> PostgresPlayerStore::rankOf(PlayerId id) {
+    const auto db = pool_.take();
+    const std::string idText = std::to_string(id);
+    const PgResult result = db->run(
         "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
         "FROM players AS p WHERE p.id = $1",
         {PgValue::text(idText)});
@@ -132,13 +191,15 @@ std::optional<std::uint64_t> PostgresPlayerStore::rankOf(PlayerId id) {
 }
 
 void PostgresPlayerStore::forEachScore(const std::function<void(PlayerId, Score)>& visit) {
-    const PgResult result = db_.run("SELECT id, total_score FROM players");
+    const auto db = pool_.take();
+    const PgResult result = db->run("SELECT id, total_score FROM players");
     for (int row = 0; row < result.rows(); ++row) visit(result.integer(row, 0), result.integer(row, 1));
 }
 
 std::vector<ListedPlayer> PostgresPlayerStore::topPlayers(std::size_t limit) {
+    const auto db = pool_.take();
     const std::string limitText = std::to_string(limit);
-    const PgResult result = db_.run(
+    const PgResult result = db->run(
         "SELECT id, name, country, age, gender, total_score FROM players ORDER BY total_score DESC, id ASC "
         "LIMIT $1",
         {PgValue::text(limitText)});
@@ -154,10 +215,12 @@ std::vector<ListedPlayer> PostgresPlayerStore::topPlayers(std::size_t limit) {
 }
 
 std::size_t PostgresPlayerStore::playerCount() {
-    return static_cast<std::size_t>(db_.run("SELECT count(*) FROM players").integer(0, 0));
+    const auto db = pool_.take();
+    return static_cast<std::size_t>(db->run("SELECT count(*) FROM players").integer(0, 0));
 }
 
 void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) {
+    const auto db = pool_.take();
     std::vector<std::string> rows;
     rows.reserve(players.size());
     for (const SeedPlayer& player : players) {
@@ -168,15 +231,15 @@ void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) 
                        byteaHex(key) + '\t' + std::to_string(player.totalScore) + '\t' +
                        std::to_string(player.levelReached) + '\n');
     }
-    db_.execute("BEGIN");
+    db->execute("BEGIN");
     try {
-        db_.copyIn(
+        db->copyIn(
             "COPY players (name, country, age, gender, key_hash, total_score, level_reached) FROM STDIN",
             rows);
-        db_.execute("COMMIT");
+        db->execute("COMMIT");
     } catch (...) {
         try {
-            db_.execute("ROLLBACK");
+            db->execute("ROLLBACK");
         } catch (const StorageError&) {}
         throw;
     }

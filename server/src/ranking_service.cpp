@@ -1,27 +1,38 @@
 #include "ranking_service.h"
 
+#include <boost/asio/post.hpp>
+
 #include "ranking_json.h"
 
 namespace rankd {
 
 RankingService::RankingService(PlayerStore& store, PhotoStore& photos, Leaderboard& board,
                                const CountryNames& countries)
-    : store_(store), photos_(photos), board_(board), countries_(countries) {
+    : store_(store),
+      photos_(photos),
+      board_(board),
+      countries_(countries),
+      serial_(!store.concurrent() || !board.shared()),
+      batcher_(store, board) {
     board_.load(store_);
 }
 
+std::unique_lock<std::mutex> RankingService::lockStore() {
+    return serial_ ? std::unique_lock(storeMutex_) : std::unique_lock<std::mutex>();
+}
+
 PlayerId RankingService::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
-    const std::lock_guard storeLock(storeMutex_);
+    const auto storeLock = lockStore();
     const Registration registration = store_.registerPlayer(profile, keyHash);
     if (registration.created) {
-        board_.setScore(registration.id, 0);
+        board_.addPlayer(registration.id);
         if (!board_.shared() && mayBeListed(0)) forgetRankingList();
     }
     return registration.id;
 }
 
 Access RankingService::updateProfile(PlayerId id, const KeyHash& keyHash, const PlayerProfile& profile) {
-    const std::lock_guard storeLock(storeMutex_);
+    const auto storeLock = lockStore();
     if (!keyMatches(id, keyHash) || !store_.updateProfile(id, profile)) return Access::refused;
     if (!board_.shared()) {
         if (const auto score = board_.scoreOf(id); score && mayBeListed(*score)) forgetRankingList();
@@ -30,8 +41,13 @@ Access RankingService::updateProfile(PlayerId id, const KeyHash& keyHash, const 
 }
 
 Access RankingService::submitScore(PlayerId id, const KeyHash& keyHash, Score totalScore, int levelReached) {
+    if (!serial_) {
+        // Another write of this player waits until this one has reached the board too.
+        const std::lock_guard playerLock(playerMutex(id));
+        return batcher_.submit({id, keyHash, totalScore, levelReached}) ? Access::granted : Access::refused;
+    }
     const std::lock_guard storeLock(storeMutex_);
-    if (!keyMatches(id, keyHash) || !store_.updateScore(id, totalScore, levelReached)) return Access::refused;
+    if (!store_.updateScoreWithKey(id, keyHash, totalScore, levelReached)) return Access::refused;
     if (board_.shared()) {
         board_.setScore(id, totalScore);
         return Access::granted;
@@ -45,7 +61,7 @@ Access RankingService::submitScore(PlayerId id, const KeyHash& keyHash, Score to
 
 Access RankingService::savePhoto(PlayerId id, const KeyHash& keyHash, std::string_view jpeg) {
     {
-        const std::lock_guard storeLock(storeMutex_);
+        const auto storeLock = lockStore();
         if (!keyMatches(id, keyHash)) return Access::refused;
     }
     // Keys never change, so the check stays true while the file is written outside the lock.
@@ -55,7 +71,7 @@ Access RankingService::savePhoto(PlayerId id, const KeyHash& keyHash, std::strin
 
 PhotoAnswer RankingService::loadPhoto(PlayerId id, const KeyHash& keyHash) {
     {
-        const std::lock_guard storeLock(storeMutex_);
+        const auto storeLock = lockStore();
         if (!keyMatches(id, keyHash)) return {};
     }
     return {Access::granted, photos_.load(id)};
@@ -71,13 +87,41 @@ std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) {
         case BoardRank::State::unavailable:
             break;
     }
-    const std::lock_guard storeLock(storeMutex_);
+    return storeRank(id);
+}
+
+std::optional<std::uint64_t> RankingService::storeRank(PlayerId id) {
+    const auto storeLock = lockStore();
     return store_.rankOf(id);
+}
+
+void RankingService::askRank(PlayerId id, const AnswerPlaces& places, RankDone done) {
+    board_.askRank(id, places.loop, [this, id, places, done = std::move(done)](BoardRank answer) {
+        switch (answer.state) {
+            case BoardRank::State::ranked:
+                return done(answer.rank, nullptr);
+            case BoardRank::State::unknownPlayer:
+                return done(std::nullopt, nullptr);
+            case BoardRank::State::unavailable:
+                break;
+        }
+        // The store's count may take a while: off the event loop, and back to it with the answer.
+        boost::asio::post(places.storageWork, [this, id, loop = places.loop, done] {
+            std::optional<std::uint64_t> rank;
+            std::exception_ptr failure;
+            try {
+                rank = storeRank(id);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            boost::asio::post(loop, [done, rank, failure] { done(rank, failure); });
+        });
+    });
 }
 
 std::shared_ptr<const std::string> RankingService::rankingList() {
     if (board_.shared()) {
-        const std::lock_guard storeLock(storeMutex_);
+        const auto storeLock = lockStore();
         return std::make_shared<const std::string>(
             rankingJson(store_.topPlayers(kListedPlayers), countries_));
     }
@@ -100,7 +144,7 @@ std::shared_ptr<const std::string> RankingService::rankingList() {
 
 std::size_t RankingService::playerCount() {
     if (!board_.shared()) return board_.size();
-    const std::lock_guard storeLock(storeMutex_);
+    const auto storeLock = lockStore();
     return store_.playerCount();
 }
 

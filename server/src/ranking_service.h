@@ -1,11 +1,19 @@
 #pragma once
 // The service's rules, apart from HTTP: players, their keys, scores, ranks, the ranking list and photos.
 //
-// Thread-safe. Writes are serialised and acknowledged only after the store committed them; the
-// leaderboard follows each committed write. Ranks come from the leaderboard (from memory in O(log n)
-// with the in-process index); with an unshared board the ranking list is built once and kept until a
-// write could change it, with a shared one it is read from the store each time.
+// Thread-safe. Writes are acknowledged only after the store committed them; the leaderboard follows
+// each committed write. Calls into the store are serialised, except with a store that takes
+// concurrent calls and a shared board (PostgreSQL and Redis): there commits overlap, scores
+// submitted together are committed together (score_batcher), and only each player's own writes are
+// kept in order (commit and board write together). Ranks come from the leaderboard
+// (from memory in O(log n) with the in-process index); with an unshared board the ranking list is built once
+// and kept until a write could change it, with a shared one it is read from the store each time.
+#include <boost/asio/any_io_executor.hpp>
+
+#include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,12 +24,20 @@
 #include "leaderboard.h"
 #include "photo_store.h"
 #include "player_store.h"
+#include "score_batcher.h"
 
 namespace rankd {
 
 inline constexpr std::size_t kListedPlayers = 100;
 
 enum class Access { granted, refused };
+
+// Where an answer that waits for something is finished: the connection's event loop, and the threads
+// for work that may block (storage).
+struct AnswerPlaces {
+    boost::asio::any_io_executor loop;
+    boost::asio::any_io_executor storageWork;
+};
 
 struct PhotoAnswer {
     Access access = Access::refused;
@@ -44,11 +60,24 @@ public:
 
     // 1 + the number of players with a higher total score; nothing for an unknown player.
     std::optional<std::uint64_t> rankOf(PlayerId id);
+    // The same without waiting on `places.loop`: `done` runs there (at once with a board in memory),
+    // with the rank, or with the storage failure that kept it from one.
+    using RankDone = std::function<void(std::optional<std::uint64_t> rank, std::exception_ptr failure)>;
+    void askRank(PlayerId id, const AnswerPlaces& places, RankDone done);
+    bool rankMayWait() const { return board_.shared(); }
     // The JSON ranking list of the best kListedPlayers players.
     std::shared_ptr<const std::string> rankingList();
     std::size_t playerCount();
 
 private:
+    static constexpr std::size_t kPlayerStripes = 1024;
+
+    // storeMutex_ held, unless the store takes concurrent calls (then an empty lock).
+    std::unique_lock<std::mutex> lockStore();
+    std::mutex& playerMutex(PlayerId id) {
+        return playerMutexes_[static_cast<std::size_t>(id) % kPlayerStripes];
+    }
+    std::optional<std::uint64_t> storeRank(PlayerId id);
     // Both need storeMutex_ held.
     bool keyMatches(PlayerId id, const KeyHash& keyHash);
     void forgetRankingList();
@@ -60,7 +89,10 @@ private:
     Leaderboard& board_;
     const CountryNames& countries_;
 
-    std::mutex storeMutex_;  // every call into store_; lock it before the one below
+    const bool serial_;      // calls into store_ one at a time, under storeMutex_
+    std::mutex storeMutex_;  // every call into store_ when serial_; lock it before the one below
+    std::array<std::mutex, kPlayerStripes> playerMutexes_;  // when not serial_: a player's write in order
+    ScoreBatcher batcher_;                                  // when not serial_
     std::mutex listMutex_;
     std::shared_ptr<const std::string> rankingList_;  // null until built, and after a change
 };

@@ -2,11 +2,16 @@
 
 #include <openssl/sha.h>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "redis_pipeline.h"
 #include "request_log.h"
 
 namespace rankd {
@@ -52,6 +57,22 @@ std::string scriptDigest(const char* text) {
     return hex;
 }
 
+std::optional<boost::asio::generic::stream_protocol::endpoint> endpointOf(const RedisAddress& address) {
+    namespace asio = boost::asio;
+    if (!address.socketPath.empty()) return asio::local::stream_protocol::endpoint(address.socketPath);
+    asio::io_context context;
+    asio::ip::tcp::resolver resolver(context);
+    boost::system::error_code error;
+    const auto found = resolver.resolve(address.host, std::to_string(address.port), error);
+    if (error || found.empty()) return std::nullopt;
+    return asio::generic::stream_protocol::endpoint(found.begin()->endpoint());
+}
+
+bool isNoScript(const redisReply* reply) {
+    return reply != nullptr && reply->type == REDIS_REPLY_ERROR &&
+           std::string_view(reply->str, reply->len).starts_with("NOSCRIPT");
+}
+
 }  // namespace
 
 std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
@@ -79,6 +100,7 @@ RedisLeaderboard::RedisLeaderboard(RedisAddress address,
                                    std::function<std::unique_ptr<PlayerStore>()> openStore,
                                    std::size_t connections)
     : address_(std::move(address)),
+      endpoint_(endpointOf(address_)),
       rankDigest_(scriptDigest(kRankScript)),
       finishDigest_(scriptDigest(kFinishScript)),
       openStore_(std::move(openStore)),
@@ -156,21 +178,54 @@ bool RedisLeaderboard::ready() {
     return reply && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1;
 }
 
-void RedisLeaderboard::setScore(PlayerId id, Score score) {
-    if (!command({"ZADD", kSet, std::to_string(score), std::to_string(id)})) {
-        if (!missedWrite_.exchange(true))
-            writeLogLine("ranking: a score did not reach Redis; rebuilding once it answers");
-    }
+void RedisLeaderboard::missed() {
+    if (!missedWrite_.exchange(true))
+        writeLogLine("ranking: a score did not reach Redis; rebuilding once it answers");
 }
 
-BoardRank RedisLeaderboard::rankOf(PlayerId id) {
-    const Reply reply = script(kRankScript, rankDigest_, {"2", kSet, kReady, std::to_string(id)});
-    if (!reply || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
+void RedisLeaderboard::setScore(PlayerId id, Score score) {
+    if (!command({"ZADD", kSet, std::to_string(score), std::to_string(id)})) missed();
+}
+
+void RedisLeaderboard::setScores(const std::vector<std::pair<PlayerId, Score>>& scores) {
+    if (scores.empty()) return;
+    std::vector<std::string> words{"ZADD", kSet};
+    for (const auto& [id, score] : scores) {
+        words.push_back(std::to_string(score));
+        words.push_back(std::to_string(id));
+    }
+    if (!command(words)) missed();
+}
+
+void RedisLeaderboard::addPlayer(PlayerId id) {
+    // NX: a score that another request wrote since the registration committed is newer than this 0.
+    if (!command({"ZADD", kSet, "NX", "0", std::to_string(id)})) missed();
+}
+
+BoardRank RedisLeaderboard::rankFrom(const redisReply* reply) {
+    if (reply == nullptr || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
         wake_.notify_all();
         return {BoardRank::State::unavailable, 0};
     }
     if (reply->integer == -1) return {BoardRank::State::unknownPlayer, 0};
     return {BoardRank::State::ranked, static_cast<std::uint64_t>(reply->integer)};
+}
+
+BoardRank RedisLeaderboard::rankOf(PlayerId id) {
+    return rankFrom(script(kRankScript, rankDigest_, {"2", kSet, kReady, std::to_string(id)}).get());
+}
+
+void RedisLeaderboard::askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) {
+    if (!endpoint_) return done(rankOf(id));
+    RedisPipeline& pipeline = RedisPipelines::on(loop, this, *endpoint_);
+    const std::string idText = std::to_string(id);
+    pipeline.call({"EVALSHA", rankDigest_, "2", kSet, kReady, idText},
+                  [this, &pipeline, idText, done = std::move(done)](RedisReply reply) {
+                      if (!isNoScript(reply.get())) return done(rankFrom(reply.get()));
+                      // Redis restarted and lost its scripts: EVAL loads it again.
+                      pipeline.call({"EVAL", kRankScript, "2", kSet, kReady, idText},
+                                    [this, done](RedisReply again) { done(rankFrom(again.get())); });
+                  });
 }
 
 std::size_t RedisLeaderboard::size() {

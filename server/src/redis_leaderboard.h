@@ -11,6 +11,8 @@
 // "ranking:rebuild" the lock of the instance rebuilding.
 #include <hiredis/hiredis.h>
 
+#include <boost/asio/generic/stream_protocol.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,7 +44,11 @@ public:
 
     void load(PlayerStore& store) override;
     void setScore(PlayerId id, Score score) override;
+    void setScores(const std::vector<std::pair<PlayerId, Score>>& scores) override;  // one ZADD
     BoardRank rankOf(PlayerId id) override;
+    // On the loop's own pipelined connection (see redis_pipeline.h), one per loop.
+    void askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) override;
+    void addPlayer(PlayerId id) override;
     std::size_t size() override;
     bool shared() const override { return true; }
     std::optional<Score> scoreOf(PlayerId id) override;
@@ -68,10 +74,16 @@ private:
     // the text once when Redis does not know it (after a restart).
     Reply script(const char* text, const std::string& digest, std::vector<std::string> keysAndArgs);
     Context connect() const;
+    // The rank script's reply as a rank (null: no reply).
+    BoardRank rankFrom(const redisReply* reply);
+    void missed();
     void watch();
     bool rebuild();
 
     RedisAddress address_;
+    // Where the event loops' pipelines connect; unset when the host name did not resolve at start
+    // (then ranks take the pooled connections, which resolve on each connect).
+    std::optional<boost::asio::generic::stream_protocol::endpoint> endpoint_;
     std::string rankDigest_;
     std::string finishDigest_;
     std::function<std::unique_ptr<PlayerStore>()> openStore_;

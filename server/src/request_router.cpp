@@ -158,6 +158,22 @@ bool RequestRouter::mayBlock(const HttpRequest& request) const {
     return place == Place::insert || place == Place::upload || place == Place::photo;
 }
 
+bool RequestRouter::mayWait(const HttpRequest& request) const {
+    if (!endpoints_.rankMayWait()) return false;
+    const Target target = split(request.target());
+    return target.path.starts_with(basePath_) &&
+           placeOf(target.path.substr(basePath_.size()), web_ != nullptr) == Place::rank &&
+           allows(Place::rank, request.method());
+}
+
+void RequestRouter::answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
+                           AnswerDone done) {
+    if (!mayWait(request)) return done(answer(request, peer));
+    const Target target = split(request.target());
+    endpoints_.playerRank(target.query, places,
+                          [done](Reply reply) { done(HttpAnswer::from(std::move(reply))); });
+}
+
 HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view peer) {
     const Target target = split(request.target());
     if (!target.path.starts_with(basePath_)) return text(kStatusNotFound, "not found");

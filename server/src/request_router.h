@@ -5,6 +5,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,14 @@ public:
     bool mayBlock(const HttpRequest& request) const;
     // `peer` is the address the connection comes from.
     HttpAnswer answer(const HttpRequest& request, std::string_view peer);
+    // True for requests whose answer waits on something without blocking (a rank from a shared
+    // board): the variant below answers them when that comes.
+    bool mayWait(const HttpRequest& request) const;
+    // The same through `done`, on `places.loop`: at once, but for a request that mayWait(), whose
+    // answer comes when the board replies. For requests that do not mayBlock().
+    using AnswerDone = std::function<void(HttpAnswer)>;
+    void answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
+                AnswerDone done);
 
 private:
     // The client's address: `peer`, or what the trusted proxy says.

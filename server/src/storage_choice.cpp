@@ -12,7 +12,7 @@
 namespace rankd {
 namespace {
 constexpr std::uint64_t kBytesPerMegabyte = 1024 * 1024;
-// Redis connections kept per event thread and storage thread.
+// Blocking Redis connections kept per storage thread (score writes, and ranks when a loop cannot ask).
 constexpr std::size_t kRedisConnectionsPerThread = 2;
 }  // namespace
 
@@ -40,7 +40,7 @@ Storage openStorage(const Options& options, std::size_t threads) {
     const std::string url = options.storageUrl;
     storage.board = std::make_unique<RedisLeaderboard>(
         *redis, [url] { return std::make_unique<PostgresPlayerStore>(url); },
-        2 * threads * kRedisConnectionsPerThread);
+        threads * kRedisConnectionsPerThread);
     storage.description += ", ranking in Redis";
     return storage;
 }

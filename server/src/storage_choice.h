@@ -23,6 +23,7 @@ struct Storage {
 };
 
 // Throws std::runtime_error (StorageError included) when the storage cannot be used.
+// `threads`: the storage threads that will use it.
 Storage openStorage(const Options& options, std::size_t threads);
 
 }  // namespace rankd

@@ -80,6 +80,35 @@ TEST_P(PlayerStoreTest, UpdatesOnlyPlayersThatExist) {
     EXPECT_EQ(top[0].totalScore, 1200);
 }
 
+TEST_P(PlayerStoreTest, AppliesEachScoreOfABatchOnlyWithItsPlayersKey) {
+    auto store = open();
+    const PlayerId mia = store->registerPlayer(profile("Mia"), keyHash(1)).id;
+    const PlayerId leo = store->registerPlayer(profile("Leo"), keyHash(2)).id;
+    const PlayerId ada = store->registerPlayer(profile("Ada"), keyHash(3)).id;
+    struct Case {
+        ScoreUpdate update;
+        bool applied;
+    };
+    const std::vector<Case> cases = {
+        {{mia, keyHash(1), 300, 4}, true},
+        {{leo, keyHash(1), 900, 9}, false},     // Mia's key on Leo
+        {{ada + 1, keyHash(3), 50, 2}, false},  // nobody
+        {{ada, keyHash(3), 120, 2}, true},
+    };
+    std::vector<ScoreUpdate> updates;
+    for (const Case& c : cases) updates.push_back(c.update);
+    const std::vector<bool> applied = store->updateScoresWithKey(updates);
+    ASSERT_EQ(applied.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(applied[i], cases[i].applied) << "case " << i;
+
+    std::map<PlayerId, Score> scores;
+    store->forEachScore([&](PlayerId id, Score score) { scores[id] = score; });
+    EXPECT_EQ(scores, (std::map<PlayerId, Score>{{mia, 300}, {leo, 0}, {ada, 120}}));
+    EXPECT_TRUE(store->updateScoreWithKey(leo, keyHash(2), 10, 1));
+    EXPECT_FALSE(store->updateScoreWithKey(leo, keyHash(3), 20, 1));
+    EXPECT_EQ(store->rankOf(leo), 3u);
+}
+
 TEST_P(PlayerStoreTest, ListsTheBestFirstAndEarlierRegistrationFirstAmongEquals) {
     auto store = open();
     std::map<std::string, PlayerId> ids;

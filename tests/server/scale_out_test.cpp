@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <future>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "support/rankd_client.h"
@@ -30,12 +32,12 @@ protected:
         redis_ = std::make_unique<RedisServer>();
     }
 
-    std::unique_ptr<RankdProcess> instance(const std::string& name) {
-        return std::make_unique<RankdProcess>(
-            dir_.path() / name,
-            std::vector<std::string>{"--storage", url_, "--ranking", redis_->url(),
-                                     "--registrations-per-hour", "0", "--uploads-per-hour", "0"},
-            false);
+    std::unique_ptr<RankdProcess> instance(const std::string& name, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{
+            "--storage",          url_, "--ranking", redis_->url(), "--registrations-per-hour", "0",
+            "--uploads-per-hour", "0"};
+        args.insert(args.end(), more.begin(), more.end());
+        return std::make_unique<RankdProcess>(dir_.path() / name, args, false);
     }
 
     // Waits for the ranking set to be complete in Redis (an instance rebuilds it in the background).
@@ -78,6 +80,30 @@ TestPlayer player(std::uint64_t n, std::string name) {
     p.name = std::move(name);
     p.key = testKey(n);
     return p;
+}
+
+using Db = std::unique_ptr<PGconn, void (*)(PGconn*)>;
+using Rows = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+
+Db connectTo(const std::string& url) { return Db(PQconnectdb(url.c_str()), PQfinish); }
+
+// The first value of the first row of `sql`, or "" when there is none.
+std::string valueOf(PGconn* db, const std::string& sql) {
+    const Rows rows(PQexec(db, sql.c_str()), PQclear);
+    return PQntuples(rows.get()) > 0 ? PQgetvalue(rows.get(), 0, 0) : "";
+}
+
+// Registers `count` players through `client` with scores from `scoreOf(i)`; returns them.
+std::vector<TestPlayer> playersWithScores(RankdClient& client, int count, std::uint64_t firstKey,
+                                          const std::function<std::int64_t(int)>& scoreOf) {
+    std::vector<TestPlayer> players;
+    for (int i = 0; i < count; ++i) {
+        TestPlayer p = player(firstKey + static_cast<std::uint64_t>(i), "p" + std::to_string(i));
+        client.registerOk(p);
+        EXPECT_EQ(client.submitScore(p, scoreOf(i)).status, 200);
+        players.push_back(p);
+    }
+    return players;
 }
 
 TEST_F(ScaleOutTest, AWriteThroughOneInstanceIsReadThroughAnother) {
@@ -229,6 +255,164 @@ TEST_F(ScaleOutTest, AnEmptiedRedisUnderLoadGivesTheRightRanksAgain) {
             EXPECT_EQ(RankdClient(port).rank(id).body, rankIn(last, score)) << "player " << id;
         }
     }
+}
+
+TEST_F(ScaleOutTest, RanksAskedTogetherOnOneEventLoopGetEachTheirOwnAnswer) {
+    // One event thread: every rank goes through the one pipelined connection to Redis.
+    const auto a = instance("a", {"--threads", "1"});
+    RankdClient setup(a->port());
+    std::map<std::int64_t, std::int64_t> scores;
+    const auto players = playersWithScores(setup, 40, 1, [](int i) { return (i * 37) % 13 * 100; });
+    for (std::size_t i = 0; i < players.size(); ++i)
+        scores[players[i].id] = (static_cast<int>(i) * 37) % 13 * 100;
+    ASSERT_TRUE(rankingReady(20s));
+
+    const std::int64_t unknown = players.back().id + 1000;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < 12; ++t) {
+        askers.emplace_back([&, t] {
+            RankdClient client(a->port());
+            std::mt19937 random(static_cast<unsigned>(t));
+            for (int i = 0; i < 150; ++i) {
+                const std::size_t pick = random() % (players.size() + 1);
+                if (pick == players.size()) {
+                    if (client.rank(unknown).status != 404) ++wrong;
+                    continue;
+                }
+                const std::int64_t id = players[pick].id;
+                if (client.rank(id).body != rankIn(scores, scores.at(id))) ++wrong;
+            }
+        });
+    }
+    for (auto& asker : askers) asker.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWithTheRightRanks) {
+    const auto a = instance("a");
+    RankdClient client(a->port());
+    auto players = playersWithScores(client, 10, 1, [](int i) { return 100 * i; });
+    std::map<std::int64_t, std::int64_t> scores;
+    for (std::size_t i = 0; i < players.size(); ++i) scores[players[i].id] = 100 * static_cast<int>(i);
+    ASSERT_TRUE(rankingReady(20s));
+
+    redis_->kill();
+    for (const auto& [id, score] : scores) EXPECT_EQ(client.rank(id).body, rankIn(scores, score)) << id;
+    ASSERT_EQ(client.submitScore(players[0], 5000).status, 200) << "a write needs PostgreSQL only";
+    scores[players[0].id] = 5000;
+    EXPECT_EQ(client.rank(players[0].id).body, "1");
+    EXPECT_EQ(client.rank(players[9].id).body, "2");
+
+    redis_->start();  // empty
+    ASSERT_TRUE(rankingReady(20s)) << "the instance rebuilt the ranking from PostgreSQL";
+    EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", std::to_string(players[0].id)}), "5000");
+    for (const auto& [id, score] : scores) EXPECT_EQ(client.rank(id).body, rankIn(scores, score)) << id;
+    EXPECT_EQ(client.rank(players.back().id + 1000).status, 404);
+}
+
+TEST_F(ScaleOutTest, ConcurrentScoresAreEachCommittedWhenAcknowledged) {
+    const auto a = instance("a");
+    const auto b = instance("b");
+    constexpr int kWriters = 12;
+    constexpr int kPlayersEach = 4;
+    std::vector<std::vector<TestPlayer>> mine(kWriters);
+    {
+        RankdClient client(a->port());
+        for (int w = 0; w < kWriters; ++w)
+            mine[w] = playersWithScores(client, kPlayersEach, 100 * (w + 1), [](int) { return 0; });
+    }
+    std::atomic<int> refused{0}, unseen{0};
+    std::map<std::int64_t, std::int64_t> last;
+    std::mutex lastMutex;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            RankdClient client(w % 2 == 0 ? a->port() : b->port());
+            const Db db = connectTo(url_);  // a reader of its own beside the service
+            for (int round = 1; round <= 10; ++round) {
+                for (const TestPlayer& p : mine[w]) {
+                    const std::int64_t score = round * 1000 + p.id;
+                    if (client.submitScore(p, score).status != 200) {
+                        ++refused;
+                        continue;
+                    }
+                    // Acknowledged: committed, so any other connection sees it now.
+                    if (valueOf(db.get(), "SELECT total_score FROM players WHERE id = " +
+                                              std::to_string(p.id)) != std::to_string(score))
+                        ++unseen;
+                    const std::lock_guard lock(lastMutex);
+                    last[p.id] = score;
+                }
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(unseen, 0);
+    EXPECT_EQ(storedScores(url_), last);
+    RankdClient client(b->port());
+    for (const auto& [id, score] : last) EXPECT_EQ(client.rank(id).body, rankIn(last, score)) << id;
+
+    // A wrong key among them is refused and changes nothing.
+    TestPlayer impostor = mine[0][0];
+    impostor.key = testKey(99999);
+    EXPECT_EQ(client.submitScore(impostor, 1).status, 403);
+    EXPECT_EQ(storedScores(url_).at(impostor.id), last.at(impostor.id));
+}
+
+TEST_F(ScaleOutTest, ScoresOfTheSamePlayersThroughSeveralInstancesAtOnceAllSucceed) {
+    postgres_ = std::make_unique<PostgresServer>(true);  // commits that take their time, as in production
+    url_ = postgres_->createDatabase("rankd");
+    const auto a = instance("a");
+    const auto b = instance("b");
+    std::vector<TestPlayer> shared;
+    {
+        RankdClient client(a->port());
+        shared = playersWithScores(client, 8, 1, [](int) { return 0; });
+    }
+    // Enough writers that each instance writes several of the players in one batch, while the other
+    // instance writes them too, in its own order.
+    std::atomic<int> failed{0};
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 24; ++w) {
+        writers.emplace_back([&, w] {
+            RankdClient client(w % 2 == 0 ? a->port() : b->port());
+            for (int round = 0; round < 40; ++round) {
+                const int step = w / 2 + round;
+                const TestPlayer& p = shared[w % 2 == 0 ? step % 8 : 7 - step % 8];
+                if (client.submitScore(p, round * 100 + w).status != 200) ++failed;
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(failed, 0) << a->log() << b->log();
+}
+
+TEST_F(ScaleOutTest, AScoreIsNotAcknowledgedWhileItsCommitWaits) {
+    const auto a = instance("a");
+    RankdClient client(a->port());
+    TestPlayer p = player(1, "Mia");
+    client.registerOk(p);
+    const std::string id = std::to_string(p.id);
+
+    const Db holder = connectTo(url_);  // holds the player's row, as a long transaction would
+    ASSERT_EQ(valueOf(holder.get(), "BEGIN; SELECT id FROM players WHERE id = " + id + " FOR UPDATE"), id);
+    auto answer = std::async(std::launch::async, [&] { return RankdClient(a->port()).submitScore(p, 700); });
+    const Db watcher = connectTo(url_);
+    bool waiting = false;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        waiting = valueOf(watcher.get(),
+                          "SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND "
+                          "query LIKE '%UPDATE players%'") == "1";
+        if (!waiting) std::this_thread::sleep_for(10ms);  // polling the real server
+    }
+    ASSERT_TRUE(waiting) << "the service's update waits for the row";
+    EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout) << "no answer before the commit";
+    EXPECT_EQ(valueOf(holder.get(), "COMMIT; SELECT 1"), "1");
+    EXPECT_EQ(answer.get().status, 200);
+    EXPECT_EQ(valueOf(watcher.get(), "SELECT total_score FROM players WHERE id = " + id), "700");
+    EXPECT_EQ(client.rank(p.id).body, "1");
 }
 
 }  // namespace

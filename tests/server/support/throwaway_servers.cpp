@@ -78,7 +78,7 @@ std::string throwawayServersMissing() {
     return "";
 }
 
-PostgresServer::PostgresServer() : bin_(postgresBin()) {
+PostgresServer::PostgresServer(bool durable) : bin_(postgresBin()) {
     if (bin_.empty()) throw std::runtime_error(throwawayServersMissing());
     handToServerUser(dir_.path());
     const fs::path log = dir_.path() / "postgres.log";
@@ -88,8 +88,9 @@ PostgresServer::PostgresServer() : bin_(postgresBin()) {
             log) != 0) {
         throw std::runtime_error("initdb failed; see " + log.string());
     }
-    const std::string settings =
-        "-k " + dir_.path().string() + " -c listen_addresses='' -c fsync=off -c max_connections=200";
+    const std::string settings = "-k " + dir_.path().string() +
+                                 " -c listen_addresses='' -c fsync=" + (durable ? "on" : "off") +
+                                 " -c max_connections=200";
     if (runAsServerUser({bin_ + "/pg_ctl", "-D", data, "-w", "-o", settings, "-l",
                          (dir_.path() / "server.log").string(), "start"},
                         log) != 0) {
@@ -118,9 +119,13 @@ std::string PostgresServer::createDatabase(const std::string& name) {
     return url(name);
 }
 
-RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) {
+RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) { start(); }
+
+void RedisServer::start() {
     const std::string bin = redisBin();
     if (bin.empty()) throw std::runtime_error(throwawayServersMissing());
+    std::error_code ignored;
+    fs::remove(socket_, ignored);  // left by a killed one
     std::vector<std::string> args{bin,
                                   "--port",
                                   "0",
@@ -151,11 +156,14 @@ RedisServer::RedisServer() : socket_((dir_.path() / "redis.sock").string()) {
     throw std::runtime_error("redis-server did not come up");
 }
 
-RedisServer::~RedisServer() {
+RedisServer::~RedisServer() { kill(); }
+
+void RedisServer::kill() {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+        pid_ = -1;
     }
 }
 

@@ -3,8 +3,8 @@
 // those folders (no ports to collide), and stopped with everything they wrote at the end.
 //
 // PostgreSQL refuses to run as root: when the tests run as root, initdb and the server run as the
-// user "nobody", which gets the temporary folder. fsync is off: these tests crash the service, never
-// the database.
+// user "nobody", which gets the temporary folder. fsync is off unless asked for: these tests crash the
+// service, never the database.
 #include <sys/types.h>
 
 #include <string>
@@ -16,7 +16,9 @@ namespace rankd::test {
 
 class PostgresServer {
 public:
-    PostgresServer();  // throws std::runtime_error when it does not come up
+    // Throws std::runtime_error when it does not come up. `durable`: fsync on, so that each commit
+    // waits for the disk (and holds its row locks meanwhile) as in production.
+    explicit PostgresServer(bool durable = false);
     ~PostgresServer();
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
@@ -38,6 +40,11 @@ public:
     RedisServer& operator=(const RedisServer&) = delete;
 
     std::string url() const { return "redis+unix://" + socket_; }
+    const std::string& socketPath() const { return socket_; }
+    // SIGKILL: Redis is gone, with everything it held.
+    void kill();
+    // A new, empty Redis on the same socket (after kill()).
+    void start();
     // Runs one command (words as given) and returns the reply as text ("" for nil or an error).
     std::string command(const std::vector<std::string>& words) const;
 
