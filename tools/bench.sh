@@ -78,8 +78,10 @@ if [ -f "$out/window.txt" ]; then
     $1 == "window:" && $3 != "love" {
       goal = ($3 == "software") ? ">= 58 fps" : "-"
       ok = ($3 == "software") ? (($4 >= 58) ? " ok" : " UNDER") : ""
-      if (($3 == "opengl" || $3 ~ /^default/) && $2 == "menu" && love > 0) {
+      if ($3 == "opengl" && $2 == "menu" && love > 0) {
         goal = sprintf("<= %.2f ms/frame (LOVE / 2)", love / 2); ok = ($6 <= love / 2) ? " ok" : " OVER" }
+      # The renderer the app picks by itself on this machine: beside LOVE, for reading, not a goal.
+      if ($3 ~ /^default/ && $2 == "menu" && love > 0) goal = sprintf("- (%.2f x LOVE)", $6 / love)
       printf "%-34s %-22s %s%s\n", "window " $2 " " $3, $4 " fps " $6 " ms", goal, ok }
     $1 == "window:" && $3 == "love" { printf "%-34s %-22s %s\n", "window menu LOVE 11.4", $4 " fps " $6 " ms", "anchor" }
     $1 == "window-hidden:" { printf "%-34s %-22s %s%s\n", "hidden window", $2 " % of a core", "< 1 %", ($2 < 1) ? " ok" : " OVER" }' "$out/window.txt"
