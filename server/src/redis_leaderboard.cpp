@@ -24,6 +24,10 @@ constexpr std::chrono::milliseconds kTimeout{500};
 constexpr std::chrono::milliseconds kWatchInterval{500};
 constexpr std::chrono::seconds kLockLifetime{120};
 constexpr std::size_t kRebuildBatch = 5000;
+constexpr const char* kInstances = "wordlark:instances";
+constexpr const char* kInstancePrefix = "wordlark:instance:";
+// How long an instance's sign of life lasts: several heartbeats, so a busy moment is no death.
+constexpr std::chrono::milliseconds kAliveLifetime{3000};
 
 // The rank in one round trip: 1 + the players above the player's score; -1 unknown, -2 incomplete.
 constexpr const char* kRankScript = R"lua(
@@ -40,6 +44,27 @@ redis.call('SET', KEYS[1], '1')
 redis.call('DEL', KEYS[2])
 return 1
 )lua";
+
+// This instance's sign of life and its place on the list; then every listed instance whose sign of
+// life has run out is taken off, and if there was one the set is marked incomplete. Returns how many.
+constexpr const char* kHeartbeatScript = R"lua(
+redis.call('SET', ARGV[1] .. ARGV[2], '1', 'PX', ARGV[3])
+redis.call('SADD', KEYS[1], ARGV[2])
+local gone = 0
+for _, id in ipairs(redis.call('SMEMBERS', KEYS[1])) do
+  if redis.call('EXISTS', ARGV[1] .. id) == 0 then
+    redis.call('SREM', KEYS[1], id)
+    gone = gone + 1
+  end
+end
+if gone > 0 then redis.call('DEL', KEYS[2]) end
+return gone
+)lua";
+
+std::string randomToken() {
+    std::random_device random;
+    return std::to_string(random()) + "-" + std::to_string(random());
+}
 
 std::optional<long long> toNumber(std::string_view text) {
     long long value = 0;
@@ -103,6 +128,8 @@ RedisLeaderboard::RedisLeaderboard(RedisAddress address,
       endpoint_(endpointOf(address_)),
       rankDigest_(scriptDigest(kRankScript)),
       finishDigest_(scriptDigest(kFinishScript)),
+      heartbeatDigest_(scriptDigest(kHeartbeatScript)),
+      instance_(randomToken()),
       openStore_(std::move(openStore)),
       poolLimit_(connections) {}
 
@@ -112,7 +139,12 @@ RedisLeaderboard::~RedisLeaderboard() {
         stopping_ = true;
     }
     wake_.notify_all();
-    if (watcher_.joinable()) watcher_.join();
+    if (watcher_.joinable()) {
+        watcher_.join();
+        // A clean stop: off the list, so that nobody takes it for a death.
+        command({"SREM", kInstances, instance_});
+        command({"DEL", kInstancePrefix + instance_});
+    }
 }
 
 RedisLeaderboard::Context RedisLeaderboard::connect() const {
@@ -168,7 +200,16 @@ RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>
     return reply;
 }
 
+void RedisLeaderboard::heartbeat() {
+    const Reply gone =
+        script(kHeartbeatScript, heartbeatDigest_,
+               {"2", kInstances, kReady, kInstancePrefix, instance_, std::to_string(kAliveLifetime.count())});
+    if (gone && gone->type == REDIS_REPLY_INTEGER && gone->integer > 0)
+        writeLogLine("ranking: an instance stopped without a word; rebuilding from the store");
+}
+
 void RedisLeaderboard::load(PlayerStore&) {
+    heartbeat();
     if (!ready()) rebuild();
     watcher_ = std::thread([this] { watch(); });
 }
@@ -252,14 +293,14 @@ void RedisLeaderboard::watch() {
         if (stopping_) break;
         lock.unlock();
         if (missedWrite_ && command({"DEL", kReady})) missedWrite_ = false;  // Redis is back: start over
+        heartbeat();
         if (!ready()) rebuild();
         lock.lock();
     }
 }
 
 bool RedisLeaderboard::rebuild() {
-    std::random_device random;
-    const std::string token = std::to_string(random()) + "-" + std::to_string(random());
+    const std::string token = randomToken();
     const Reply locked = command({"SET", kLock, token, "NX", "EX", std::to_string(kLockLifetime.count())});
     if (!locked || locked->type != REDIS_REPLY_STATUS) return false;  // another instance rebuilds
     try {

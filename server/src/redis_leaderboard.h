@@ -7,8 +7,14 @@
 // ranks are answered by the store. A rebuild only adds players not written meanwhile (ZADD NX), so
 // a write that lands during the rebuild is never overwritten by the older value the rebuild read.
 //
+// An instance killed between its commit and its Redis write leaves that score behind in the set. So
+// every instance says it is alive every half second (a key that lives a few seconds) and is listed
+// while it runs; one that vanished from the list's keys without taking itself off has stopped without
+// a word, and the set is rebuilt from PostgreSQL. A clean stop takes the instance off the list.
+//
 // Keys (prefix "wordlark:"): "ranking" the sorted set, "ranking:ready" set once it is complete,
-// "ranking:rebuild" the lock of the instance rebuilding.
+// "ranking:rebuild" the lock of the instance rebuilding, "instances" the running instances,
+// "instance:<id>" each one's sign of life.
 #include <hiredis/hiredis.h>
 
 #include <boost/asio/generic/stream_protocol.hpp>
@@ -77,6 +83,8 @@ private:
     // The rank script's reply as a rank (null: no reply).
     BoardRank rankFrom(const redisReply* reply);
     void missed();
+    // Says this instance is alive; when another one stopped without a word, has the set rebuilt.
+    void heartbeat();
     void watch();
     bool rebuild();
 
@@ -86,6 +94,8 @@ private:
     std::optional<boost::asio::generic::stream_protocol::endpoint> endpoint_;
     std::string rankDigest_;
     std::string finishDigest_;
+    std::string heartbeatDigest_;
+    std::string instance_;  // this instance's id among the running ones
     std::function<std::unique_ptr<PlayerStore>()> openStore_;
     std::mutex poolMutex_;
     std::vector<Context> pool_;

@@ -201,6 +201,20 @@ TEST_F(ScaleOutTest, KillMinusNineOfOneInstanceLosesNoAcknowledgedWrite) {
         EXPECT_EQ(client.downloadPhoto(owner).body, jpeg) << "photo of " << id;
     }
     EXPECT_GE(acknowledged.scores.size(), 60u) << "the survivor's writers went on to the end";
+
+    // Once the killed instance's sign of life has run out, the ranking is rebuilt from what is stored.
+    const auto exact = [&] {
+        for (const auto& [id, score] : stored) {
+            if (client.rank(id).body != rankIn(stored, score)) return false;
+        }
+        return true;
+    };
+    bool repaired = false;
+    for (int tries = 0; tries < 100 && !repaired; ++tries) {
+        repaired = exact();
+        if (!repaired) std::this_thread::sleep_for(100ms);  // polling a real server's background work
+    }
+    EXPECT_TRUE(repaired) << "every rank as the stored scores give it";
 }
 
 TEST_F(ScaleOutTest, AnEmptiedRedisUnderLoadGivesTheRightRanksAgain) {
@@ -287,6 +301,37 @@ TEST_F(ScaleOutTest, RanksAskedTogetherOnOneEventLoopGetEachTheirOwnAnswer) {
     }
     for (auto& asker : askers) asker.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// An instance killed between its commit and its Redis write leaves an old score in the set; the
+// score is put there by hand here, as such a kill leaves it, before an instance is killed.
+TEST_F(ScaleOutTest, AnInstanceGoneWithoutAWordHasTheRankingRebuiltFromTheStore) {
+    const auto survivor = instance("survivor");
+    auto doomed = instance("doomed");
+    RankdClient client(survivor->port());
+    const auto players = playersWithScores(client, 3, 1, [](int i) { return 100 * (i + 1); });
+    ASSERT_TRUE(rankingReady(20s));
+    const std::string top = std::to_string(players[2].id);
+    ASSERT_EQ(client.rank(players[2].id).body, "1");
+    ASSERT_EQ(redis_->command({"ZADD", "wordlark:ranking", "0", top}), "0");  // the score left behind
+    ASSERT_EQ(client.rank(players[2].id).body, "3");
+
+    doomed->kill9();
+    bool repaired = false;
+    for (int tries = 0; tries < 500 && !repaired; ++tries) {
+        repaired = redis_->command({"ZSCORE", "wordlark:ranking", top}) == "300" && rankingReady(1s);
+        if (!repaired) std::this_thread::sleep_for(20ms);  // polling a real server's background work
+    }
+    EXPECT_TRUE(repaired) << "the ranking is rebuilt once the killed instance's sign of life runs out";
+    EXPECT_EQ(client.rank(players[2].id).body, "1");
+    EXPECT_EQ(client.rank(players[0].id).body, "3");
+
+    // A clean stop is no death: the ranking stays as it is.
+    ASSERT_EQ(redis_->command({"ZADD", "wordlark:ranking", "0", top}), "0");
+    auto leaving = instance("leaving");
+    EXPECT_EQ(leaving->stop(), 0);
+    std::this_thread::sleep_for(4s);  // longer than a sign of life lasts: nothing may happen meanwhile
+    EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", top}), "0");
 }
 
 TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWithTheRightRanks) {
