@@ -50,6 +50,17 @@ storage=(--storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --registr
 
 "$rankd" --storage "$pg_url" --seed-players 100000 --seed 1 2>/dev/null
 
+# start_balancer NAME SERVERS: nginx on $nginx_port in front of the upstream NAME of SERVERS
+# ("server HOST:PORT;" lines), with kept-alive connections to them.
+start_balancer() {
+    nginx_port="$(free_port)"
+    rm -rf "$work/nginx"
+    # One worker per core nginx has: more would only take turns on them.
+    nginx_workers=3 nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
+        "location / { proxy_pass http://$1; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
+        "upstream $1 { $2 keepalive 256; }"
+}
+
 # start_instances N: N instances, each on its own cores, and nginx in front of them on $nginx_port.
 start_instances() {
     local count="$1" upstream="" i
@@ -62,12 +73,7 @@ start_instances() {
         instance_urls+=("$rankd_url")
         upstream+="server ${rankd_url#http://};"
     done
-    nginx_port="$(free_port)"
-    rm -rf "$work/nginx"
-    # One worker per core nginx has: more would only take turns on them.
-    nginx_workers=3 nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
-        "location / { proxy_pass http://rankd; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
-        "upstream rankd { $upstream keepalive 256; }"
+    start_balancer rankd "$upstream"
 }
 
 # measure_direct SCRIPT: sets $rate to the requests per second of the instances asked directly, without
@@ -137,11 +143,7 @@ for count in 1 3; do
         upstream_pids+=("$nginx_pid")
         upstream+="server 127.0.0.1:$port;"
     done
-    nginx_port="$(free_port)"
-    rm -rf "$work/nginx"
-    nginx_workers=3 nginx_connections=4096 start_nginx "$nginx_port" "$work/nginx" \
-        "location / { proxy_pass http://trivial; proxy_http_version 1.1; proxy_set_header Connection \"\"; }" \
-        "upstream trivial { $upstream keepalive 256; }"
+    start_balancer trivial "$upstream"
     used_instance_cpus="$(IFS=,; echo "${instance_cpus[*]:0:$count}")"
     measure ""
     ceiling[$count]=$rate
