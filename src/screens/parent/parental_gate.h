@@ -1,0 +1,20 @@
+#pragma once
+// The grown-ups' check: one adult-level question over the current screen. Everything a grown-up must do
+// (agree to the board, open the parent area, first use of the camera, leave the app by a link) goes
+// through it; a child tapping around cannot pass it.
+#include <functional>
+
+namespace engine {
+class Group;
+}
+
+namespace wordlark {
+
+class App;
+
+// Shows the check on top of `layer`. `onPassed` runs once the question was answered right; `onClosed` when
+// it was closed without an answer. The check removes itself from the layer either way.
+void openParentalGate(App& app, engine::Group& layer, std::function<void()> onPassed,
+                      std::function<void()> onClosed = {});
+
+}  // namespace wordlark
