@@ -1,5 +1,7 @@
 #include "screens/hub/player_status.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/translations.h"
 
@@ -12,7 +14,8 @@ constexpr float kLevelX = 92;         // right of the Home button
 constexpr float kScoreShare = 0.32f;  // the score starts this share of the way from the level to the edge
 constexpr float kRankIconFromRight = 62;
 constexpr float kRankTextFromRight = 44;
-constexpr float kOnDeviceFromRight = 12;
+constexpr float kOnDeviceFromRight = 8;
+constexpr float kOnDeviceGap = 10;
 constexpr std::size_t kMaxRankDigits = 9;
 constexpr engine::Color kInk{0.45f, 0.2f, 0.05f, 1};  // warm brown on the yellow bar
 constexpr const char* kNoRank = "-";
@@ -68,6 +71,11 @@ void PlayerStatus::showOnDevice() {
     if (!rank_) return;
     rank_->visible = rankIcon_->visible = false;
     onDevice_->visible = true;
+    // It keeps clear of the score's text, drawn smaller when the two would meet.
+    const float room = onDevice_->x - (score_->x + score_->width * score_->xScale) - kOnDeviceGap;
+    const float scale =
+        onDevice_->width > room && onDevice_->width > 0 ? std::max(0.0f, room) / onDevice_->width : 1;
+    onDevice_->xScale = onDevice_->yScale = scale;
 }
 
 }  // namespace wordlark
