@@ -108,8 +108,9 @@ TEST(GateRules, RightWrongAndTheWait) {
             if (typed == "=") typed = std::to_string(before.answer());
             // "1".."6" are never an answer (the smallest is 9).
             EXPECT_EQ(check.answer(typed, s.at), s.verdict) << "at " << s.at << " typed " << typed;
-            if (s.verdict == Verdict::Wrong || s.verdict == Verdict::WaitNow)
+            if (s.verdict == Verdict::Wrong || s.verdict == Verdict::WaitNow) {
                 EXPECT_FALSE(check.question() == before) << "a new question after a wrong answer";
+            }
             if (s.verdict == Verdict::WaitNow) {
                 EXPECT_TRUE(check.waiting(s.at));
                 EXPECT_EQ(check.secondsLeft(s.at), 30);
