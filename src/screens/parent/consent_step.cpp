@@ -27,7 +27,15 @@ constexpr engine::Color kBoardFill{0.55f, 0.8f, 0.45f, 1};
 constexpr engine::Color kDeviceFill{1, 0.85f, 0.45f, 1};
 constexpr engine::Color kTick{0.25f, 0.55f, 0.2f, 1};
 
-bool onlyCjkBreaks(const std::string& text) { return text.find(' ') == std::string::npos; }
+// A character from U+3000 on (Chinese, full-width punctuation): a line may break before it.
+bool isWide(const std::string& text, std::size_t i) { return static_cast<unsigned char>(text[i]) >= 0xE3; }
+
+// Full-width punctuation that closes: it stays on the line of the character before it.
+bool noLineStart(const std::string& text, std::size_t i) {
+    for (const char* mark : {"，", "。", "、", "：", "？", "！", "」", "）"})
+        if (text.compare(i, std::string_view(mark).size(), mark) == 0) return true;
+    return false;
+}
 
 class ConsentStep : public std::enable_shared_from_this<ConsentStep> {
 public:
@@ -56,8 +64,9 @@ public:
         float y = kMargin + kPadding + 12;
         auto title = eng_.newText(*root_, std::string(uiText("consent title", lang)), W / 2, y,
                                   app_.boldFont(kTitleSize), kInk);
-        if (title->width > room - kCloseSize)
-            title->xScale = title->yScale = (room - kCloseSize) / title->width;
+        // Centred between the panel's edges, it keeps clear of the close button on either side.
+        const float titleRoom = room - 2 * (kCloseSize + 2);
+        if (title->width > titleRoom) title->xScale = title->yScale = titleRoom / title->width;
         y += 26;
 
         const std::string service = app_.ranking().baseUrl();
@@ -222,18 +231,19 @@ private:
 std::vector<std::string> wrapLines(engine::Renderer& renderer, const engine::TextStyle& style,
                                    const std::string& text, float width) {
     std::vector<std::string> lines;
-    const bool byChar = onlyCjkBreaks(text);
     auto fits = [&](const std::string& s) { return renderer.measureText(style, s).w <= width; };
     std::string line;
     std::size_t i = 0;
     while (i < text.size()) {
-        // The next piece: a word with the spaces before it, or one character.
+        // The next piece: spaces and a word of Latin letters, or one Chinese character with the
+        // punctuation that may not start a line.
         std::size_t end = i;
-        if (byChar) {
-            end = utf8::next(text, i);
+        while (end < text.size() && text[end] == ' ') ++end;
+        if (end < text.size() && isWide(text, end)) {
+            end = utf8::next(text, end);
+            while (end < text.size() && noLineStart(text, end)) end = utf8::next(text, end);
         } else {
-            while (end < text.size() && text[end] == ' ') ++end;
-            while (end < text.size() && text[end] != ' ') end = utf8::next(text, end);
+            while (end < text.size() && text[end] != ' ' && !isWide(text, end)) end = utf8::next(text, end);
         }
         std::string piece = text.substr(i, end - i);
         if (fits(line + piece)) {
@@ -244,10 +254,8 @@ std::vector<std::string> wrapLines(engine::Renderer& renderer, const engine::Tex
         if (!line.empty()) {
             lines.push_back(line);
             line.clear();
-            if (!byChar) {
-                // The new line starts at the word, not at the spaces before it.
-                while (i < text.size() && text[i] == ' ') ++i;
-            }
+            // The new line starts at the word, not at the spaces before it.
+            while (i < text.size() && text[i] == ' ') ++i;
             continue;
         }
         // A piece longer than a whole line: cut between characters.
