@@ -275,7 +275,8 @@ void PlayerSession::agreeToBoard(bool withPhoto) {
 }
 
 void PlayerSession::keepOnDevice() {
-    if (playerId()) {
+    // A child on the board, or about to be (a registration is out): taken off it.
+    if (playerId() || registering_) {
         withdraw({});
         return;
     }
