@@ -51,6 +51,54 @@ constexpr std::array<std::string_view, kTable.size()> keysOf() {
 
 constexpr std::array<std::string_view, kTable.size()> kKeys = keysOf();
 
+// The app's own texts in "en", "zh-Hant", "zh-Hans".
+struct UiEntry {
+    std::string_view key;
+    std::array<std::string_view, 3> text;
+};
+
+// clang-format off
+constexpr std::array<UiEntry, 31> kUiTable{{
+    {"on this device",     {"on this device", "只在這台裝置上", "只在这台设备上"}},
+    {"grown-ups",          {"Grown-ups", "家長", "家长"}},
+    {"gate title",         {"For grown-ups", "請家長來回答", "请家长来回答"}},
+    {"gate ask",           {"What is {}?", "{}是多少？", "{}是多少？"}},
+    {"gate times",         {" times ", "乘以", "乘以"}},
+    {"gate hint",          {"Type the answer on the keys, then OK.", "用數字鍵輸入答案，再按 OK。", "用数字键输入答案，再按 OK。"}},
+    {"gate wrong",         {"Not right. Here is a new question.", "答案不對，換一題。", "答案不对，换一题。"}},
+    {"gate wait",          {"Three wrong answers. Wait {} s.", "答錯三次，請等 {} 秒。", "答错三次，请等 {} 秒。"}},
+    {"gate ok",            {"OK", "OK", "OK"}},
+    {"n1", {"one", "一", "一"}}, {"n2", {"two", "二", "二"}}, {"n3", {"three", "三", "三"}},
+    {"n4", {"four", "四", "四"}}, {"n5", {"five", "五", "五"}}, {"n6", {"six", "六", "六"}},
+    {"n7", {"seven", "七", "七"}}, {"n8", {"eight", "八", "八"}}, {"n9", {"nine", "九", "九"}},
+    {"consent title",      {"Play on the ranking board?", "要參加排行榜嗎？", "要参加排行榜吗？"}},
+    {"consent sent",       {"If you agree, Wordlark sends the child's name, age, gender, country and quiz scores to the ranking service at {}.",
+                            "如果您同意，Wordlark 會把孩子的名字、年齡、性別、國家和測驗分數傳送到排行榜服務 {}。",
+                            "如果您同意，Wordlark 会把孩子的名字、年龄、性别、国家和测验分数发送到排行榜服务 {}。"}},
+    {"consent nickname",   {"Use a nickname, not the child's real name.", "請用暱稱，不要用孩子的真實姓名。", "请用昵称，不要用孩子的真实姓名。"}},
+    {"consent seen",       {"Other players see the name, country, age and score on the board.", "其他玩家會在排行榜上看到名字、國家、年齡和分數。", "其他玩家会在排行榜上看到名字、国家、年龄和分数。"}},
+    {"consent photo",      {"The photo stays on this device unless you tick the box below.", "除非您勾選下面的方框，照片只留在這台裝置上。", "除非您勾选下面的方框，照片只留在这台设备上。"}},
+    {"consent take back",  {"To take it all back, tap Grown-ups on the quiz hub and choose to keep everything on this device: the service then deletes the child's entry.",
+                            "想要撤回時，在測驗大廳點「家長」，選擇全部留在這台裝置上：服務就會刪除孩子的資料。",
+                            "想要撤回时，在测验大厅点「家长」，选择全部留在这台设备上：服务就会删除孩子的资料。"}},
+    {"consent tick photo", {"Also send the photo", "也傳送照片", "也发送照片"}},
+    {"consent board",      {"Play on the board", "參加排行榜", "参加排行榜"}},
+    {"consent device",     {"Keep everything on this device", "全部留在這台裝置上", "全部留在这台设备上"}},
+    {"consent now board",  {"Now: playing on the board.", "現在：參加排行榜。", "现在：参加排行榜。"}},
+    {"consent now device", {"Now: everything stays on this device.", "現在：全部留在這台裝置上。", "现在：全部留在这台设备上。"}},
+    {"consent withdrawn",  {"Done: the child's entry was deleted.", "完成：孩子的資料已刪除。", "完成：孩子的资料已删除。"}},
+    {"consent not withdrawn", {"The service could not be reached; try again later.", "連不上服務，請稍後再試。", "连不上服务，请稍后再试。"}},
+}};
+// clang-format on
+
+constexpr std::array<std::string_view, kUiTable.size()> uiKeysOf() {
+    std::array<std::string_view, kUiTable.size()> keys{};
+    for (std::size_t i = 0; i < kUiTable.size(); ++i) keys[i] = kUiTable[i].key;
+    return keys;
+}
+
+constexpr std::array<std::string_view, kUiTable.size()> kUiKeys = uiKeysOf();
+
 const Entry* findEntry(std::string_view key) {
     const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.key == key; });
     return it == kTable.end() ? nullptr : &*it;
@@ -69,5 +117,21 @@ std::string_view translate(std::string_view key, std::string_view lang) {
 bool hasColumn(std::string_view key, std::string_view lang) { return !translate(key, lang).empty(); }
 
 std::span<const std::string_view> translationKeys() { return kKeys; }
+
+std::string_view uiText(std::string_view key, std::string_view lang) {
+    const auto it =
+        std::find_if(kUiTable.begin(), kUiTable.end(), [&](const UiEntry& e) { return e.key == key; });
+    if (it == kUiTable.end()) return {};
+    const std::size_t column = lang == "zh-Hant" ? 1 : lang == "zh-Hans" ? 2 : 0;
+    return it->text[column];
+}
+
+std::string uiText(std::string_view key, std::string_view lang, std::string_view value) {
+    std::string text(uiText(key, lang));
+    if (const auto at = text.find("{}"); at != std::string::npos) text.replace(at, 2, value);
+    return text;
+}
+
+std::span<const std::string_view> uiTextKeys() { return kUiKeys; }
 
 }  // namespace wordlark

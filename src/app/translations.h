@@ -4,6 +4,7 @@
 // only "en", "zh-Hant" and "zh-Hans". No cell holds an empty text.
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace wordlark {
@@ -21,5 +22,13 @@ bool hasColumn(std::string_view key, std::string_view lang);
 
 // Every key of the table, in table order.
 std::span<const std::string_view> translationKeys();
+
+// The app's own texts beside that table (the grown-ups' check, the consent step, the hub's "on this
+// device"), in the three interface languages "en", "zh-Hant" and "zh-Hans"; any other language reads the
+// English text, an unknown key reads empty. A text may hold "{}" where the caller puts a value.
+std::string_view uiText(std::string_view key, std::string_view lang);
+// `uiText` with its first "{}" replaced by `value`.
+std::string uiText(std::string_view key, std::string_view lang, std::string_view value);
+std::span<const std::string_view> uiTextKeys();
 
 }  // namespace wordlark

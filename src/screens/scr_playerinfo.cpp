@@ -13,13 +13,13 @@
 #include "net/player_record.h"
 #include "net/ranking_client.h"
 #include "screens/home_button.h"
+#include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 namespace {
 
-constexpr const char* kUploadPath = "playerimage.php";
 constexpr float kLabelX = 20;
 constexpr float kLabelSize = 20;
 constexpr float kNameY = 180, kGenderY = 230, kAgeY = 280, kCountryY = 330;
@@ -252,11 +252,26 @@ private:
 
     void clearRefusal() { utility::CleanGroup(refusalLayer_.get()); }
 
+    // The camera's first use on this device is a grown-up's decision: the check comes before the camera
+    // (and the system's permission prompt).
     void openCamera() {
         if (!app.session().playerId()) {
             eng.console.line("the camera waits for a player id: save the profile first");
             return;
         }
+        if (!app.session().cameraAllowed()) {
+            if (!gateLayer_) gateLayer_ = eng.newGroup(view());
+            if (gateLayer_->numChildren() > 0) return;
+            openParentalGate(app, *gateLayer_, whileOwned([this] {
+                                 app.session().allowCamera();
+                                 capturePhoto();
+                             }));
+            return;
+        }
+        capturePhoto();
+    }
+
+    void capturePhoto() {
         engine::Console& console = eng.console;
         eng.camera.capture(whileOwned(
             [this](std::optional<std::string> picture) {
@@ -300,24 +315,22 @@ private:
             return;
         }
         eng.files.persist(file, engine::Folder::Documents);
-        auto& ranking = app.ranking();
         engine::Console& console = eng.console;
-        // The answer may come after the screen has gone: then only the console hears of it.
+        // The answer may come after the screen has gone: then only the console hears of it. The photo
+        // goes only when a grown-up allowed it; the session decides.
         auto showIfOwned = whileOwned([this] { showImage(); });
-        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath,
-                             [showIfOwned, &console](const engine::HttpAnswer& answer) {
-                                 if (answer.networkError) {
-                                     console.line("photo upload failed: " + answer.error);
-                                     return;
-                                 }
-                                 if (!isSuccessStatus(answer.status)) {
-                                     console.line("photo upload refused: the service answered " +
-                                                  std::to_string(answer.status));
-                                     return;
-                                 }
-                                 console.line("upload complete!");
-                                 showIfOwned();
-                             });
+        app.session().uploadPhoto(file, [showIfOwned, &console](const engine::HttpAnswer& answer) {
+            if (answer.networkError) {
+                console.line("photo upload failed: " + answer.error);
+                return;
+            }
+            if (!isSuccessStatus(answer.status)) {
+                console.line("photo upload refused: the service answered " + std::to_string(answer.status));
+                return;
+            }
+            console.line("upload complete!");
+            showIfOwned();
+        });
         app.session().announcePhoto(answerHandler());
         showImage();
     }
@@ -338,7 +351,7 @@ private:
     PlayerValues values_;
     std::shared_ptr<TextField> nameField_, ageField_;
     std::shared_ptr<RadioButton> boyRadio_, girlRadio_;
-    engine::GroupPtr photoLayer_, refusalLayer_;
+    engine::GroupPtr photoLayer_, refusalLayer_, gateLayer_;
 };
 
 }  // namespace

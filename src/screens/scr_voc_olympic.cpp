@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "app/category.h"
 #include "app/player_session.h"
+#include "app/translations.h"
 #include "net/player_record.h"
 #include "screens/home_button.h"
 #include "screens/hub/category_carousel.h"
@@ -12,6 +13,8 @@
 #include "screens/hub/player_status.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub/water_effect.h"
+#include "screens/parent/consent_step.h"
+#include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -19,10 +22,14 @@ namespace wordlark {
 namespace {
 
 constexpr const char* kSceneName = "scr_voc_olympic";
+constexpr const char* kGrownUpsButtonName = "grown-ups";
 constexpr double kQuizFadeMs = 250;
 constexpr float kBarHeight = 50;
 constexpr float kBarFromBottom = 20;
 constexpr float kHomeX = 50, kHomeFromBottom = 70;
+// The grown-ups' button: small, in the free water above the board, out of the way of the pictures.
+constexpr float kGrownUpsWidth = 88, kGrownUpsHeight = 28, kGrownUpsFromRight = 52, kGrownUpsY = 24;
+constexpr float kGrownUpsTextSize = 12;
 
 class scr_voc_olympic : public AppScene {
 public:
@@ -45,9 +52,12 @@ public:
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
         newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
-        // The layers above the screen stay put while the screen slides or fades.
+        buildGrownUpsButton(W);
+        // The layers above the screen stay put while the screen slides or fades; the grown-ups' check and
+        // the consent step lie above them all.
         rows_ = eng.newGroup(*eng.stage.overlay);
         fish_ = eng.newGroup(*eng.stage.overlay);
+        grownUps_ = eng.newGroup(*eng.stage.overlay);
     }
 
     void show(engine::Phase phase, const engine::SceneParams&) override {
@@ -57,7 +67,7 @@ public:
         eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
         board_.show(rows_);
         status_.showSummary(levelSummary(app.myapp.gamelevel));
-        status_.showRank(app.session().player_rank_position);
+        showStanding();
         talkToRankingService();
     }
 
@@ -72,6 +82,7 @@ public:
         leave();
         if (rows_) rows_->removeSelf();
         if (fish_) fish_->removeSelf();
+        if (grownUps_) grownUps_->removeSelf();
     }
 
 private:
@@ -80,6 +91,7 @@ private:
     void leave() {
         board_.hide();
         if (fish_) utility::CleanGroup(fish_.get());
+        if (grownUps_) utility::CleanGroup(grownUps_.get());
         tank_.clear();
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
@@ -87,12 +99,56 @@ private:
     }
 
     // The session registers the player when needed, submits the score, then asks for the rank and the
-    // list; the hub shows their answers while it is shown.
+    // list (before a grown-up agreed: only the list); the chain goes on, and the hub shows its answers,
+    // only while the hub is shown.
     void talkToRankingService() {
         auto& session = app.session();
         session.onRankingReplaced = whileOwned([this] { board_.listReplaced(); });
-        session.onRankAnswered = whileOwned([this] { status_.showRank(app.session().player_rank_position); });
-        session.refreshStanding();
+        session.onRankAnswered = whileOwned([this] { showStanding(); });
+        session.refreshStanding(stillOwned());
+    }
+
+    void showStanding() {
+        auto& session = app.session();
+        if (session.sharesWithBoard())
+            status_.showRank(session.player_rank_position);
+        else
+            status_.showOnDevice();
+    }
+
+    // A small button that leads a grown-up, through the check, to the consent step.
+    void buildGrownUpsButton(float W) {
+        const float x = W - kGrownUpsFromRight;
+        auto button =
+            eng.newRect(view(), x, kGrownUpsY, kGrownUpsWidth, kGrownUpsHeight, kGrownUpsHeight / 2);
+        button->fill = {1, 1, 1, 0.85f};
+        button->stroke = {0.2f, 0.35f, 0.6f, 1};
+        button->strokeWidth = 2;
+        button->name = kGrownUpsButtonName;
+        auto label = eng.newText(view(), std::string(uiText("grown-ups", app.lang())), x, kGrownUpsY,
+                                 app.boldFont(kGrownUpsTextSize), {0.15f, 0.25f, 0.5f, 1});
+        if (label->width > kGrownUpsWidth - 12)
+            label->xScale = label->yScale = (kGrownUpsWidth - 12) / label->width;
+        button->onTouch = [this](const engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::Ended) openGrownUps();
+            return true;
+        };
+    }
+
+    void openGrownUps() {
+        if (!grownUps_ || grownUps_->numChildren() > 0) return;
+        openParentalGate(app, *grownUps_, whileOwned([this] {
+                             openConsentStep(app, *grownUps_, whileOwned([this](ConsentAnswer answer) {
+                                                 consentGiven(answer);
+                                             }));
+                         }));
+    }
+
+    // The grown-up answered: on the board the hub's talk with the service starts now; kept on the device,
+    // the standing says so.
+    void consentGiven(ConsentAnswer answer) {
+        showStanding();
+        if (answer == ConsentAnswer::Board) talkToRankingService();
     }
 
     void openQuiz(int id) {
@@ -111,7 +167,7 @@ private:
     FishTank tank_;
     WaterEffect water_;
     PlayerStatus status_;
-    engine::GroupPtr rows_, fish_;
+    engine::GroupPtr rows_, fish_, grownUps_;
 };
 
 }  // namespace

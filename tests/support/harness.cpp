@@ -48,6 +48,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.temporaryDir = temporary_;
     po.settings.resourceDir = resources();
     po.settings.speakQuizWords = options_.speakQuizWords;
+    po.settings.consent = options_.consent;
+    po.settings.consentPhoto = options_.consentPhoto;
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
     po.fakeCamera = !options_.desktopCamera;

@@ -29,6 +29,10 @@ struct HarnessOptions {
     bool echoConsole = false;
     bool audioMixSupported = false;
     bool speakQuizWords = true;
+    // The grown-up's answer recorded beforehand (Settings::consent): tests that reach the ranking service
+    // start with the board and the photo agreed; "" starts as a new device does, with nothing agreed.
+    std::string consent = "board";
+    bool consentPhoto = true;
     // The desktop camera with these helper programs instead of the fake one.
     std::optional<engine::CameraCapture::Options> desktopCamera;
     bool mixerAudio = false;  // the real mixer on SDL's audio driver (audio() is then unavailable)

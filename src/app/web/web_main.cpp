@@ -290,6 +290,11 @@ int main() {
     // `?ads=off` as WORDLARK_ADS=off on the desktop: no adverts, for pictures compared with the headless
     // program's, which draws none.
     if (pageParam("ads") == "off") settings.adsEnabled = false;
+    // `?consent=board` (and `&consent_photo=on`) as WORDLARK_CONSENT on the desktop: a grown-up's answer
+    // recorded beforehand, for the browser tests that reach the ranking service.
+    if (std::string consent = pageParam("consent"); consent == "board" || consent == "device")
+        settings.consent = consent;
+    if (pageParam("consent_photo") == "on") settings.consentPhoto = true;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
     if (!program->ok()) {

@@ -1,5 +1,6 @@
 #include "engine/ports/files.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,12 @@ namespace engine {
 std::string Files::path(const std::string& name, Folder folder) const {
     if (!name.empty() && name[0] == '/') return name;
     return dir(folder) + "/" + name;
+}
+
+bool Files::remove(const std::string& name, Folder folder) {
+    std::error_code ec;
+    std::filesystem::remove(path(name, folder), ec);
+    return !ec;
 }
 
 const std::string& FolderFiles::dir(Folder folder) const {

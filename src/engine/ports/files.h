@@ -41,6 +41,8 @@ public:
     virtual PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) = 0;
     // Moves a file aside under a new name in the same folder; the new name, or empty on failure.
     virtual std::string setAside(const std::string& name, Folder folder, const std::string& suffix) = 0;
+    // Removes a file; true when it is gone (also when it was not there).
+    virtual bool remove(const std::string& name, Folder folder);
     // Removes the temporary files that saves interrupted by an earlier run left in the folder; returns how
     // many went.
     virtual int removeInterruptedWrites(Folder folder) = 0;

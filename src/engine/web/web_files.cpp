@@ -100,6 +100,12 @@ std::string WebFiles::setAside(const std::string& name, Folder folder, const std
     return {};
 }
 
+bool WebFiles::remove(const std::string& name, Folder folder) {
+    const bool gone = Files::remove(name, folder);
+    wl_files_flush();
+    return gone;
+}
+
 void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
 
 int WebFiles::resourcesArriving() const { return wl_page_loading(); }

@@ -22,6 +22,7 @@ public:
     // A browser has one user: a file only its owner may read is any file of the documents folder.
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
+    bool remove(const std::string& name, Folder folder) override;
     int removeInterruptedWrites(Folder folder) override;
     void persist(const std::string& name, Folder folder) override;
     // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
