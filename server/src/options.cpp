@@ -54,6 +54,7 @@ std::string usage() {
            "DIR]\n"
            "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
            "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
+           "                      [--forget-after-days N]\n"
            "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
@@ -75,6 +76,10 @@ std::string usage() {
            "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
            "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
            std::to_string(kDefaultIdleSeconds) +
+           ")\n"
+           "  --forget-after-days  players not seen for this many days are removed, checked at start and "
+           "daily (default " +
+           std::to_string(kDefaultForgetAfterDays) +
            ")\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
@@ -138,6 +143,12 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
                 return OptionsError{"--idle-seconds wants a number from 1 to " +
                                     std::to_string(kMaxIdleSeconds)};
             options.idleSeconds = static_cast<std::size_t>(*number);
+        } else if (flag == "--forget-after-days") {
+            const auto number = parseDecimal(value, 1, kMaxForgetAfterDays);
+            if (!number)
+                return OptionsError{"--forget-after-days wants a number from 1 to " +
+                                    std::to_string(kMaxForgetAfterDays)};
+            options.forgetAfterDays = static_cast<std::size_t>(*number);
         } else if (flag == "--photo-quota-mb") {
             const auto number = parseDecimal(value, 1, static_cast<std::int64_t>(kMaxPhotoQuotaMegabytes));
             if (!number) return OptionsError{"--photo-quota-mb wants a number of megabytes"};

@@ -243,6 +243,10 @@ void RedisLeaderboard::addPlayer(PlayerId id) {
     if (!command({"ZADD", kSet, "NX", "0", std::to_string(id)})) missed();
 }
 
+void RedisLeaderboard::removePlayer(PlayerId id) {
+    if (!command({"ZREM", kSet, std::to_string(id)})) missed();
+}
+
 BoardRank RedisLeaderboard::rankFrom(const redisReply* reply) {
     if (reply == nullptr || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
         wake_.notify_all();

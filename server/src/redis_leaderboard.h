@@ -55,6 +55,7 @@ public:
     // On the loop's own pipelined connection (see redis_pipeline.h), one per loop.
     void askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) override;
     void addPlayer(PlayerId id) override;
+    void removePlayer(PlayerId id) override;
     std::size_t size() override;
     bool shared() const override { return true; }
     std::optional<Score> scoreOf(PlayerId id) override;

@@ -356,6 +356,37 @@ TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWith
     EXPECT_EQ(client.rank(players.back().id + 1000).status, 404);
 }
 
+TEST_F(ScaleOutTest, ADeletionThroughOneInstanceLeavesNoTraceInPostgresRedisOrTheOther) {
+    const auto a = instance("a");
+    const auto b = instance("b");
+    RankdClient viaA(a->port());
+    RankdClient viaB(b->port());
+    auto players = playersWithScores(viaA, 2, 1, [](int i) { return 100 * (i + 1); });
+    ASSERT_EQ(viaA.uploadPhoto(players[1], greyJpeg()).status, 200);
+    ASSERT_EQ(viaA.uploadPhoto(players[0], greyJpeg(16, 16)).status, 200);
+    ASSERT_TRUE(rankingReady(20s));
+    ASSERT_EQ(viaB.rank(players[0].id).body, "2");
+    const Db db = connectTo(url_);
+
+    const Answer refused =
+        viaB.post("player_delete.php", "id=" + std::to_string(players[1].id), players[0].key);
+    EXPECT_EQ(refused.status, 403);
+    const Answer deleted =
+        viaB.post("player_delete.php", "id=" + std::to_string(players[1].id), players[1].key);
+    EXPECT_EQ(deleted.status, 200);
+    EXPECT_EQ(deleted.body, "deleted");
+    const std::string id = std::to_string(players[1].id);
+    EXPECT_EQ(valueOf(db.get(), "SELECT count(*) FROM players WHERE id = " + id), "0");
+    EXPECT_EQ(valueOf(db.get(), "SELECT count(*) FROM photos WHERE id = " + id), "0");
+    EXPECT_EQ(valueOf(db.get(), "SELECT bytes FROM photo_usage"), std::to_string(greyJpeg(16, 16).size()))
+        << "the quota has the photo's bytes back";
+    EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", id}), "");
+    EXPECT_EQ(viaA.rank(players[1].id).status, 404);
+    EXPECT_EQ(viaA.rank(players[0].id).body, "1");
+    EXPECT_EQ(viaA.post("player_delete.php", "id=" + id, players[1].key).body, "deleted") << "again";
+    EXPECT_EQ(viaA.downloadPhoto(players[0]).body, greyJpeg(16, 16));
+}
+
 TEST_F(ScaleOutTest, ConcurrentScoresAreEachCommittedWhenAcknowledged) {
     const auto a = instance("a");
     const auto b = instance("b");
