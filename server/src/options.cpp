@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client_address.h"
 #include "player_fields.h"
 
 namespace rankd {
@@ -154,8 +155,14 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             if (!number) return OptionsError{"--photo-quota-mb wants a number of megabytes"};
             options.photoQuotaMegabytes = static_cast<std::uint64_t>(*number);
         } else if (flag == "--trusted-proxy") {
-            if (value.empty()) return OptionsError{"--trusted-proxy wants an address"};
-            options.trustedProxy = std::string(value);
+            try {
+                if (TrustedProxies(value).empty()) return OptionsError{"--trusted-proxy wants an address"};
+            } catch (const std::invalid_argument& error) {
+                return OptionsError{"--trusted-proxy wants addresses separated by commas, " +
+                                    std::string(error.what())};
+            }
+            // Given more than once: each adds to the list.
+            options.trustedProxy += (options.trustedProxy.empty() ? "" : ",") + std::string(value);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
             if (!number)

@@ -129,27 +129,24 @@ RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const W
     : endpoints_(endpoints),
       basePath_(std::move(basePath)),
       web_(web),
-      trustedProxy_(std::move(limits.trustedProxy)),
+      trustedProxies_(limits.trustedProxy),
       registrations_(limits.registrationsPerHour, kLimitWindow),
       uploads_(limits.uploadsPerHour, kLimitWindow) {}
 
-std::string_view RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
-    if (trustedProxy_.empty() || peer != trustedProxy_) return peer;
-    const auto found = request.find("X-Forwarded-For");
-    if (found == request.end()) return peer;
-    const std::string_view forwarded = found->value();
-    std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);  // npos + 1 == 0: the whole
-    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
-    return last.empty() ? peer : last;
+std::string RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
+    if (trustedProxies_.empty()) return std::string(peer);
+    std::vector<std::string_view> forwardedFor;
+    const auto [first, last] = request.equal_range("X-Forwarded-For");
+    for (auto field = first; field != last; ++field) forwardedFor.push_back(field->value());
+    return trustedProxies_.clientOf(peer, forwardedFor);
 }
 
 std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, std::string_view client,
                                                    std::string_view what) {
-    const auto now = ClientRateLimit::Clock::now();
-    if (limit.allow(client, now)) return std::nullopt;
+    const ClientRateLimit::Decision decision = limit.check(client, ClientRateLimit::Clock::now());
+    if (decision.allowed) return std::nullopt;
     HttpAnswer refused = text(kStatusTooManyRequests, "too many " + std::string(what) + " from this address");
-    const auto wait = std::chrono::ceil<std::chrono::seconds>(limit.retryAfter(client, now));
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(decision.retryAfter);
     refused.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
     return refused;
 }
