@@ -334,6 +334,39 @@ TEST_F(ScaleOutTest, AnInstanceGoneWithoutAWordHasTheRankingRebuiltFromTheStore)
     EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", top}), "0");
 }
 
+// The same kill with the instance started again at once: while the killed one's sign of life lasts,
+// the set looks complete, yet the new instance answers every rank right, from the store until it has
+// confirmed the set.
+TEST_F(ScaleOutTest, AnInstanceStartedRightAfterAKillAnswersEveryRankRight) {
+    auto doomed = instance("doomed");
+    RankdClient before(doomed->port());
+    const auto players = playersWithScores(before, 5, 1, [](int i) { return 100 * (i + 1); });
+    ASSERT_TRUE(rankingReady(20s));
+    const std::string top = std::to_string(players[4].id);
+    ASSERT_EQ(redis_->command({"ZADD", "wordlark:ranking", "0", top}), "0");  // the score left behind
+    doomed->kill9();
+
+    const auto restarted = instance("restarted");
+    RankdClient client(restarted->port());
+    int wrong = 0;
+    int asked = 0;
+    bool repaired = false;
+    for (int round = 0; round < 400 && !repaired; ++round) {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const std::string rank = client.rank(players[i].id).body;
+            ++asked;
+            if (rank != std::to_string(players.size() - i)) ++wrong;
+        }
+        repaired = redis_->command({"ZSCORE", "wordlark:ranking", top}) == "500" &&
+                   restarted->log().find("ranking: rebuilt from the store") != std::string::npos;
+        if (!repaired) std::this_thread::sleep_for(20ms);  // polling a real server's background work
+    }
+    EXPECT_TRUE(repaired) << "the set is rebuilt once the killed instance's sign of life runs out";
+    EXPECT_EQ(wrong, 0) << "of " << asked << " ranks asked from the start on";
+    for (std::size_t i = 0; i < players.size(); ++i)
+        EXPECT_EQ(client.rank(players[i].id).body, std::to_string(players.size() - i));
+}
+
 TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWithTheRightRanks) {
     const auto a = instance("a");
     RankdClient client(a->port());
