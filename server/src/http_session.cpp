@@ -313,7 +313,7 @@ void HttpSession::onSent(error_code error) {
 
 void HttpSession::refuse(const Refusal& refusal) {
     lingerAfterSend_ = true;
-    send(HttpAnswer{refusal.status, refusal.reason, kTextType, {}, {}}, false);
+    send(HttpAnswer::from(Reply::text(refusal.status, refusal.reason)), false);
 }
 
 void HttpSession::linger() {

@@ -125,7 +125,7 @@ TEST_F(WebStreamingTest, HeadAndRevalidationReadNothingOfTheFile) {
 }
 
 // SIGTERM drops answers the clients do not take; the log says how many (the time the stop takes
-// with them is measured by bench/rankd/stop.sh).
+// with them is measured by bench/rankd/stop.py).
 TEST_F(WebStreamingTest, AStopDropsTheAnswersNobodyReads) {
     std::vector<std::unique_ptr<UnreadClient>> clients;
     for (std::size_t i = 0; i < 8; ++i) {
