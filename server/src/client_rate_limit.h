@@ -3,14 +3,24 @@
 // `perWindow` requests per address that fills up again evenly over `window`. IPv6 addresses count by
 // their /64 prefix, which is what one household or classroom is given. Thread-safe.
 //
-// The table of addresses is bounded: when it is full, buckets that have filled up again are
-// forgotten; if none has, a new address goes uncounted rather than being refused for others' sake.
+// Memory is bounded and the limit never fails open. Addresses live in a table of at most
+// `maxClients` buckets, split into shards with a lock each; within a shard the buckets are kept in the
+// order they were last used. A new address takes the place of the one used longest ago when that one
+// has filled up again (then forgetting it loses nothing). When even that one has not, the table is
+// full of addresses still spending, and the new address is counted under its network instead (the
+// /16 of IPv4, the /48 of IPv6) in a second, smaller table of the same kind; when that one is full
+// in the same way too, under one bucket shared by every address that found no room. So each request
+// costs a few lookups, never a scan, and an address that floods the table only crowds newcomers
+// into sharing a budget, never out of one.
 #include <chrono>
 #include <cstddef>
+#include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace rankd {
 
@@ -23,32 +33,61 @@ class ClientRateLimit {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // Whether a request may go, and if not, how long until it may.
+    struct Decision {
+        bool allowed = true;
+        Clock::duration retryAfter{};
+    };
+
     // `perWindow` 0: no limit.
     ClientRateLimit(std::size_t perWindow, Clock::duration window,
                     std::size_t maxClients = kMaxTrackedClients);
+    ~ClientRateLimit();
 
-    // Counts one request of `client` at `now`; false when its bucket is empty (nothing counted then).
-    bool allow(std::string_view client, Clock::time_point now);
-    // How long until `client` may try again (0 when it may now).
+    // Counts one request of `client` at `now` when its bucket has one left (nothing counted when not).
+    Decision check(std::string_view client, Clock::time_point now);
+    bool allow(std::string_view client, Clock::time_point now) { return check(client, now).allowed; }
+    // How long until `client` may try again (0 when it may now); counts nothing.
     Clock::duration retryAfter(std::string_view client, Clock::time_point now);
 
 private:
     struct Bucket {
+        std::string key;
         double requests = 0;  // requests left
         Clock::time_point updated;
     };
-    // The bucket of `client` (created full), filled up to `now`; nullptr when the table is full.
-    Bucket* bucketOf(std::string_view client, Clock::time_point now);
-    void forgetFullBuckets(Clock::time_point now);
+    struct Shard {
+        std::mutex mutex;
+        std::list<Bucket> byUse;                                                  // least recently used first
+        std::unordered_map<std::string_view, std::list<Bucket>::iterator> byKey;  // views of byUse's keys
+    };
+    // A sharded table of buckets, at most `capacity` of them.
+    struct Table {
+        Table(std::size_t capacity, std::size_t shards);
+        std::vector<std::unique_ptr<Shard>> shards;
+        std::size_t perShard;
+        Shard& shardOf(std::string_view key);
+    };
+    enum class Found { counted, noRoom };
+
+    // Counts the request in `key`'s bucket of `table` (made, full, when there is room); noRoom when
+    // the table has none and forgetting its least used bucket would lose a count.
+    Found countIn(Table& table, const std::string& key, Clock::time_point now, bool count,
+                  Decision& decision);
+    void refill(Bucket& bucket, Clock::time_point now) const;
+    Decision spend(Bucket& bucket, bool count) const;
 
     double capacity_;
     double perSecond_;
-    std::size_t maxClients_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Bucket> buckets_;
+    Table clients_;
+    Table networks_;
+    std::mutex sharedMutex_;
+    Bucket shared_;  // for every address that found no room in either table
 };
 
 // The key an address is counted under: IPv4 as it is, IPv6 by its first four groups.
 std::string clientKey(std::string_view address);
+// The network a client is counted under when the table of addresses is full: IPv4's /16, IPv6's /48.
+std::string networkKey(std::string_view address);
 
 }  // namespace rankd

@@ -172,6 +172,19 @@ Reply Endpoints::uploadPhoto(std::string_view formBody, std::optional<std::strin
     return grantedOrForbidden(service_.savePhoto(*id, *keyHash, *jpeg));
 }
 
+Reply Endpoints::deletePlayer(std::string_view formBody, std::optional<std::string_view> playerKey) {
+    const DecodedForm form = decodeForm(formBody);
+    if (!form.ok()) return badRequest(form.error);
+    if (const auto error = checkFieldSet(form, {"id"}); !error.empty()) return badRequest(error);
+    const auto id = parsePlayerId(field(form, "id"));
+    if (!id) return badRequest("id");
+    const auto keyHash = keyHashOf(playerKey);
+    if (!keyHash) return forbidden();
+    if (service_.deletePlayer(*id, *keyHash) == Access::refused) return forbidden();
+    writeLogLine("players: one deleted with its key");
+    return Reply::text(kStatusOk, "deleted");
+}
+
 Reply Endpoints::downloadPhoto(std::string_view idText, std::optional<std::string_view> playerKey) {
     const auto id = parsePlayerId(idText);
     if (!id) return badRequest("player id");

@@ -8,6 +8,8 @@
 //   ranking_all.php    no fields -> JSON array of the best players
 //   playerimage.php    form image_file (Base64 JPEG), image_filename ("<id>.jpg") (key of that id) -> "ok"
 //   <id>.jpg           the player's own photo (key of that id)
+//   player_delete.php  form id (key of that id) -> "deleted": the player, the photo and the rank are
+//                      gone (also when they were before)
 //
 // A malformed request gets 400 and a short reason, a key that does not fit 403; neither changes anything.
 #include <functional>
@@ -37,6 +39,7 @@ public:
     Reply rankingAll(std::string_view query);
     Reply uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey);
     Reply downloadPhoto(std::string_view idText, std::optional<std::string_view> playerKey);
+    Reply deletePlayer(std::string_view formBody, std::optional<std::string_view> playerKey);
 
 private:
     // The player id of a rank query, or the reply refusing it.

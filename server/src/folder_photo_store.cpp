@@ -98,6 +98,16 @@ void FolderPhotoStore::write(const std::filesystem::path& target, PlayerId id, s
     syncFolder(folder_);
 }
 
+void FolderPhotoStore::remove(PlayerId id) {
+    const std::filesystem::path target = pathFor(id);
+    const std::lock_guard lock(usedMutex_);
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) return;
+    if (::unlink(target.c_str()) != 0 && errno != ENOENT) failWithErrno("remove " + target.string());
+    used_ -= std::min(used_, static_cast<std::uint64_t>(old.st_size));
+    syncFolder(folder_);
+}
+
 std::optional<std::string> FolderPhotoStore::load(PlayerId id) const {
     std::ifstream in(pathFor(id), std::ios::binary);
     if (!in) return std::nullopt;

@@ -25,6 +25,7 @@ public:
     void save(PlayerId id, std::string_view jpeg) override;
     // Nothing when the player has no photo.
     std::optional<std::string> load(PlayerId id) const override;
+    void remove(PlayerId id) override;
     std::filesystem::path pathFor(PlayerId id) const;
     std::uint64_t usedBytes() const;
 

@@ -1,6 +1,7 @@
 #pragma once
 // An answer as the HTTP front sends it: status, body, content type and any further header fields
 // (Content-Length, Connection and the defaults are the front's).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "reply.h"
+#include "unique_fd.h"
 
 namespace rankd {
 
@@ -17,9 +19,14 @@ struct HttpAnswer {
     std::string_view contentType = kTextType;
     std::vector<std::pair<std::string, std::string>> headers;
     std::shared_ptr<const std::string> sharedBody;  // sent in place of `body` when set
+    // A file sent in place of `body` when set (the web folder's): `fileSize` bytes from its start, by
+    // the kernel straight from the file to the socket, so no answer holds a file in memory.
+    std::shared_ptr<const UniqueFd> file;
+    std::uint64_t fileSize = 0;
 
     static HttpAnswer from(Reply reply) {
-        return {reply.status, std::move(reply.body), reply.contentType, {}, std::move(reply.sharedBody)};
+        return {
+            reply.status, std::move(reply.body), reply.contentType, {}, std::move(reply.sharedBody), {}, 0};
     }
 
     // The bytes to send.

@@ -25,9 +25,10 @@ using boost::system::error_code;
 constexpr std::chrono::milliseconds kAcceptRetry{50};
 // Past the cap, up to a quarter more connections are told 503; beyond that they are closed at once.
 constexpr std::size_t kBusyAnswersPerCap = 4;
-// stop() waits for answers in progress in ticks of kStopTick, kStopTicks at most.
+// stop() waits for answers in progress in ticks of kStopTick, kStopTicks at most, so that with what
+// the end takes after it the service is gone within half a second of SIGTERM.
 constexpr std::chrono::milliseconds kStopTick{10};
-constexpr std::size_t kStopTicks = 50;
+constexpr std::size_t kStopTicks = 25;
 
 std::size_t loopCountFor(std::size_t threads) { return std::max<std::size_t>(1, threads); }
 
@@ -161,6 +162,8 @@ void HttpFront::stop() {
 
 void HttpFront::awaitQuiet(std::size_t ticksLeft) {
     if (count_.answering() == 0 || ticksLeft == 0) {
+        if (const std::size_t left = count_.answering(); left > 0)
+            writeLogLine("stopping: " + std::to_string(left) + " answers unfinished, dropped");
         for (auto& loop : loops_) loop->stop();
         return;
     }

@@ -6,6 +6,10 @@
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/sendfile.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "endpoints.h"
@@ -25,6 +29,10 @@ constexpr int kStatusExpectationFailed = 417;
 constexpr int kStatusServiceUnavailable = 503;
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kDefaultCacheControl = "no-store";
+constexpr int kStatusNotModified = 304;
+// The most one sendfile call moves from a file to the socket; the kernel takes what the socket's
+// buffer has room for and the rest waits until the client reads.
+constexpr std::size_t kFileChunk = 256 * 1024;
 
 std::string_view pathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
@@ -140,7 +148,10 @@ void HttpSession::parseHeader() {
 
 void HttpSession::onHeader(error_code error) {
     if (error) {
-        if (!isDisconnect(error)) refuse(refusalFor(error));
+        if (!isDisconnect(error)) {
+            const auto bytes = buffer_.data();
+            refuse(refusalFor(error, {static_cast<const char*>(bytes.data()), bytes.size()}));
+        }
         return;
     }
     const auto& head = parser_->get();
@@ -220,27 +231,65 @@ void HttpSession::send(HttpAnswer answer, bool keepAlive) {
     const std::string_view content = answer_.content();
     response.body() = Body::value_type(content.data(), content.size());
     response.keep_alive(keepAlive);
-    response.prepare_payload();
+    if (answer_.file) {
+        response.content_length(answer_.fileSize);
+    } else if (answer_.status != kStatusNotModified) {
+        response.prepare_payload();  // a 304 has no Content-Length (RFC 9110 8.6)
+    }
 
     Serializer& serializer = serializer_.emplace(response);
     expireAfter(kWriteTimeout);
     // Most answers fit in the socket's send buffer: written at once, they are done without a round
-    // through the event loop. What does not fit goes out as the client takes it.
+    // through the event loop. What does not fit goes out as the client takes it. A file follows its
+    // header straight from the disk (never on HEAD).
+    const bool headerOnly = head || answer_.file;
+    fileSent_ = 0;
     error_code error;
-    if (head) {
+    if (headerOnly) {
         http::write_header(socket_, serializer, error);
     } else {
         http::write(socket_, serializer, error);
     }
-    if (error != asio::error::would_block) return onSent(error);
-    const auto done = [self = shared_from_this()](error_code writeError, std::size_t) {
-        self->onSent(writeError);
+    const auto afterHeader = [this, head](error_code writeError) {
+        if (writeError || head || !answer_.file) return onSent(writeError);
+        sendFile();
     };
-    if (head) {
+    if (error != asio::error::would_block) return afterHeader(error);
+    const auto done = [self = shared_from_this(), afterHeader](error_code writeError, std::size_t) {
+        afterHeader(writeError);
+    };
+    if (headerOnly) {
         http::async_write_header(socket_, serializer, done);
     } else {
         http::async_write(socket_, serializer, done);
     }
+}
+
+void HttpSession::sendFile() {
+    while (fileSent_ < answer_.fileSize) {
+        off_t offset = static_cast<off_t>(fileSent_);
+        const std::size_t chunk =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kFileChunk, answer_.fileSize - fileSent_));
+        const ssize_t sent = ::sendfile(socket_.native_handle(), answer_.file->get(), &offset, chunk);
+        if (sent > 0) {
+            fileSent_ += static_cast<std::uint64_t>(sent);
+            expireAfter(kWriteTimeout);  // a client that takes the file, however slowly, keeps it coming
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return socket_.async_wait(asio::socket_base::wait_write,
+                                      [self = shared_from_this()](error_code error) {
+                                          if (error) return self->onSent(error);
+                                          self->sendFile();
+                                      });
+        }
+        // The file shrank under us, or the socket failed: the answer cannot be whole, so the
+        // connection ends with it.
+        return onSent(sent < 0 ? error_code(errno, boost::system::system_category())
+                               : error_code(asio::error::eof));
+    }
+    onSent({});
 }
 
 void HttpSession::onSent(error_code error) {
@@ -264,7 +313,7 @@ void HttpSession::onSent(error_code error) {
 
 void HttpSession::refuse(const Refusal& refusal) {
     lingerAfterSend_ = true;
-    send(HttpAnswer{refusal.status, refusal.reason, kTextType, {}, {}}, false);
+    send(HttpAnswer::from(Reply::text(refusal.status, refusal.reason)), false);
 }
 
 void HttpSession::linger() {

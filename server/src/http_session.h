@@ -102,6 +102,8 @@ private:
     void dispatch();
     void send(HttpAnswer answer, bool keepAlive);
     void onSent(boost::system::error_code error);
+    // The rest of answer_'s file, from fileSent_ on.
+    void sendFile();
     void refuse(const Refusal& refusal);
     void linger();
     // The connection is dropped once `timeout` has passed from now, unless a later call moves it.
@@ -134,6 +136,7 @@ private:
     std::string logPath_;
     Clock::time_point started_;
     std::size_t lingered_ = 0;
+    std::uint64_t fileSent_ = 0;  // bytes of answer_'s file sent so far
 };
 
 }  // namespace rankd

@@ -15,6 +15,11 @@ void InProcessLeaderboard::setScore(PlayerId id, Score score) {
     index_.setScore(id, score);
 }
 
+void InProcessLeaderboard::removePlayer(PlayerId id) {
+    const std::unique_lock lock(mutex_);
+    index_.remove(id);
+}
+
 BoardRank InProcessLeaderboard::rankOf(PlayerId id) {
     const std::shared_lock lock(mutex_);
     const auto rank = index_.rankOf(id);

@@ -13,6 +13,7 @@ public:
     void load(PlayerStore& store) override;
     void setScore(PlayerId id, Score score) override;
     BoardRank rankOf(PlayerId id) override;
+    void removePlayer(PlayerId id) override;
     std::size_t size() override;
     bool shared() const override { return false; }
     std::optional<Score> scoreOf(PlayerId id) override;

@@ -45,6 +45,8 @@ public:
     }
     // After a committed registration: a new player with score 0 (a score written meanwhile stays).
     virtual void addPlayer(PlayerId id) { setScore(id, 0); }
+    // After a committed deletion: the player has no rank any more (nothing when it had none).
+    virtual void removePlayer(PlayerId id) = 0;
     virtual std::size_t size() = 0;
     // Whether other instances change the board too, so that nothing derived from it may be kept here.
     virtual bool shared() const = 0;

@@ -13,6 +13,7 @@
 #include "options.h"
 #include "process_limits.h"
 #include "ranking_service.h"
+#include "retention_sweep.h"
 #include "seed_players.h"
 #include "signal_watcher.h"
 #include "storage_choice.h"
@@ -51,6 +52,10 @@ int run(const rankd::Options& options) {
                   << "\n";
     }
     rankd::RankingService service(*storage.players, *storage.photos, *storage.board, countries);
+    rankd::RetentionSweep forgetting(options.forgetAfterDays, [&service](rankd::WallSeconds cutoff) {
+        return service.forgetPlayersSeenBefore(cutoff);
+    });
+    forgetting.runIfDue(rankd::systemWallSeconds());
     rankd::Endpoints endpoints(service);
     std::optional<rankd::WebFolder> web;
     if (!options.webDir.empty()) web.emplace(options.webDir);
@@ -77,6 +82,7 @@ int run(const rankd::Options& options) {
     std::cerr << "wordlark-rankd: " << service.playerCount() << " players in " << storage.description
               << ", base path " << options.basePath << ", at most " << cap << " connections\n";
 
+    const rankd::RetentionThread daily(forgetting);
     const rankd::SignalWatcher signals([&http] { http.stop(); });
     if (!http.serve()) {
         std::cerr << "wordlark-rankd: serving failed\n";

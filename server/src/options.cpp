@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client_address.h"
 #include "player_fields.h"
 
 namespace rankd {
@@ -54,6 +55,7 @@ std::string usage() {
            "DIR]\n"
            "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
            "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
+           "                      [--forget-after-days N]\n"
            "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
@@ -75,6 +77,10 @@ std::string usage() {
            "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
            "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
            std::to_string(kDefaultIdleSeconds) +
+           ")\n"
+           "  --forget-after-days  players not seen for this many days are removed, checked at start and "
+           "daily (default " +
+           std::to_string(kDefaultForgetAfterDays) +
            ")\n"
            "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
 }
@@ -138,13 +144,25 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
                 return OptionsError{"--idle-seconds wants a number from 1 to " +
                                     std::to_string(kMaxIdleSeconds)};
             options.idleSeconds = static_cast<std::size_t>(*number);
+        } else if (flag == "--forget-after-days") {
+            const auto number = parseDecimal(value, 1, kMaxForgetAfterDays);
+            if (!number)
+                return OptionsError{"--forget-after-days wants a number from 1 to " +
+                                    std::to_string(kMaxForgetAfterDays)};
+            options.forgetAfterDays = static_cast<std::size_t>(*number);
         } else if (flag == "--photo-quota-mb") {
             const auto number = parseDecimal(value, 1, static_cast<std::int64_t>(kMaxPhotoQuotaMegabytes));
             if (!number) return OptionsError{"--photo-quota-mb wants a number of megabytes"};
             options.photoQuotaMegabytes = static_cast<std::uint64_t>(*number);
         } else if (flag == "--trusted-proxy") {
-            if (value.empty()) return OptionsError{"--trusted-proxy wants an address"};
-            options.trustedProxy = std::string(value);
+            try {
+                if (TrustedProxies(value).empty()) return OptionsError{"--trusted-proxy wants an address"};
+            } catch (const std::invalid_argument& error) {
+                return OptionsError{"--trusted-proxy wants addresses separated by commas, " +
+                                    std::string(error.what())};
+            }
+            // Given more than once: each adds to the list.
+            options.trustedProxy += (options.trustedProxy.empty() ? "" : ",") + std::string(value);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
             if (!number)

@@ -4,6 +4,7 @@
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
 //                  [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]
 //                  [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]
+//                  [--forget-after-days N]
 //   wordlark-rankd --storage postgres://... --ranking redis://... [the options above but --data]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <variant>
 
 #include "client_rate_limit.h"
+#include "retention_sweep.h"
 
 namespace rankd {
 
@@ -27,6 +29,7 @@ inline constexpr std::uint64_t kDefaultPhotoQuotaMegabytes = 4096;
 inline constexpr std::size_t kMaxSeedPlayers = 100'000'000;
 inline constexpr std::size_t kDefaultIdleSeconds = 5;
 inline constexpr std::size_t kMaxIdleSeconds = 3600;
+inline constexpr std::size_t kMaxForgetAfterDays = 100 * 366;
 
 struct Options {
     std::string host{kDefaultHost};
@@ -42,7 +45,8 @@ struct Options {
     std::uint64_t photoQuotaMegabytes = kDefaultPhotoQuotaMegabytes;
     std::string trustedProxy;
     std::size_t idleSeconds = kDefaultIdleSeconds;  // a kept-alive connection's wait for its next request
-    std::filesystem::path webDir;                   // empty: no web page
+    std::size_t forgetAfterDays = kDefaultForgetAfterDays;  // players not seen for longer are removed
+    std::filesystem::path webDir;                           // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;
     bool help = false;

@@ -29,6 +29,8 @@ public:
     virtual void save(PlayerId id, std::string_view jpeg) = 0;
     // Nothing when the player has no photo.
     virtual std::optional<std::string> load(PlayerId id) const = 0;
+    // Removes the player's photo, when there is one, and gives its bytes back to the quota.
+    virtual void remove(PlayerId id) = 0;
 };
 
 }  // namespace rankd

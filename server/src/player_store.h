@@ -4,6 +4,7 @@
 //
 // Calls are not thread-safe unless concurrent() says so; otherwise the service serialises them. A call that
 // returns has committed its change durably; a call that throws StorageError has changed nothing.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,9 +49,26 @@ struct ScoreUpdate {
     int levelReached = kMinLevel;
 };
 
+// What a deletion with a player's key did.
+enum class Deletion {
+    deleted,  // the player was there and is gone
+    absent,   // there was no such player (deleted before, or never registered)
+    refused,  // the key is not the player's; nothing changed
+};
+
+// Seconds since 1970 as the stores keep them (when a player was last seen).
+using WallSeconds = std::int64_t;
+using WallClock = std::function<WallSeconds()>;
+WallSeconds systemWallSeconds();
+
 class PlayerStore {
 public:
     virtual ~PlayerStore() = default;
+
+    // Every write that a player's key authorised (registration, profile, score) marks the player seen
+    // at clock()'s time; so does markSeen(). The system clock unless a test sets another.
+    void setClock(WallClock clock) { clock_ = std::move(clock); }
+    WallSeconds now() const { return clock_(); }
 
     // A new player with total score 0 and level 1, or the player already registered with this key.
     virtual Registration registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) = 0;
@@ -82,8 +100,20 @@ public:
     // The best `limit` players: highest total score first, earlier registration first among equals.
     virtual std::vector<ListedPlayer> topPlayers(std::size_t limit) = 0;
     virtual std::size_t playerCount() = 0;
-    // Adds all of `players` in one transaction.
+    // Adds all of `players` in one transaction (seen now).
     virtual void insertPlayers(const std::vector<SeedPlayer>& players) = 0;
+
+    // A request authorised by the player's key that wrote nothing (a photo read or written).
+    virtual void markSeen(PlayerId id) = 0;
+    // Removes the player when `keyHash` is theirs, with everything the store holds of them (with
+    // PostgreSQL that includes the photo and its share of the quota).
+    virtual Deletion deletePlayer(PlayerId id, const KeyHash& keyHash) = 0;
+    // Removes at most `limit` players last seen before `cutoff`, in one transaction, as deletePlayer
+    // does; returns their ids.
+    virtual std::vector<PlayerId> forgetPlayersSeenBefore(WallSeconds cutoff, std::size_t limit) = 0;
+
+private:
+    WallClock clock_ = systemWallSeconds;
 };
 
 }  // namespace rankd

@@ -23,6 +23,15 @@ void PostgresPhotoStore::save(PlayerId id, std::string_view jpeg) {
     if (result.rows() == 0) throw PhotoQuotaExceeded("the photos are at their quota");
 }
 
+void PostgresPhotoStore::remove(PlayerId id) {
+    const std::string idText = std::to_string(id);
+    const std::lock_guard lock(mutex_);
+    db_.run(
+        "WITH photo AS (DELETE FROM photos WHERE id = $1 RETURNING octet_length(jpeg) AS size) "
+        "UPDATE photo_usage SET bytes = bytes - (SELECT size FROM photo) WHERE EXISTS (SELECT 1 FROM photo)",
+        {PgValue::text(idText)});
+}
+
 std::optional<std::string> PostgresPhotoStore::load(PlayerId id) const {
     const std::string idText = std::to_string(id);
     const std::lock_guard lock(mutex_);

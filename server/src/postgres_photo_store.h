@@ -17,6 +17,7 @@ public:
 
     void save(PlayerId id, std::string_view jpeg) override;
     std::optional<std::string> load(PlayerId id) const override;
+    void remove(PlayerId id) override;
 
 private:
     mutable std::mutex mutex_;  // one statement at a time on the connection

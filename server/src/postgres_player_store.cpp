@@ -32,6 +32,11 @@ constexpr std::array kMigrations = {
         CREATE TABLE photo_usage (one BOOLEAN PRIMARY KEY CHECK (one), bytes BIGINT NOT NULL);
         INSERT INTO photo_usage VALUES (true, 0);
     )sql"},
+    // When each player was last seen (seconds since 1970), so that players gone for long are forgotten;
+    // players from before count as seen when the schema was brought up to date.
+    Migration{2, R"sql(
+        ALTER TABLE players ADD COLUMN last_seen BIGINT NOT NULL DEFAULT (extract(epoch FROM now()))::bigint;
+    )sql"},
 };
 
 // Several instances may start at once: the first takes the lock and migrates, the others wait.
@@ -79,18 +84,24 @@ int PostgresPlayerStore::schemaVersion() { return kMigrations.back().version; }
 Registration PostgresPlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
     const auto db = pool_.take();
     const std::string age = std::to_string(profile.age);
+    const std::string seen = std::to_string(now());
     const std::vector<PgValue> values{PgValue::text(profile.name), PgValue::text(profile.country),
-                                      PgValue::text(age), PgValue::text(profile.gender), keyValue(keyHash)};
+                                      PgValue::text(age),          PgValue::text(profile.gender),
+                                      keyValue(keyHash),           PgValue::text(seen)};
     // A registration of the same key that commits meanwhile is not in this statement's snapshot:
     // then neither branch has a row, and the statement runs again.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const PgResult result = db->run(
-            "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash) VALUES ($1, $2, "
-            "$3, $4, $5) "
+            "WITH inserted AS (INSERT INTO players (name, country, age, gender, key_hash, last_seen) VALUES "
+            "($1, $2, $3, $4, $5, $6) "
             "ON CONFLICT (key_hash) DO NOTHING RETURNING id) "
             "SELECT id, 1 FROM inserted UNION ALL SELECT id, 0 FROM players WHERE key_hash = $5",
             values);
-        if (result.rows() > 0) return {result.integer(0, 0), result.integer(0, 1) == 1};
+        if (result.rows() > 0) {
+            const Registration registration{result.integer(0, 0), result.integer(0, 1) == 1};
+            if (!registration.created) markSeen(registration.id);
+            return registration;
+        }
     }
     throw StorageError("registration found no player");
 }
@@ -112,9 +123,12 @@ bool PostgresPlayerStore::updateProfile(PlayerId id, const PlayerProfile& profil
     const auto db = pool_.take();
     const std::string age = std::to_string(profile.age);
     const std::string idText = std::to_string(id);
-    return db->run("UPDATE players SET name = $1, country = $2, age = $3, gender = $4 WHERE id = $5",
-                   {PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
-                    PgValue::text(profile.gender), PgValue::text(idText)})
+    const std::string seen = std::to_string(now());
+    return db->run(
+                 "UPDATE players SET name = $1, country = $2, age = $3, gender = $4, last_seen = $6 WHERE id "
+                 "= $5",
+                 {PgValue::text(profile.name), PgValue::text(profile.country), PgValue::text(age),
+                  PgValue::text(profile.gender), PgValue::text(idText), PgValue::text(seen)})
                .changed() == 1;
 }
 
@@ -123,8 +137,9 @@ bool PostgresPlayerStore::updateScore(PlayerId id, Score totalScore, int levelRe
     const std::string score = std::to_string(totalScore);
     const std::string level = std::to_string(levelReached);
     const std::string idText = std::to_string(id);
-    return db->run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3",
-                   {PgValue::text(score), PgValue::text(level), PgValue::text(idText)})
+    const std::string seen = std::to_string(now());
+    return db->run("UPDATE players SET total_score = $1, level_reached = $2, last_seen = $4 WHERE id = $3",
+                   {PgValue::text(score), PgValue::text(level), PgValue::text(idText), PgValue::text(seen)})
                .changed() == 1;
 }
 
@@ -134,8 +149,12 @@ bool PostgresPlayerStore::updateScoreWithKey(PlayerId id, const KeyHash& keyHash
     const std::string score = std::to_string(totalScore);
     const std::string level = std::to_string(levelReached);
     const std::string idText = std::to_string(id);
-    return db->run("UPDATE players SET total_score = $1, level_reached = $2 WHERE id = $3 AND key_hash = $4",
-                   {PgValue::text(score), PgValue::text(level), PgValue::text(idText), keyValue(keyHash)})
+    const std::string seen = std::to_string(now());
+    return db->run(
+                 "UPDATE players SET total_score = $1, level_reached = $2, last_seen = $5 "
+                 "WHERE id = $3 AND key_hash = $4",
+                 {PgValue::text(score), PgValue::text(level), PgValue::text(idText), keyValue(keyHash),
+                  PgValue::text(seen)})
                .changed() == 1;
 }
 
@@ -160,15 +179,17 @@ std::vector<bool> PostgresPlayerStore::updateScoresWithKey(const std::vector<Sco
         }
     }
     ids += '}', scores += '}', levels += '}', keys += '}';
+    const std::string seen = std::to_string(now());
     const auto db = pool_.take();
     // The rows are updated (and so locked) in the order of the arrays, ids ascending as every batch
     // sends them, so that batches of several instances that share players wait for each other
     // instead of deadlocking. (The plan walks the arrays and finds each row by its key.)
     const PgResult result = db->run(
-        "UPDATE players AS p SET total_score = v.score, level_reached = v.level "
+        "UPDATE players AS p SET total_score = v.score, level_reached = v.level, last_seen = $5 "
         "FROM unnest($1::bigint[], $2::bigint[], $3::integer[], $4::text[]) AS v (id, score, level, key) "
         "WHERE p.id = v.id AND p.key_hash = decode(v.key, 'hex') RETURNING p.id",
-        {PgValue::text(ids), PgValue::text(scores), PgValue::text(levels), PgValue::text(keys)});
+        {PgValue::text(ids), PgValue::text(scores), PgValue::text(levels), PgValue::text(keys),
+         PgValue::text(seen)});
     std::vector<bool> applied(updates.size(), false);
     for (int row = 0; row < result.rows(); ++row) {
         const PlayerId id = result.integer(row, 0);
@@ -243,6 +264,51 @@ void PostgresPlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) 
         } catch (const StorageError&) {}
         throw;
     }
+}
+
+void PostgresPlayerStore::markSeen(PlayerId id) {
+    const auto db = pool_.take();
+    const std::string idText = std::to_string(id);
+    const std::string seen = std::to_string(now());
+    db->run("UPDATE players SET last_seen = $2 WHERE id = $1", {PgValue::text(idText), PgValue::text(seen)});
+}
+
+// The photos go with their players in the same statement (their rows refer to the player's), and
+// the quota gets their bytes back.
+Deletion PostgresPlayerStore::deletePlayer(PlayerId id, const KeyHash& keyHash) {
+    const auto db = pool_.take();
+    const std::string idText = std::to_string(id);
+    const PgResult result = db->run(
+        "WITH target AS (SELECT id, key_hash = $2 AS mine FROM players WHERE id = $1 FOR UPDATE), "
+        "photo AS (DELETE FROM photos WHERE id IN (SELECT id FROM target WHERE mine) "
+        "          RETURNING octet_length(jpeg) AS size), "
+        "usage AS (UPDATE photo_usage SET bytes = bytes - (SELECT coalesce(sum(size), 0) FROM photo) "
+        "          WHERE EXISTS (SELECT 1 FROM photo)), "
+        "gone AS (DELETE FROM players WHERE id IN (SELECT id FROM target WHERE mine)) "
+        "SELECT CASE WHEN mine THEN 1 ELSE 0 END FROM target",
+        {PgValue::text(idText), keyValue(keyHash)});
+    if (result.rows() == 0) return Deletion::absent;
+    return result.integer(0, 0) == 1 ? Deletion::deleted : Deletion::refused;
+}
+
+std::vector<PlayerId> PostgresPlayerStore::forgetPlayersSeenBefore(WallSeconds cutoff, std::size_t limit) {
+    const auto db = pool_.take();
+    const std::string cutoffText = std::to_string(cutoff);
+    const std::string limitText = std::to_string(limit);
+    // SKIP LOCKED: a player being written right now has just been seen.
+    const PgResult result = db->run(
+        "WITH old AS (SELECT id FROM players WHERE last_seen < $1 ORDER BY id LIMIT $2 FOR UPDATE SKIP "
+        "LOCKED), "
+        "photo AS (DELETE FROM photos WHERE id IN (SELECT id FROM old) RETURNING octet_length(jpeg) AS "
+        "size), "
+        "usage AS (UPDATE photo_usage SET bytes = bytes - (SELECT coalesce(sum(size), 0) FROM photo) "
+        "          WHERE EXISTS (SELECT 1 FROM photo)), "
+        "gone AS (DELETE FROM players WHERE id IN (SELECT id FROM old) RETURNING id) "
+        "SELECT id FROM gone ORDER BY id",
+        {PgValue::text(cutoffText), PgValue::text(limitText)});
+    std::vector<PlayerId> ids;
+    for (int row = 0; row < result.rows(); ++row) ids.push_back(result.integer(row, 0));
+    return ids;
 }
 
 }  // namespace rankd

@@ -34,6 +34,9 @@ public:
     std::vector<ListedPlayer> topPlayers(std::size_t limit) override;
     std::size_t playerCount() override;
     void insertPlayers(const std::vector<SeedPlayer>& players) override;
+    void markSeen(PlayerId id) override;
+    Deletion deletePlayer(PlayerId id, const KeyHash& keyHash) override;
+    std::vector<PlayerId> forgetPlayersSeenBefore(WallSeconds cutoff, std::size_t limit) override;
 
 private:
     PgConnectionPool pool_;

@@ -17,6 +17,13 @@ void RankIndex::setScore(PlayerId id, Score score) {
     tree_.insert(score);
 }
 
+void RankIndex::remove(PlayerId id) {
+    const auto entry = scores_.find(id);
+    if (entry == scores_.end()) return;
+    tree_.erase(entry->second);
+    scores_.erase(entry);
+}
+
 std::optional<Score> RankIndex::scoreOf(PlayerId id) const {
     const auto entry = scores_.find(id);
     if (entry == scores_.end()) return std::nullopt;

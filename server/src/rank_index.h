@@ -15,6 +15,8 @@ public:
     void reserve(std::size_t players);
     // Adds the player, or moves them to `score`.
     void setScore(PlayerId id, Score score);
+    // Nothing when the player is not there.
+    void remove(PlayerId id);
     std::optional<Score> scoreOf(PlayerId id) const;
     // Nothing for an unknown player.
     std::optional<std::uint64_t> rankOf(PlayerId id) const;

@@ -60,9 +60,12 @@ Access RankingService::submitScore(PlayerId id, const KeyHash& keyHash, Score to
 }
 
 Access RankingService::savePhoto(PlayerId id, const KeyHash& keyHash, std::string_view jpeg) {
+    // Held through the write, so that a deletion of the player never leaves this photo behind.
+    const std::lock_guard playerLock(playerMutex(id));
     {
         const auto storeLock = lockStore();
         if (!keyMatches(id, keyHash)) return Access::refused;
+        store_.markSeen(id);
     }
     // Keys never change, so the check stays true while the file is written outside the lock.
     photos_.save(id, jpeg);
@@ -73,8 +76,42 @@ PhotoAnswer RankingService::loadPhoto(PlayerId id, const KeyHash& keyHash) {
     {
         const auto storeLock = lockStore();
         if (!keyMatches(id, keyHash)) return {};
+        store_.markSeen(id);
     }
     return {Access::granted, photos_.load(id)};
+}
+
+Access RankingService::deletePlayer(PlayerId id, const KeyHash& keyHash) {
+    const std::lock_guard playerLock(playerMutex(id));
+    {
+        const auto storeLock = lockStore();
+        if (store_.deletePlayer(id, keyHash) == Deletion::refused) return Access::refused;
+        if (!board_.shared()) forgetRankingList();
+    }
+    // Also when the player was gone already: a deletion cut short before is finished here.
+    photos_.remove(id);
+    board_.removePlayer(id);
+    return Access::granted;
+}
+
+std::size_t RankingService::forgetPlayersSeenBefore(WallSeconds cutoff) {
+    constexpr std::size_t kBatch = 1000;
+    std::size_t forgotten = 0;
+    while (true) {
+        std::vector<PlayerId> ids;
+        {
+            const auto storeLock = lockStore();
+            ids = store_.forgetPlayersSeenBefore(cutoff, kBatch);
+            if (!ids.empty() && !board_.shared()) forgetRankingList();
+        }
+        for (const PlayerId id : ids) {
+            const std::lock_guard playerLock(playerMutex(id));
+            photos_.remove(id);
+            board_.removePlayer(id);
+        }
+        forgotten += ids.size();
+        if (ids.size() < kBatch) return forgotten;
+    }
 }
 
 std::optional<std::uint64_t> RankingService::rankOf(PlayerId id) {

@@ -57,6 +57,12 @@ public:
     Access submitScore(PlayerId id, const KeyHash& keyHash, Score totalScore, int levelReached);
     Access savePhoto(PlayerId id, const KeyHash& keyHash, std::string_view jpeg);
     PhotoAnswer loadPhoto(PlayerId id, const KeyHash& keyHash);
+    // Removes the player, the photo and the rank when the key is the player's; `granted` also when
+    // there is no such player (deleted before), `refused`, with nothing changed, when the key is
+    // another's.
+    Access deletePlayer(PlayerId id, const KeyHash& keyHash);
+    // Removes every player last seen before `cutoff` as deletePlayer does; returns how many.
+    std::size_t forgetPlayersSeenBefore(WallSeconds cutoff);
 
     // 1 + the number of players with a higher total score; nothing for an unknown player.
     std::optional<std::uint64_t> rankOf(PlayerId id);

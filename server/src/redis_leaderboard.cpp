@@ -200,17 +200,20 @@ RedisLeaderboard::Reply RedisLeaderboard::command(const std::vector<std::string>
     return reply;
 }
 
-void RedisLeaderboard::heartbeat() {
+long long RedisLeaderboard::heartbeat() {
     const Reply gone =
         script(kHeartbeatScript, heartbeatDigest_,
                {"2", kInstances, kReady, kInstancePrefix, instance_, std::to_string(kAliveLifetime.count())});
-    if (gone && gone->type == REDIS_REPLY_INTEGER && gone->integer > 0)
+    if (!gone || gone->type != REDIS_REPLY_INTEGER) return -1;
+    if (gone->integer > 0)
         writeLogLine("ranking: an instance stopped without a word; rebuilding from the store");
+    return gone->integer;
 }
 
 void RedisLeaderboard::load(PlayerStore&) {
+    started_ = std::chrono::steady_clock::now();
     heartbeat();
-    if (!ready()) rebuild();
+    if (!ready() && rebuild()) confirmed_ = true;
     watcher_ = std::thread([this] { watch(); });
 }
 
@@ -243,6 +246,10 @@ void RedisLeaderboard::addPlayer(PlayerId id) {
     if (!command({"ZADD", kSet, "NX", "0", std::to_string(id)})) missed();
 }
 
+void RedisLeaderboard::removePlayer(PlayerId id) {
+    if (!command({"ZREM", kSet, std::to_string(id)})) missed();
+}
+
 BoardRank RedisLeaderboard::rankFrom(const redisReply* reply) {
     if (reply == nullptr || reply->type != REDIS_REPLY_INTEGER || reply->integer == -2) {
         wake_.notify_all();
@@ -253,10 +260,12 @@ BoardRank RedisLeaderboard::rankFrom(const redisReply* reply) {
 }
 
 BoardRank RedisLeaderboard::rankOf(PlayerId id) {
+    if (!confirmed()) return {BoardRank::State::unavailable, 0};
     return rankFrom(script(kRankScript, rankDigest_, {"2", kSet, kReady, std::to_string(id)}).get());
 }
 
 void RedisLeaderboard::askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) {
+    if (!confirmed()) return done({BoardRank::State::unavailable, 0});
     if (!endpoint_) return done(rankOf(id));
     RedisPipeline& pipeline = RedisPipelines::on(loop, this, *endpoint_);
     const std::string idText = std::to_string(id);
@@ -293,8 +302,14 @@ void RedisLeaderboard::watch() {
         if (stopping_) break;
         lock.unlock();
         if (missedWrite_ && command({"DEL", kReady})) missedWrite_ = false;  // Redis is back: start over
-        heartbeat();
-        if (!ready()) rebuild();
+        const long long gone = heartbeat();
+        if (!ready()) {
+            if (rebuild()) confirmed_ = true;
+        } else if (!confirmed() && gone == 0 &&
+                   std::chrono::steady_clock::now() - started_ > kAliveLifetime + kWatchInterval) {
+            // Every sign of life from before the start has run out, none was missing: complete.
+            confirmed_ = true;
+        }
         lock.lock();
     }
 }

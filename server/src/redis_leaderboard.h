@@ -12,6 +12,11 @@
 // while it runs; one that vanished from the list's keys without taking itself off has stopped without
 // a word, and the set is rebuilt from PostgreSQL. A clean stop takes the instance off the list.
 //
+// A set found complete at start may still miss what an instance killed just before wrote to
+// PostgreSQL alone: its sign of life lasts a few seconds more. So an instance answers no rank from the
+// set until it has confirmed it since its own start: by rebuilding it, or by finding it complete once
+// every sign of life older than its start has run out. Until then ranks come from the store.
+//
 // Keys (prefix "wordlark:"): "ranking" the sorted set, "ranking:ready" set once it is complete,
 // "ranking:rebuild" the lock of the instance rebuilding, "instances" the running instances,
 // "instance:<id>" each one's sign of life.
@@ -55,6 +60,7 @@ public:
     // On the loop's own pipelined connection (see redis_pipeline.h), one per loop.
     void askRank(PlayerId id, const boost::asio::any_io_executor& loop, RankDone done) override;
     void addPlayer(PlayerId id) override;
+    void removePlayer(PlayerId id) override;
     std::size_t size() override;
     bool shared() const override { return true; }
     std::optional<Score> scoreOf(PlayerId id) override;
@@ -84,7 +90,10 @@ private:
     BoardRank rankFrom(const redisReply* reply);
     void missed();
     // Says this instance is alive; when another one stopped without a word, has the set rebuilt.
-    void heartbeat();
+    // Returns how many had.
+    long long heartbeat();
+    // Whether ranks may come from the set (see above).
+    bool confirmed() const { return confirmed_.load(std::memory_order_acquire); }
     void watch();
     bool rebuild();
 
@@ -101,6 +110,8 @@ private:
     std::vector<Context> pool_;
     std::size_t poolLimit_;
     std::atomic<bool> missedWrite_{false};  // a write did not reach Redis: rebuild once it answers
+    std::atomic<bool> confirmed_{false};
+    std::chrono::steady_clock::time_point started_;
 
     std::mutex watchMutex_;
     std::condition_variable wake_;

@@ -48,6 +48,7 @@ std::optional<Refusal> checkHead(const RequestParser& parser) {
         if (field.name() == http::field::transfer_encoding) ++encodings;
         if (field.name() == http::field::host) ++hosts;
     }
+    if (request.target().size() > kMaxTargetBytes) return Refusal{kStatusUriTooLong, "URI too long"};
     if (fields > kMaxHeaderFields) return Refusal{kStatusHeaderTooLarge, "too many header fields"};
     if (lengths > 1) return bad("Content-Length more than once");
     // Beast takes a list of equal values ("3, 3"); a single run of digits is all we take.
@@ -81,8 +82,16 @@ std::optional<Refusal> checkTrailer(const RequestParser& parser, std::size_t fie
     return std::nullopt;
 }
 
-Refusal refusalFor(const boost::system::error_code& parseError) {
-    if (parseError == http::error::header_limit) return {kStatusHeaderTooLarge, "request header too large"};
+Refusal refusalFor(const boost::system::error_code& parseError, std::string_view unparsed) {
+    if (parseError == http::error::header_limit) {
+        // A method is a token and a field name ends in a colon: "GET /..." against "X-Long: ...".
+        const std::string_view first = unparsed.substr(0, unparsed.find(' '));
+        const bool requestLine = !first.empty() && first.size() < unparsed.size() &&
+                                 first.find(':') == std::string_view::npos &&
+                                 unparsed.substr(0, kMaxTargetBytes).find('\n') == std::string_view::npos;
+        if (requestLine) return {kStatusUriTooLong, "URI too long"};
+        return {kStatusHeaderTooLarge, "request header too large"};
+    }
     if (parseError == http::error::body_limit) return {kStatusPayloadTooLarge, "request body too large"};
     if (parseError == http::error::bad_content_length) return bad("Content-Length");
     if (parseError == http::error::bad_transfer_encoding) return bad("Transfer-Encoding");

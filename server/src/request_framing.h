@@ -24,6 +24,9 @@ inline constexpr std::size_t kMaxHeaderBytes = 16 * 1024;  // request line and e
 inline constexpr std::size_t kMaxHeaderFields = 64;
 
 inline constexpr int kStatusHeaderTooLarge = 431;
+// A request target longer than this gets 414 (no address of the service comes near it).
+inline constexpr std::size_t kMaxTargetBytes = 8 * 1024;
+inline constexpr int kStatusUriTooLong = 414;
 
 using RequestParser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
@@ -47,8 +50,10 @@ std::optional<Refusal> checkHead(const RequestParser& parser);
 std::size_t fieldCount(const RequestParser& parser);
 std::optional<Refusal> checkTrailer(const RequestParser& parser, std::size_t fieldsAtHead);
 
-// The answer to a parse error other than the peer going away (see isDisconnect).
-Refusal refusalFor(const boost::system::error_code& parseError);
+// The answer to a parse error other than the peer going away (see isDisconnect). `unparsed`: what the
+// parser was given and has not taken; it still begins with the request line while that is not whole,
+// and then a header block past its limit is a target too long.
+Refusal refusalFor(const boost::system::error_code& parseError, std::string_view unparsed = {});
 
 // End of stream, reset, time-out, cancellation: the connection is gone and nothing is answered.
 bool isDisconnect(const boost::system::error_code& error);

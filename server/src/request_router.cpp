@@ -23,9 +23,10 @@ constexpr std::string_view kInsertPath = "player_insert.php";
 constexpr std::string_view kRankPath = "player_rank.php";
 constexpr std::string_view kRankingPath = "ranking_all.php";
 constexpr std::string_view kUploadPath = "playerimage.php";
+constexpr std::string_view kDeletePath = "player_delete.php";
 constexpr std::chrono::hours kLimitWindow{1};
 
-enum class Place { insert, rank, ranking, upload, photo, web, none };
+enum class Place { insert, rank, ranking, upload, remove, photo, web, none };
 
 struct Target {
     std::string_view path;   // raw, without the query
@@ -49,6 +50,7 @@ Place placeOf(std::string_view name, bool hasWeb) {
     if (name == kRankPath) return Place::rank;
     if (name == kRankingPath) return Place::ranking;
     if (name == kUploadPath) return Place::upload;
+    if (name == kDeletePath) return Place::remove;
     if (isPhotoName(name)) return Place::photo;
     return hasWeb ? Place::web : Place::none;
 }
@@ -59,6 +61,7 @@ std::string_view allowedMethods(Place place) {
         case Place::insert:
             return "GET";
         case Place::upload:
+        case Place::remove:
             return "POST";
         default:
             return "GET, HEAD";
@@ -70,6 +73,7 @@ bool allows(Place place, http::verb method) {
         case Place::insert:
             return method == http::verb::get;
         case Place::upload:
+        case Place::remove:
             return method == http::verb::post;
         default:
             return method == http::verb::get || method == http::verb::head;
@@ -125,27 +129,24 @@ RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const W
     : endpoints_(endpoints),
       basePath_(std::move(basePath)),
       web_(web),
-      trustedProxy_(std::move(limits.trustedProxy)),
+      trustedProxies_(limits.trustedProxy),
       registrations_(limits.registrationsPerHour, kLimitWindow),
       uploads_(limits.uploadsPerHour, kLimitWindow) {}
 
-std::string_view RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
-    if (trustedProxy_.empty() || peer != trustedProxy_) return peer;
-    const auto found = request.find("X-Forwarded-For");
-    if (found == request.end()) return peer;
-    const std::string_view forwarded = found->value();
-    std::string_view last = forwarded.substr(forwarded.rfind(',') + 1);  // npos + 1 == 0: the whole
-    while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
-    while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
-    return last.empty() ? peer : last;
+std::string RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
+    if (trustedProxies_.empty()) return std::string(peer);
+    std::vector<std::string_view> forwardedFor;
+    const auto [first, last] = request.equal_range("X-Forwarded-For");
+    for (auto field = first; field != last; ++field) forwardedFor.push_back(field->value());
+    return trustedProxies_.clientOf(peer, forwardedFor);
 }
 
 std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, std::string_view client,
                                                    std::string_view what) {
-    const auto now = ClientRateLimit::Clock::now();
-    if (limit.allow(client, now)) return std::nullopt;
+    const ClientRateLimit::Decision decision = limit.check(client, ClientRateLimit::Clock::now());
+    if (decision.allowed) return std::nullopt;
     HttpAnswer refused = text(kStatusTooManyRequests, "too many " + std::string(what) + " from this address");
-    const auto wait = std::chrono::ceil<std::chrono::seconds>(limit.retryAfter(client, now));
+    const auto wait = std::chrono::ceil<std::chrono::seconds>(decision.retryAfter);
     refused.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
     return refused;
 }
@@ -155,7 +156,8 @@ bool RequestRouter::mayBlock(const HttpRequest& request) const {
     if (!target.path.starts_with(basePath_)) return false;
     const Place place = placeOf(target.path.substr(basePath_.size()), web_ != nullptr);
     // A photo download checks the key in the store, behind any write in progress.
-    return place == Place::insert || place == Place::upload || place == Place::photo;
+    return place == Place::insert || place == Place::upload || place == Place::remove ||
+           place == Place::photo;
 }
 
 bool RequestRouter::mayWait(const HttpRequest& request) const {
@@ -210,6 +212,11 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
             if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
             return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
         }
+        case Place::remove:
+            if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
+                return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
+            }
+            return guarded([&] { return endpoints_.deletePlayer(request.body(), playerKeyOf(request)); });
         case Place::web:
             return web_->answer({name, fieldOf(request, http::field::if_none_match),
                                  fieldOf(request, http::field::if_modified_since),

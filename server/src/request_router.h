@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "client_address.h"
 #include "client_rate_limit.h"
 #include "endpoints.h"
 #include "http_answer.h"
@@ -28,8 +29,9 @@ inline constexpr int kStatusInsufficientStorage = 507;
 struct AbuseLimits {
     std::size_t registrationsPerHour = kDefaultRegistrationsPerHour;
     std::size_t uploadsPerHour = kDefaultUploadsPerHour;
-    // The address of a proxy in front (nginx): for its connections the client is the last address
-    // of X-Forwarded-For. Empty: the connection's own address is the client's.
+    // The addresses of proxies in front (nginx), separated by commas: for their connections the
+    // client is named by X-Forwarded-For (see client_address.h). Empty: the connection's own address
+    // is the client's.
     std::string trustedProxy;
 };
 
@@ -54,7 +56,7 @@ public:
 
 private:
     // The client's address: `peer`, or what the trusted proxy says.
-    std::string_view clientOf(const HttpRequest& request, std::string_view peer) const;
+    std::string clientOf(const HttpRequest& request, std::string_view peer) const;
     // Counts one request against `limit`; the 429 answer when the client has none left.
     std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, std::string_view client,
                                         std::string_view what);
@@ -62,7 +64,7 @@ private:
     Endpoints& endpoints_;
     std::string basePath_;
     const WebFolder* web_;
-    std::string trustedProxy_;
+    TrustedProxies trustedProxies_;
     ClientRateLimit registrations_;
     ClientRateLimit uploads_;
 };

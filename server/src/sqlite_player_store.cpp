@@ -30,6 +30,12 @@ constexpr std::array kMigrations = {
     Migration{2, R"sql(
         CREATE INDEX players_by_score ON players (total_score DESC, id);
     )sql"},
+    // When each player was last seen, so that players gone for long are forgotten. Players from before
+    // count as seen when the file was brought up to date.
+    Migration{3, R"sql(
+        ALTER TABLE players ADD COLUMN last_seen INTEGER NOT NULL DEFAULT 0;
+        UPDATE players SET last_seen = CAST(strftime('%s', 'now') AS INTEGER);
+    )sql"},
 };
 
 constexpr int kBusyTimeoutMs = 5000;
@@ -92,12 +98,15 @@ SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& 
 SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file)
     : db_(openConfigured(file)),
       insertPlayer_(db_,
-                    "INSERT INTO players (name, country, age, gender, key_hash, total_score, level_reached) "
-                    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+                    "INSERT INTO players (name, country, age, gender, key_hash, total_score, level_reached, "
+                    "last_seen) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)"),
       selectIdByKey_(db_, "SELECT id FROM players WHERE key_hash = ?1"),
       selectKey_(db_, "SELECT key_hash FROM players WHERE id = ?1"),
-      updateProfile_(db_, "UPDATE players SET name = ?1, country = ?2, age = ?3, gender = ?4 WHERE id = ?5"),
-      updateScore_(db_, "UPDATE players SET total_score = ?1, level_reached = ?2 WHERE id = ?3"),
+      updateProfile_(db_,
+                     "UPDATE players SET name = ?1, country = ?2, age = ?3, gender = ?4, last_seen = ?6 "
+                     "WHERE id = ?5"),
+      updateScore_(db_,
+                   "UPDATE players SET total_score = ?1, level_reached = ?2, last_seen = ?4 WHERE id = ?3"),
       selectRank_(
           db_,
           "SELECT 1 + (SELECT count(*) FROM players AS other WHERE other.total_score > p.total_score) "
@@ -106,7 +115,10 @@ SqlitePlayerStore::SqlitePlayerStore(const std::filesystem::path& file)
       selectTop_(db_,
                  "SELECT id, name, country, age, gender, total_score FROM players "
                  "ORDER BY total_score DESC, id ASC LIMIT ?1"),
-      countPlayers_(db_, "SELECT count(*) FROM players") {}
+      countPlayers_(db_, "SELECT count(*) FROM players"),
+      markSeen_(db_, "UPDATE players SET last_seen = ?2 WHERE id = ?1"),
+      deletePlayer_(db_, "DELETE FROM players WHERE id = ?1"),
+      selectUnseen_(db_, "SELECT id FROM players WHERE last_seen < ?1 ORDER BY id LIMIT ?2") {}
 
 int SqlitePlayerStore::schemaVersion() { return kMigrations.back().version; }
 
@@ -122,12 +134,17 @@ bool SqlitePlayerStore::changedOneRow() const { return sqlite3_changes64(db_.get
 
 Registration SqlitePlayerStore::registerPlayer(const PlayerProfile& profile, const KeyHash& keyHash) {
     SqliteTransaction transaction(db_);
-    if (const auto existing = idForKey(keyHash)) return {*existing, false};
+    if (const auto existing = idForKey(keyHash)) {
+        markSeen_.reset().bind(1, *existing).bind(2, now()).run();
+        transaction.commit();
+        return {*existing, false};
+    }
     insertPlayer_.reset();
     bindProfile(insertPlayer_, profile);
     insertPlayer_.bindBlob(5, keyHash.bytes.data(), keyHash.bytes.size())
         .bind(6, std::int64_t{0})
         .bind(7, std::int64_t{kMinLevel})
+        .bind(8, now())
         .run();
     const PlayerId id = sqlite3_last_insert_rowid(db_.get());
     transaction.commit();
@@ -146,7 +163,7 @@ bool SqlitePlayerStore::updateProfile(PlayerId id, const PlayerProfile& profile)
     SqliteTransaction transaction(db_);
     updateProfile_.reset();
     bindProfile(updateProfile_, profile);
-    updateProfile_.bind(5, id).run();
+    updateProfile_.bind(5, id).bind(6, now()).run();
     if (!changedOneRow()) return false;
     transaction.commit();
     return true;
@@ -154,7 +171,12 @@ bool SqlitePlayerStore::updateProfile(PlayerId id, const PlayerProfile& profile)
 
 bool SqlitePlayerStore::updateScore(PlayerId id, Score totalScore, int levelReached) {
     SqliteTransaction transaction(db_);
-    updateScore_.reset().bind(1, totalScore).bind(2, std::int64_t{levelReached}).bind(3, id).run();
+    updateScore_.reset()
+        .bind(1, totalScore)
+        .bind(2, std::int64_t{levelReached})
+        .bind(3, id)
+        .bind(4, now())
+        .run();
     if (!changedOneRow()) return false;
     transaction.commit();
     return true;
@@ -203,9 +225,37 @@ void SqlitePlayerStore::insertPlayers(const std::vector<SeedPlayer>& players) {
         insertPlayer_.bindBlob(5, player.keyHash.bytes.data(), player.keyHash.bytes.size())
             .bind(6, player.totalScore)
             .bind(7, std::int64_t{player.levelReached})
+            .bind(8, now())
             .run();
     }
     transaction.commit();
+}
+
+void SqlitePlayerStore::markSeen(PlayerId id) {
+    SqliteTransaction transaction(db_);
+    markSeen_.reset().bind(1, id).bind(2, now()).run();
+    transaction.commit();
+}
+
+Deletion SqlitePlayerStore::deletePlayer(PlayerId id, const KeyHash& keyHash) {
+    SqliteTransaction transaction(db_);
+    const auto stored = keyHashOf(id);
+    if (!stored) return Deletion::absent;
+    if (!sameKeyHash(*stored, keyHash)) return Deletion::refused;
+    deletePlayer_.reset().bind(1, id).run();
+    transaction.commit();
+    return Deletion::deleted;
+}
+
+std::vector<PlayerId> SqlitePlayerStore::forgetPlayersSeenBefore(WallSeconds cutoff, std::size_t limit) {
+    SqliteTransaction transaction(db_);
+    std::vector<PlayerId> ids;
+    selectUnseen_.reset().bind(1, cutoff).bind(2, static_cast<std::int64_t>(limit));
+    while (selectUnseen_.step()) ids.push_back(selectUnseen_.integer(0));
+    selectUnseen_.reset();
+    for (const PlayerId id : ids) deletePlayer_.reset().bind(1, id).run();
+    transaction.commit();
+    return ids;
 }
 
 }  // namespace rankd

@@ -29,6 +29,9 @@ public:
     std::vector<ListedPlayer> topPlayers(std::size_t limit) override;
     std::size_t playerCount() override;
     void insertPlayers(const std::vector<SeedPlayer>& players) override;
+    void markSeen(PlayerId id) override;
+    Deletion deletePlayer(PlayerId id, const KeyHash& keyHash) override;
+    std::vector<PlayerId> forgetPlayersSeenBefore(WallSeconds cutoff, std::size_t limit) override;
 
 private:
     // Opens the file, sets the journal and sync modes and applies the missing migrations.
@@ -46,6 +49,9 @@ private:
     SqliteStatement selectScores_;
     SqliteStatement selectTop_;
     SqliteStatement countPlayers_;
+    SqliteStatement markSeen_;
+    SqliteStatement deletePlayer_;
+    SqliteStatement selectUnseen_;
 };
 
 }  // namespace rankd

@@ -23,6 +23,10 @@ constexpr std::string_view kRevalidate = "no-cache";
 constexpr std::string_view kCacheable = "public, max-age=3600";
 constexpr int kStatusNotModified = 304;
 constexpr char kHttpDateFormat[] = "%a, %d %b %Y %H:%M:%S GMT";
+// The two older forms a date may still arrive in (RFC 9110 5.6.7): RFC 850's and asctime's.
+constexpr char kRfc850DateFormat[] = "%A, %d-%b-%y %H:%M:%S GMT";
+constexpr char kAsctimeDateFormat[] = "%a %b %e %H:%M:%S %Y";
+constexpr std::string_view kWellKnown = ".well-known";
 constexpr std::string_view kGzipSuffix = ".gz";
 constexpr std::string_view kGzipCoding = "gzip";
 constexpr std::string_view kGzipCodingOld = "x-gzip";
@@ -52,13 +56,33 @@ std::string httpDate(std::time_t time) {
     return std::string(text, length);
 }
 
+}  // namespace
+
 std::optional<std::time_t> parseHttpDate(std::string_view text) {
     const std::string copy(text);
-    std::tm utc{};
-    const char* end = strptime(copy.c_str(), kHttpDateFormat, &utc);
-    if (end == nullptr || *end != '\0') return std::nullopt;
-    return timegm(&utc);
+    for (const char* format : {kHttpDateFormat, kRfc850DateFormat, kAsctimeDateFormat}) {
+        std::tm utc{};
+        const char* end = strptime(copy.c_str(), format, &utc);
+        if (end != nullptr && *end == '\0') return timegm(&utc);
+    }
+    return std::nullopt;
 }
+
+bool isHiddenPath(std::string_view path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t slash = path.find('/', start);
+        const std::string_view segment = path.substr(start, slash - start);
+        if (segment.starts_with('.') &&
+            !(start == 0 && segment == kWellKnown && slash != std::string_view::npos))
+            return true;
+        if (slash == std::string_view::npos) break;
+        start = slash + 1;
+    }
+    return false;
+}
+
+namespace {
 
 // `mark` tells the precompressed copy's tag from the plain file's, whatever their sizes and times.
 std::string entityTag(const struct stat& info, std::string_view mark) {
@@ -125,19 +149,7 @@ bool tagMatches(std::string_view header, std::string_view tag) {
     return false;
 }
 
-HttpAnswer notFound() { return {kStatusNotFound, "not found", kTextType, {}, {}}; }
-
-bool readWhole(int fd, std::size_t size, std::string& body) {
-    body.resize(size);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, body.data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
+HttpAnswer notFound() { return HttpAnswer::from(Reply::text(kStatusNotFound, "not found")); }
 
 struct OpenFile {
     UniqueFd fd;
@@ -223,8 +235,10 @@ WebFolder::WebFolder(const std::filesystem::path& root) {
 
 HttpAnswer WebFolder::answer(const WebRequest& request) const {
     auto path = decodeWebPath(request.path);
-    if (!path) return {kStatusBadRequest, "bad request: path", kTextType, {}, {}};
+    if (!path) return HttpAnswer::from(Reply::text(kStatusBadRequest, "bad request: path"));
     if (path->empty() || path->back() == '/') *path += kIndexFile;
+    // Dotfiles (a .git folder, .env, editors' leftovers) are never part of the page.
+    if (isHiddenPath(*path)) return notFound();
 
     std::optional<OpenFile> plain = openInside(root_, root_ / *path);
     if (!plain) return notFound();
@@ -234,10 +248,10 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     if (packed && packed->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) packed.reset();
     const bool varies = packed.has_value();
     if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();
-    const OpenFile& file = packed ? *packed : *plain;
+    OpenFile& file = packed ? *packed : *plain;
     const struct stat& info = file.info;
 
-    HttpAnswer answer{kStatusOk, {}, contentTypeFor(*path), {}, {}};
+    HttpAnswer answer = HttpAnswer::from({kStatusOk, {}, contentTypeFor(*path), {}});
     const std::string tag = entityTag(info, packed ? kGzipTagMark : std::string_view());
     answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
                       {"ETag", tag},
@@ -253,9 +267,9 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
         answer.status = kStatusNotModified;
         return answer;
     }
-    if (!readWhole(file.fd.get(), static_cast<std::size_t>(info.st_size), answer.body)) {
-        return {kStatusServerError, "storage error", kTextType, {}, {}};
-    }
+    // Sent from the file as the client takes it; HEAD sends none of it.
+    answer.fileSize = static_cast<std::uint64_t>(info.st_size);
+    answer.file = std::make_shared<const UniqueFd>(std::move(file.fd));
     return answer;
 }
 

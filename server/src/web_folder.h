@@ -13,6 +13,7 @@
 // "Content-Encoding: gzip", to a request whose Accept-Encoding allows gzip and that asks for no Range;
 // everyone else gets the plain file. Both answers say "Vary: Accept-Encoding" and carry different ETags,
 // so no cache hands one to a client that asked for the other.
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ public:
 private:
     std::filesystem::path root_;  // canonical
 };
+
+// Whether a decoded path has a segment that begins with a dot, other than a leading ".well-known/".
+bool isHiddenPath(std::string_view path);
+
+// An HTTP date in the preferred form or one of the two older ones; nothing when it is none of them.
+std::optional<std::time_t> parseHttpDate(std::string_view text);
 
 // Percent-decodes a URL path and checks it as above; nothing when it is refused.
 std::optional<std::string> decodeWebPath(std::string_view rawPath);
