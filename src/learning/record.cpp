@@ -135,6 +135,12 @@ LearningRecord::LearningRecord(engine::Console& console, std::function<std::int6
 
 LearningRecord::~LearningRecord() { close(); }
 
+void LearningRecord::useClock(std::function<std::int64_t()> wallClockMs,
+                              std::function<std::int64_t(std::int64_t)> dayOf) {
+    if (wallClockMs) wallClockMs_ = std::move(wallClockMs);
+    if (dayOf) dayOf_ = std::move(dayOf);
+}
+
 void LearningRecord::open(engine::Files& files, const std::string& name) {
     close();
     files_ = &files;
@@ -410,10 +416,11 @@ std::vector<WordProgress> LearningRecord::needsPractice(std::size_t most) const 
         const WordProgress& p = s.progress;
         if (p.wrong + p.timeouts + p.wrongKeys > 0) missing.push_back(&s);
     }
-    // Worst first: misses in the quiz count twice a wrong key, right answers make up for them.
+    // Worst first: a miss in the quiz counts as much as two wrong keys, and each right answer makes up for
+    // one of them. A hint is help asked for, not a miss.
     auto badness = [](const WordState* s) {
         const WordProgress& p = s->progress;
-        return 2 * (p.wrong + p.timeouts) + p.wrongKeys + p.hints - 2 * p.right;
+        return 2 * (p.wrong + p.timeouts) + p.wrongKeys - p.right;
     };
     std::stable_sort(missing.begin(), missing.end(), [&](const WordState* a, const WordState* b) {
         int ba = badness(a), bb = badness(b);

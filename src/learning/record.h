@@ -65,6 +65,9 @@ public:
     // The whole state the rules keep for a word (a default one for a word never met).
     WordState state(const WordId& id) const;
     std::int64_t now() const { return wallClockMs_(); }
+    // Another clock (tests live through days in a moment); an empty function keeps the one in use.
+    void useClock(std::function<std::int64_t()> wallClockMs,
+                  std::function<std::int64_t(std::int64_t)> dayOf = {});
     std::int64_t dayOf(std::int64_t ms) const { return dayOf_(ms); }
 
     // A small value kept with the record (the sticker book's last look); empty when unset.

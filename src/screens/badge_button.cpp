@@ -9,8 +9,8 @@ namespace {
 // Under the disc, so that the button has a picture to be pressed on.
 constexpr const char* kBase = "images/bubble.png";
 constexpr float kRimWidth = 3;
-constexpr float kPictureShare = 0.55f;  // of the badge's size
-constexpr float kFanStep = 0.22f;       // of the badge's size, between picture centres
+constexpr float kPictureShare = 0.5f;  // of the badge's size
+constexpr float kFanStep = 0.27f;       // of the badge's size, between picture centres
 constexpr float kFanDegrees = 14;       // turn of the outer pictures
 constexpr float kPressedBrightness = 0.75f;
 }  // namespace
