@@ -24,8 +24,7 @@ void firstMeeting(WordProgress& p, std::int64_t nowMs) {
 }
 
 void miss(WordState& s, std::int64_t nowMs) {
-    s.progress.box = 1;
-    s.progress.dueAt = nowMs;
+    putInBox(s.progress, 1, nowMs);
     s.rightDays = 0;
     s.lastRightDay = -1;
 }

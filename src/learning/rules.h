@@ -8,7 +8,7 @@
 //
 // Due (Leitner boxes): a word met for the first time, on a card or in the quiz, goes into box 1. A right
 // quiz answer given when the word is due moves it up one box (at most box 5); a right answer before it
-// is due changes nothing. A miss puts it back into box 1 and makes it due at once. A word in box b is
+// is due changes nothing. A miss puts it back into box 1. A word in box b is
 // due kIntervalDays[b] days after the answer that put it there: 1, 2, 4, 8 and 16 days.
 #include <array>
 #include <cstdint>

@@ -191,9 +191,8 @@ private:
     }
 
     void buildStickerBookBadge() {
-        static const BadgeLook look{{0.98f, 0.62f, 0.18f, 1},
-                                    {"images/animals/cat.png", "images/fruit/strawberry.png"},
-                                    kStickerBook.w};
+        static const BadgeLook look{
+            {0.98f, 0.62f, 0.18f, 1}, {"images/fruit/cherry.png", "images/food/donut.png"}, kStickerBook.w};
         auto badge = newBadgeButton(app, view(), look, kStickerBook.x(app.W()), kStickerBook.y(app.H()),
                                     [this] { eng.scenes.gotoScene(kStickerBookScene, slideLeft()); });
         badge->name = kStickerBookScene;

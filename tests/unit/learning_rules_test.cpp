@@ -133,12 +133,15 @@ TEST(LeitnerBoxes, TableOfHistories) {
           {K::QuizRight, 47}},
          5,
          16},
-        {"a miss: box 1, due at once",
+        {"a miss: back to box 1, due in a day",
          {{K::CardSeen, 0}, {K::QuizRight, 1}, {K::QuizRight, 3}, {K::QuizWrong, 4}},
          1,
-         0},
-        {"a time-out: the same", {{K::CardSeen, 0}, {K::QuizRight, 1}, {K::QuizTimeout, 3}}, 1, 0},
-        {"right after a miss: box 2", {{K::CardSeen, 0}, {K::QuizWrong, 0}, {K::QuizRight, 0, 11}}, 2, 2},
+         1},
+        {"a time-out: the same", {{K::CardSeen, 0}, {K::QuizRight, 1}, {K::QuizTimeout, 3}}, 1, 1},
+        {"right just after a miss: not due yet",
+         {{K::CardSeen, 0}, {K::QuizWrong, 0}, {K::QuizRight, 0, 11}},
+         1,
+         23.0 / 24},
     };
     for (const Case& c : cases) {
         WordState s = play(c.history);
