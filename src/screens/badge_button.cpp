@@ -10,8 +10,8 @@ namespace {
 constexpr const char* kBase = "images/bubble.png";
 constexpr float kRimWidth = 3;
 constexpr float kPictureShare = 0.5f;  // of the badge's size
-constexpr float kFanStep = 0.27f;       // of the badge's size, between picture centres
-constexpr float kFanDegrees = 14;       // turn of the outer pictures
+constexpr float kFanStep = 0.27f;      // of the badge's size, between picture centres
+constexpr float kFanDegrees = 14;      // turn of the outer pictures
 constexpr float kPressedBrightness = 0.75f;
 }  // namespace
 
