@@ -44,6 +44,13 @@ if [ -f "$here/bench/rankd/scale_out.sh" ]; then
   scale_line=$(grep '^rankd-scale:' "$out/rankd_scale.txt" | tail -1)
 fi
 
+learning_file="$out/learning.txt"
+: >"$learning_file"
+if [ -x "$here/$build/bench_learning" ]; then
+  echo "== learning record: simulated children with and without the review round; the cost of recording"
+  "$here/$build/bench_learning" "$out" | tee "$learning_file"
+fi
+
 web_file="$out/web.txt"
 : >"$web_file"
 if [ -f "$here/bench/web/run.sh" ]; then
@@ -72,6 +79,12 @@ printf "%-34s %s\n" "" "goals: p99 < 5 ms beside 2,000 idle or 500 slow; header 
 printf "%-34s %s\n" "ranking service scale-out" "${scale_line#rankd-scale: }"
 printf "%-34s %s\n" "" "goal: 3 instances >= 2.5 x one, on rank and on scores"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+if grep -q '^learning:' "$learning_file"; then
+  awk '/^learning: retained/ {printf "%-34s %-22s %s\n", "learning: words kept on day 21", sprintf("%.2f x %s", $12, ($12 >= 1.5) ? "ok" : "UNDER"), sprintf(">= 1.5 x (review %s, category rounds %s)", $4, $9)}
+       /^learning-cost:/ {printf "%-34s %-22s %s\n", "learning: recording an event", sprintf("%s us %s", $2, ($2 < 50) ? "ok" : "OVER"), sprintf("< 50 us (longest save %s ms)", $(NF-1))}' "$learning_file"
+else
+  printf "%-34s %s\n" "learning record" "not measured"
+fi
 if [ -f "$out/window.txt" ]; then
   love_ms=$(awk '$1 == "window:" && $3 == "love" {print $6}' "$out/window.txt")
   awk -v love="${love_ms:-0}" '

@@ -13,13 +13,18 @@
 
 namespace wordlark {
 
+namespace {
+constexpr double kLearningSaveEveryMs = 1000;
+}  // namespace
+
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console),
       engine_(engine),
       settings_(std::move(settings)),
       ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, engine.system,
                                                settings_.rankingUrl)),
-      session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
+      session_(std::make_unique<PlayerSession>(*this, *ranking_)),
+      learning_(engine.console) {
     engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
 }
@@ -27,6 +32,7 @@ App::App(engine::Engine& engine, Settings settings)
 App::~App() {
     // Screens hold the app: they end before it does.
     engine_.scenes.destroyAll();
+    learning_.close();
     if (gestureListener_) engine_.input.removeUnconsumedListener(gestureListener_);
 }
 
@@ -50,6 +56,9 @@ void App::startup() {
     if (settings_.adsEnabled)
         engine_.ads.init(myapp.appID, settings_.adsTestMode,
                          [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+    // What the screens reported reaches the learning record's file once a second.
+    engine_.clock.every(
+        kLearningSaveEveryMs, 0, [this] { learning_.save(); }, this);
     // The main menu, without a transition.
     engine_.scenes.gotoScene("scene_play");
 }

@@ -10,6 +10,7 @@
 #include "app/utility.h"
 #include "engine/engine.h"
 #include "engine/widgets/image_button.h"
+#include "learning/record.h"
 
 namespace wordlark {
 
@@ -58,6 +59,11 @@ public:
     // The player session: the player record and what the service is asked about the player, for the run.
     PlayerSession& session() { return *session_; }
 
+    // The current child's learning record, opened by the loading step beside the quiz database. The
+    // screens report to it through its LearningEvents side; the review round, the sticker book and the
+    // parent area read it through its ProgressReader side.
+    learning::LearningRecord& learning() { return learning_; }
+
     MyApp myapp;
     AppValues values;
     utility util;
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;
+    learning::LearningRecord learning_;
     engine::ListenerId gestureListener_;
 };
 

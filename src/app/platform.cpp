@@ -404,6 +404,8 @@ void Platform::windowVisibilityChanged() {
     if (!windowVisible_) {
         // As a phone does with an app in the background: the music pauses and the app's clock stops.
         hiddenSinceTicks_ = nowTicks;
+        // A hidden app may be ended without a word: what the child did is written now.
+        if (app_) app_->learning().save();
         if (engine_->audio.busy(engine::kMusicChannel) && !engine_->audio.paused(engine::kMusicChannel)) {
             engine_->audio.pause(engine::kMusicChannel);
             musicPausedByWindow_ = true;

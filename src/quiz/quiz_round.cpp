@@ -21,13 +21,24 @@ bool QuizRound::make_questions(const std::vector<std::string>& words, const std:
                       " are needed; the round ends at once");
         return false;
     }
+    return use_questions(drawQuestions(words, rng), cate_type);
+}
+
+bool QuizRound::use_questions(const std::vector<Question>& questions, const std::string& what) {
+    questionsReady_ = false;
+    if (questions.size() < static_cast<size_t>(kQuestionsPerRound)) {
+        console_.line("quiz: the " + what + " round has " + std::to_string(questions.size()) +
+                      " questions, " + std::to_string(kQuestionsPerRound) +
+                      " are needed; the round ends at once");
+        return false;
+    }
     std::string why;
     if (!store_.usable(&why)) {
         console_.line("quiz: the question table photo_query cannot be used (" + why +
                       "); the round ends at once");
         return false;
     }
-    if (!store_.replaceAll(drawQuestions(words, rng), &why)) {
+    if (!store_.replaceAll(questions, &why)) {
         console_.line("quiz: the questions could not be written to photo_query (" + why +
                       "); the round ends at once");
         return false;
@@ -89,6 +100,8 @@ void QuizRound::next_question(int n) {
         return;
     }
     questionShown_ = true;
+    answeredRight_ = false;
+    shownAt_ = clock_.now();
     state_.question_answer = q->answer;
     screen_.showQuestion(*q);
 }
@@ -101,7 +114,11 @@ void QuizRound::onPictureTouch(const std::string& word) {
 void QuizRound::on_answer(const std::string& word) {
     if (!state_.round_in) return;
     ++state_.quest_count;
-    if (word == state_.question_answer) {
+    const bool right = word == state_.question_answer;
+    screen_.answered(state_.question_answer, right ? AnswerOutcome::Right : AnswerOutcome::Wrong,
+                     clock_.now() - shownAt_);
+    if (right) {
+        answeredRight_ = true;
         state_.score += kPointsPerAnswer;
         screen_.play(Cue::Good);
         screen_.show_face(true);
@@ -137,6 +154,8 @@ void QuizRound::afterAnswer() {
 void QuizRound::endByTimeOut() {
     if (state_.round_over) return;
     stopClock();
+    if (questionShown_ && !answeredRight_)
+        screen_.answered(state_.question_answer, AnswerOutcome::TimedOut, clock_.now() - shownAt_);
     state_.round_over = true;
     state_.round_in = false;
     if (state_.score > kRocketAbove) {

@@ -28,6 +28,9 @@ public:
     // the failure cue and the way home.
     bool make_questions(const std::vector<std::string>& words, const std::string& cate_type,
                         engine::Random& rng);
+    // A round of questions drawn elsewhere (the review round): the same checks and the same store as
+    // make_questions; `what` names the round in console lines.
+    bool use_questions(const std::vector<Question>& questions, const std::string& what);
     // Start values and the countdown: lights at 1, 2 and 3 s, the first question and the clock at 4 s.
     void playing_game();
     // Fetches question `n` and has it shown.
@@ -59,6 +62,8 @@ private:
     RoundState state_;
     bool questionsReady_ = false;
     bool questionShown_ = false;
+    bool answeredRight_ = false;  // the question on screen has had its right answer
+    double shownAt_ = 0;          // when the question on screen was shown
     engine::TimerId countdown_, ticker_;
     std::vector<engine::TimerId> pending_;
 };

@@ -1,7 +1,8 @@
 // The main menu `scene_play`: the logo, five breathing buttons that lead to the category grids, the quiz
 // hub and the profile screen, the background music on channel 1 with its sound toggle, particle
 // decorations (bubbles from the middle, stars round the category buttons, a sun in the top right corner),
-// and, on about one button press in three, a full-screen advert when one is ready.
+// and, on about one button press in three, a full-screen advert when one is ready. A small badge in the
+// bottom left corner opens the sticker book.
 //
 // Created anew whenever it is entered and does not exist (the profile screen, the hub and the quiz remove
 // hidden screens); kept while the grids and the card viewer are visited.
@@ -13,6 +14,7 @@
 #include "app/loading.h"
 #include "controls/toggle.h"
 #include "effects/decoration_presets.h"
+#include "screens/badge_button.h"
 #include "screens/home_button.h"
 #include "screens/screens.h"
 
@@ -70,6 +72,10 @@ constexpr Place kToggle{56, 56, 1, -60, 1, -40};
 constexpr const char* kSoundOn = "images/sound_on.png";
 constexpr const char* kSoundOff = "images/sound_off.png";
 
+// The sticker book's badge, across from the sound toggle.
+constexpr Place kStickerBook{52, 52, 0, 56, 1, -40};
+constexpr const char* kStickerBookScene = "scr_sticker_book";
+
 // ---- Behaviour ----------------------------------------------------------------------------------------
 
 constexpr int kMusicFadeInMs = 5000;
@@ -126,6 +132,7 @@ public:
         buildPictures();
         buildButtons();
         buildSoundToggle();
+        buildStickerBookBadge();
         startMusic();
     }
 
@@ -181,6 +188,14 @@ private:
         soundToggle_->y = kToggle.y(app.H());
         soundToggle_->name = "sound";
         view().insertObject(soundToggle_);
+    }
+
+    void buildStickerBookBadge() {
+        static const BadgeLook look{
+            {0.98f, 0.62f, 0.18f, 1}, {"images/fruit/cherry.png", "images/food/donut.png"}, kStickerBook.w};
+        auto badge = newBadgeButton(app, view(), look, kStickerBook.x(app.W()), kStickerBook.y(app.H()),
+                                    [this] { eng.scenes.gotoScene(kStickerBookScene, slideLeft()); });
+        badge->name = kStickerBookScene;
     }
 
     // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.

@@ -1,5 +1,7 @@
 // The quiz hub: the ranking board above, three draggable category pictures that start a quiz, five fish
 // swimming over everything, a water effect on top, the player's standing on the bottom bar, and Home.
+// Beside the pictures, a badge with a picture of each category starts the review round: the child's due
+// words from all three.
 #include <memory>
 
 #include "app/app.h"
@@ -7,6 +9,7 @@
 #include "app/player_session.h"
 #include "app/translations.h"
 #include "net/player_record.h"
+#include "screens/badge_button.h"
 #include "screens/home_button.h"
 #include "screens/hub/category_carousel.h"
 #include "screens/hub/fish_tank.h"
@@ -30,6 +33,14 @@ constexpr float kHomeX = 50, kHomeFromBottom = 70;
 // The grown-ups' button: small, in the free water above the board, out of the way of the pictures.
 constexpr float kGrownUpsWidth = 88, kGrownUpsHeight = 28, kGrownUpsFromRight = 52, kGrownUpsY = 24;
 constexpr float kGrownUpsTextSize = 12;
+// Above Home, left of the category pictures.
+constexpr float kReviewX = 45, kReviewY = 340, kReviewSize = 64;
+const BadgeLook& reviewLook() {
+    static const BadgeLook look{{0.36f, 0.72f, 0.33f, 1},
+                                {"images/animals/dog.png", "images/fruit/apple.png", "images/food/cake.png"},
+                                kReviewSize};
+    return look;
+}
 
 class scr_voc_olympic : public AppScene {
 public:
@@ -49,6 +60,8 @@ public:
         board_.build(view());
         carousel_.build(view());
         carousel_.onTap = [this](int id) { openQuiz(id); };
+        review_ = newBadgeButton(app, view(), reviewLook(), kReviewX, kReviewY, [this] { openReview(); });
+        review_->name = "review";
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
         newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
@@ -157,6 +170,11 @@ private:
         eng.scenes.gotoScene("scr_match_photo", {engine::Transition::CrossFade, kQuizFadeMs, toParams(d)});
     }
 
+    void openReview() {
+        eng.scenes.gotoScene("scr_match_photo",
+                             {engine::Transition::CrossFade, kQuizFadeMs, nlohmann::json{{"review", true}}});
+    }
+
     void goHome() {
         eng.scenes.gotoScene("scene_play", slideLeft());
         eng.scenes.removeScene(kSceneName);
@@ -168,6 +186,7 @@ private:
     WaterEffect water_;
     PlayerStatus status_;
     engine::GroupPtr rows_, fish_, grownUps_;
+    std::shared_ptr<engine::ImageButton> review_;
 };
 
 }  // namespace

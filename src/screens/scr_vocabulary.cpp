@@ -199,6 +199,7 @@ private:
             return;
         }
         card_ = std::make_unique<Card>(*category_, app.myapp.img_index, *item);
+        app.learning().report({learning::EventKind::CardSeen, card_->learningId()});
         display_photos();
         display_vocabulary_text(card_->word);
         display_local_description();
@@ -234,6 +235,7 @@ private:
     void endOfDrop() {
         Card& card = *card_;
         eng.audio.playFile(card.wordSound());
+        app.learning().report({learning::EventKind::LettersHeard, card.learningId(), 0, card.letterCount()});
         cardReady_ = true;
         eng.clock.after(
             kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
@@ -242,6 +244,7 @@ private:
     // Everything the showing started stops at once, sparks and swipe listener included; the screen
     // elements stay.
     void leave() {
+        app.learning().save();
         endOwned();
         dropCard();
         cardLayer_->removeSelf();

@@ -206,7 +206,11 @@ void SpellingExercise::keyReleased(int j) {
     Card* card = host_.currentCard();
     engine::ImageButton* k = key(j);
     LetterSlot* slot = card ? card->slot(expected_) : nullptr;
-    if (k && slot && slot->letter == k->name.front()) {
+    const bool right = k && slot && slot->letter == k->name.front();
+    if (card)
+        app_.learning().report(
+            {right ? learning::EventKind::KeyRight : learning::EventKind::KeyWrong, card->learningId()});
+    if (right) {
         rightLetter(*card, *slot, j);
     } else {
         wrongLetter();
@@ -285,6 +289,7 @@ void SpellingExercise::hintReleased() {
     LetterSlot* slot = card ? card->slot(expected_) : nullptr;
     engine::ImageButton* k = slot ? key(keyOf(slot->letter)) : nullptr;
     if (!k) return;
+    app_.learning().report({learning::EventKind::Hint, card->learningId()});
     auto& eng = eng_;
     eng.audio.playFile(letterSoundFile(slot->letter));
     eng.tweens.cancelObject(k);
@@ -298,6 +303,7 @@ void SpellingExercise::checkCompletion() {
     if (!card || card->slots.empty() || expected_ != card->letterCount() + 1) return;
     expected_ = 1;
     if (hint_) hint_->visible = false;
+    app_.learning().report({learning::EventKind::SpellingDone, card->learningId()});
     auto& eng = eng_;
     const engine::Owner owner = card->owner();
     eng.clock.after(
