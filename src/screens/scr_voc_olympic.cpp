@@ -45,9 +45,10 @@ public:
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
         newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
-        // The layers above the screen stay put while the screen slides or fades.
-        rows_ = eng.newGroup(*eng.stage.overlay);
+        // The layers above the screen stay put while the screen slides or fades. The fish swim beneath the
+        // ranking rows, so that no fish hides a rank, a name or a score.
         fish_ = eng.newGroup(*eng.stage.overlay);
+        rows_ = eng.newGroup(*eng.stage.overlay);
     }
 
     void show(engine::Phase phase, const engine::SceneParams&) override {

@@ -45,6 +45,7 @@ private:
     static void fitTitles(const std::vector<std::shared_ptr<engine::Text>>& titles);
     bool touch_rank_menu(const engine::TouchEvent& e);
     void drawRow(int n, int rank, const nlohmann::json& row);
+    void placeNameAndCountry(engine::Text* name, engine::Text* country, float room) const;
     int currentLength() const;
 
     App& app_;
