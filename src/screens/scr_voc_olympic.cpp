@@ -85,13 +85,20 @@ private:
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
         session.onRankAnswered = nullptr;
+        session.onRankingUnreachable = nullptr;
     }
 
     // The session registers the player when needed, submits the score, then asks for the rank and the
     // list; the hub shows their answers while it is shown.
     void talkToRankingService() {
         auto& session = app.session();
-        session.onRankingReplaced = whileOwned([this] { board_.listReplaced(); });
+        session.onRankingReplaced = whileOwned([this] {
+            board_.showOfflineNotice(false);
+            board_.listReplaced();
+        });
+        // Without the service the board shows the list it has; when that is the shipped one, it says so.
+        session.onRankingUnreachable =
+            whileOwned([this] { board_.showOfflineNotice(!app.session().rankingFromService()); });
         session.onRankAnswered = whileOwned([this] { status_.showRank(app.session().player_rank_position); });
         session.refreshStanding();
     }

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/player_session.h"
+#include "app/translations.h"
 #include "screens/hub/fish_tank.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub_fixture.h"
@@ -90,6 +91,21 @@ struct Hub {
         ink.bottom = (static_cast<float>(bottom + 1) - o.y) / f;
         return ink;
     }
+    // The rank numbers of the rows drawn, top to bottom.
+    std::vector<int> ranks() {
+        std::vector<std::pair<float, int>> found;
+        for (auto* t : h().allTexts())
+            if (t->x == h().app().W() / 2 - 135) found.emplace_back(t->y, std::stoi(t->text()));
+        std::sort(found.begin(), found.end());
+        std::vector<int> out;
+        for (auto& [y, rank] : found) out.push_back(rank);
+        return out;
+    }
+    static std::vector<int> range(int from, int to) {
+        std::vector<int> out;
+        for (int i = from; i <= to; ++i) out.push_back(i);
+        return out;
+    }
     void hideFish() {
         for (auto* red : h().findPictures(FishTank::kRedPicture, false)) red->parent()->visible = false;
     }
@@ -171,6 +187,57 @@ TEST(BoardInPlay, FishSwimBeneathTheRows) {
         fish->y = 330;
         const PicturePixels inWater = hub.picture(std::string("fish_water_") + device.name);
         EXPECT_GT(hub.difference(without, inWater, W - 70, 310, W - 10, 350).pixels, 100);
+    }
+}
+
+// Without the service the board shows the shipped example players, and says so above the board, in the
+// interface language, whole on the screen; a list from the service takes the notice away. While the list is
+// on its way, and when the service answers, there is no notice.
+TEST(BoardInPlay, TheShippedListSaysSoWhenTheServiceCannotBeReached) {
+    const engine::HttpAnswer noNetwork{true, 0, "", "could not connect"};
+    for (const auto& device : kDevices) {
+        for (const char* lang : {"en-US", "zh-Hant-TW"}) {
+            SCOPED_TRACE(std::string(device.name) + " " + lang);
+            HarnessOptions options = device.options;
+            options.lang = lang;
+            Hub hub({device.name, options}, shippedRanking());
+            ASSERT_TRUE(hub.opened);
+            Harness& h = hub.h();
+            const std::string notice(translate("Offline list", h.app().lang()));
+            EXPECT_EQ(h.findText(notice), nullptr) << "nothing is known yet";
+            // A new player: the registration and then the list find no service.
+            ASSERT_TRUE(h.http().answer("flag=1", noNetwork));
+            h.frames(2);
+            ASSERT_TRUE(h.http().answer("ranking_all.php", noNetwork));
+            h.frames(2);
+            engine::Text* shown = h.findText(notice);
+            ASSERT_NE(shown, nullptr);
+            const engine::Vec2 c = h.centre(*shown);
+            const float half = shown->width * shown->xScale / 2;
+            EXPECT_GE(c.x - half, 0);
+            EXPECT_LE(c.x + half, h.app().W());
+            EXPECT_LT(c.y + shown->height / 2, 50) << "above the board, over none of its rows";
+            EXPECT_EQ(hub.ranks(), Hub::range(1, 10)) << "the shipped list is still shown";
+            hub.picture(std::string("offline_") + device.name + "_" + lang);
+
+            // The service is back: its list replaces the shipped one and the notice goes.
+            h.app().session().refreshStanding();
+            ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "77", ""}));
+            h.frames(2);
+            ASSERT_TRUE(h.http().answer("flag=3", {false, 200, "ok", ""}));
+            h.frames(2);
+            ASSERT_TRUE(h.http().answer("ranking_all.php", {false, 200, rankingRows(3).dump(), ""}));
+            h.frames(2);
+            EXPECT_EQ(h.findText(notice), nullptr);
+            // A later failure leaves the service's list on the board, and no notice: it is not the shipped
+            // one.
+            h.app().session().refreshStanding();
+            ASSERT_TRUE(h.http().answer("flag=3", noNetwork));
+            h.frames(2);
+            ASSERT_TRUE(h.http().answer("ranking_all.php", noNetwork));
+            h.frames(2);
+            EXPECT_EQ(h.findText(notice), nullptr);
+        }
     }
 }
 

@@ -32,6 +32,10 @@ constexpr float kCellGap = 2;               // between a value and the next colu
 constexpr float kSmallestFit = 0.6f;        // a value is drawn no smaller than this to fit its column
 constexpr std::size_t kMostCellChars = 24;  // a longer value from the list is cut before it is measured
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
+// The offline notice: white on a dark pill in the open water above the board.
+constexpr float kNoticeY = 28, kNoticeHeight = 22, kNoticeInset = 12, kNoticePadding = 10;
+constexpr float kNoticeTextSize = 12;
+constexpr engine::Color kNoticeFill{0.05f, 0.2f, 0.35f, 0.8f};
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
@@ -97,7 +101,27 @@ void RankingBoard::build(engine::Group& view) {
          {std::pair{"Player", playerX_}, {"Gender", genderX_}, {"Age", ageX_}, {"Total Score", scoreX_}})
         titles.push_back(eng_.newText(view, std::string(translate(key, lang)), x, kTitleY, title, kBlack));
     fitTitles(titles);
+    buildOfflineNotice(view);
 }
+
+void RankingBoard::buildOfflineNotice(engine::Group& view) {
+    const float W = app_.W();
+    offlineNotice_ = eng_.newGroup(view);
+    offlineNotice_->visible = false;
+    const float most = W - 2 * kNoticeInset;
+    auto pill = eng_.newRect(*offlineNotice_, W / 2, kNoticeY, most, kNoticeHeight, kNoticeHeight / 2);
+    pill->fill = kNoticeFill;
+    auto line = eng_.newText(*offlineNotice_, std::string(translate("Offline list", app_.lang())), W / 2,
+                             kNoticeY, app_.boldFont(kNoticeTextSize), kWhite);
+    fitInto(*line, most - 2 * kNoticePadding);
+    pill->width = std::min(most, line->width * line->xScale + 2 * kNoticePadding);
+}
+
+void RankingBoard::showOfflineNotice(bool shown) {
+    if (offlineNotice_) offlineNotice_->visible = shown;
+}
+
+bool RankingBoard::offlineNoticeShown() const { return offlineNotice_ && offlineNotice_->visible; }
 
 void RankingBoard::fitTitles(const std::vector<std::shared_ptr<engine::Text>>& titles) {
     // Neighbouring titles that would run into each other ("Gender" and "Age" stand 30 apart) are both
