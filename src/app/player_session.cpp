@@ -14,6 +14,7 @@ namespace {
 constexpr const char* kPlayerFile = "playerinfo.json";
 constexpr const char* kUploadPath = "playerimage.php";
 constexpr const char* kCameraAllowedKey = "camera_allowed";
+constexpr const char* kProfilePending = "profile_pending";
 constexpr std::string_view kBadRequest = "bad request: ";
 
 // The value a refusal names: the service answers a bad value as "bad request: " + its key.
@@ -54,12 +55,39 @@ nlohmann::json PlayerSession::record() const {
                                                                         : nlohmann::json::object();
 }
 
-void PlayerSession::store(nlohmann::json record) {
+bool PlayerSession::store(nlohmann::json record) {
     app_.myapp.playerinfo = withRecord(app_.myapp.playerinfo, record);
-    app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
+    return app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
 }
 
-void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done) {
+void PlayerSession::markProfilePending(bool pending) {
+    nlohmann::json r = record();
+    const auto it = r.find(kProfilePending);
+    const bool marked = it != r.end() && it->is_boolean() && it->get<bool>();
+    if (marked == pending) return;
+    if (pending)
+        r[kProfilePending] = true;
+    else
+        r.erase(kProfilePending);
+    store(std::move(r));
+}
+
+void PlayerSession::sendPendingProfile(std::function<void()> then) {
+    const nlohmann::json r = record();
+    const auto it = r.find(kProfilePending);
+    if (it == r.end() || !it->is_boolean() || !it->get<bool>() || !playerId()) {
+        then();
+        return;
+    }
+    app_.console().line("sending the profile saved while the ranking service could not be reached");
+    sendProfile(true, [then = std::move(then)](const ProfileSaved&) { then(); });
+}
+
+bool PlayerSession::rankingFromService() const {
+    return serviceList_ && *serviceList_ == app_.myapp.ranking_data;
+}
+
+bool PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done) {
     nlohmann::json r = record();
     r["connected"] = true;
     r["playername"] = typed.name;
@@ -70,14 +98,14 @@ void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(co
         r.erase("city");
     r["age"] = typed.age;
     r["gender"] = typed.gender;
-    store(std::move(r));
+    const bool stored = store(std::move(r));
     if (!sharesWithBoard()) {
         if (done) done({ProfileSaved::State::OnDevice, {}});
-        return;
+        return stored;
     }
     if (playerId()) {
         sendProfile(true, std::move(done));
-        return;
+        return stored;
     }
     const PlayerValues asTyped = values();
     whenRegistered([this, asTyped, done = std::move(done)](bool ok) {
@@ -89,6 +117,7 @@ void PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(co
         else
             done(savedFrom(lastRegistration_.outcome, lastRegistration_.body));
     });
+    return stored;
 }
 
 void PlayerSession::announcePhoto(std::function<void(const ProfileSaved&)> done) {
@@ -113,7 +142,15 @@ void PlayerSession::sendProfile(bool mayRecover, std::function<void(const Profil
     const PlayerValues v = values();
     const long long id = *v.playerId;
     client_.save_remote_mysql(
-        v, id, withphoto, [this, id, mayRecover, done = std::move(done)](const WriteResult& w) {
+        v, id, withphoto, [this, v, id, mayRecover, done = std::move(done)](const WriteResult& w) {
+            if (w.outcome == Outcome::NetworkError && playerId() == id) {
+                markProfilePending(true);
+            } else if ((w.outcome == Outcome::Answered ||
+                        (w.outcome == Outcome::Refused && !w.refusedKey())) &&
+                       sameProfile(values(), v)) {
+                // Taken, or refused for a value: sending the same values again would change nothing.
+                markProfilePending(false);
+            }
             if (w.refusedKey() && mayRecover) {
                 recover(id, [this, done](bool ok) {
                     if (done)
@@ -224,7 +261,13 @@ void PlayerSession::submitScore(bool mayRecover, Wanted wanted) {
                                        });
                                        return;
                                    }
-                                   askRankAndList(wanted);
+                                   if (w.outcome == Outcome::NetworkError) {
+                                       askRankAndList(wanted);
+                                       return;
+                                   }
+                                   sendPendingProfile([this, wanted] {
+                                       if (wanted()) askRankAndList(wanted);
+                                   });
                                });
 }
 
@@ -242,7 +285,13 @@ void PlayerSession::askRankAndList(Wanted wanted) {
 void PlayerSession::askList(Wanted wanted) {
     client_.fetch_ranking_all([this, wanted = std::move(wanted)](const ListAnswer& a) {
         // A list that comes after its asker has gone is not kept: the next visit starts from the file's.
-        if (!a.list || !wanted()) return;
+        if (!wanted()) return;
+        if (!a.answered) {
+            if (onRankingUnreachable) onRankingUnreachable();
+            return;
+        }
+        if (!a.list) return;
+        serviceList_ = *a.list;
         app_.myapp.ranking_data = *a.list;
         if (onRankingReplaced) onRankingReplaced();
     });

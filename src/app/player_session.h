@@ -79,8 +79,9 @@ public:
 
     // The profile's Save: `typed` (name, age, gender; country and city carried) becomes the player record,
     // connected, and is saved at once. With a player id the profile update goes out; without one the
-    // registration does (at most one at a time), carrying the typed values.
-    void saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done = {});
+    // registration does (at most one at a time), carrying the typed values. False when the record could not
+    // be written (the console says why); the request goes out all the same.
+    bool saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done = {});
     // A new photo: the photo flag is set for the rest of the run and the profile update goes out.
     void announcePhoto(std::function<void(const ProfileSaved&)> done = {});
 
@@ -101,11 +102,20 @@ public:
     // Told when an answer changed what the hub shows; set by the screen that shows it, cleared when it goes.
     std::function<void()> onRankingReplaced;
     std::function<void()> onRankAnswered;
+    // Told when the full list could not be had because the service did not answer at all.
+    std::function<void()> onRankingUnreachable;
+    // True when `myapp.ranking_data` is the list the service last sent (not the one read from the file).
+    bool rankingFromService() const;
 
 private:
     using Then = std::function<void(bool)>;
     nlohmann::json record() const;
-    void store(nlohmann::json record);
+    bool store(nlohmann::json record);
+    // A profile update that got no answer at all is marked in the record ("profile_pending") and goes out
+    // again, with the record's values, when the service next answers the score submission; the own rank
+    // and the list are asked for once it is answered, so the board shows the values sent.
+    void markProfilePending(bool pending);
+    void sendPendingProfile(std::function<void()> then);
     // Runs `then(true)` at once when there is a player id, else after the registration (one at a time).
     void whenRegistered(Then then, bool recovering = false);
     void onRegistered(const PlayerValues& sent, bool recovering, const Registration& r);
@@ -126,6 +136,7 @@ private:
     bool registering_ = false;
     bool recovering_ = false;
     Registration lastRegistration_;  // the answer of the latest registration, for the Saves that waited on it
+    std::optional<nlohmann::json> serviceList_;  // the list of the latest full-list answer
     std::vector<Then> waiting_;
 };
 

@@ -16,7 +16,7 @@ struct Entry {
 };
 
 // clang-format off
-constexpr std::array<Entry, 22> kTable{{
+constexpr std::array<Entry, 24> kTable{{
     //  key            en                      zh-Hant          zh-Hans          ko                      ja                        es                             fr                                   de                      no                           it                                 ru                                 pt
     {"yes",         {"Yes",                  "是",            "是",            "예",                   "はい",                   "Sí",                          "Oui",                               "Ja",                   "Ja",                        "Sì",                              "Да",                              "Sim"}},
     {"no",          {"No",                   "否",            "否",            "아니요",               "いいえ",                 "No",                          "Non",                               "Nein",                 "Nei",                       "No",                              "Нет",                             "Não"}},
@@ -40,6 +40,8 @@ constexpr std::array<Entry, 22> kTable{{
     {"Playing",     {"Pause playback",       "暫停",          "暂停",          "재생 일시정지",        "再生を一時停止",         "Pausar reproducción",         "Mettre la lecture en pause",        "Wiedergabe pausieren", "Sett avspilling på pause",  "Metti in pausa la riproduzione",  "Приостановить воспроизведение",   "Pausar reprodução"}},
     {"Paused",      {"Resume playback",      "重新開始",      "恢复",          "재생 재개",            "再生を再開",             "Reanudar reproducción",       "Reprendre la lecture",              "Wiedergabe fortsetzen", "Fortsett avspilling",      "Riprendi la riproduzione",        "Продолжить воспроизведение",      "Retomar reprodução"}},
     {"Idle",        {"Record",               "錄音",          "录音",          "녹음",                 "録音",                   "Grabar",                      "Enregistrer",                       "Aufnehmen",            "Ta opp",                    "Registra",                        "Записать",                        "Gravar"}},
+    {"Saved",       {"Saved!",               "已儲存！",      "已保存！",      "저장했어요!",          "保存しました！",         "¡Guardado!",                  "Enregistré\u00a0!",                  "Gespeichert!",         "Lagret!",                   "Salvato!",                        "Сохранено!",                      "Salvo!"}},
+    {"Offline list", {"No connection: example players", "未連線：示範玩家", "未连接：示例玩家", "연결 없음: 예시 플레이어", "オフライン：サンプルのプレイヤー", "Sin conexión: jugadores de ejemplo", "Hors ligne\u00a0: joueurs d'exemple", "Keine Verbindung: Beispielspieler", "Ingen tilkobling: eksempelspillere", "Nessuna connessione: giocatori di esempio", "Нет связи: примеры игроков", "Sem conexão: jogadores de exemplo"}},
 }};
 // clang-format on
 

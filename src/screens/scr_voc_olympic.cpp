@@ -66,10 +66,11 @@ public:
         status_.build(view(), H - kBarFromBottom - 2);
         newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
         buildGrownUpsButton(W);
-        // The layers above the screen stay put while the screen slides or fades; the grown-ups' check and
-        // the consent step lie above them all.
-        rows_ = eng.newGroup(*eng.stage.overlay);
+        // The layers above the screen stay put while the screen slides or fades. The fish swim beneath the
+        // ranking rows, so that no fish hides a rank, a name or a score; the grown-ups' check and the
+        // consent step lie above them all.
         fish_ = eng.newGroup(*eng.stage.overlay);
+        rows_ = eng.newGroup(*eng.stage.overlay);
         grownUps_ = eng.newGroup(*eng.stage.overlay);
     }
 
@@ -109,6 +110,7 @@ private:
         auto& session = app.session();
         session.onRankingReplaced = nullptr;
         session.onRankAnswered = nullptr;
+        session.onRankingUnreachable = nullptr;
     }
 
     // The session registers the player when needed, submits the score, then asks for the rank and the
@@ -116,7 +118,13 @@ private:
     // only while the hub is shown.
     void talkToRankingService() {
         auto& session = app.session();
-        session.onRankingReplaced = whileOwned([this] { board_.listReplaced(); });
+        session.onRankingReplaced = whileOwned([this] {
+            board_.showOfflineNotice(false);
+            board_.listReplaced();
+        });
+        // Without the service the board shows the list it has; when that is the shipped one, it says so.
+        session.onRankingUnreachable =
+            whileOwned([this] { board_.showOfflineNotice(!app.session().rankingFromService()); });
         session.onRankAnswered = whileOwned([this] { showStanding(); });
         session.refreshStanding(stillOwned());
     }

@@ -50,7 +50,10 @@ public:
     // ---- showing and hiding ----
 
     void show(engine::Phase phase, const engine::SceneParams& params) override {
-        if (phase != engine::Phase::Will) return;
+        if (phase != engine::Phase::Will) {
+            cardLayer_->alpha = 1;
+            return;
+        }
         view().clear();  // one set of screen elements, whatever the number of visits
         readCategoryAndList(params);
         buildScreenElements();
@@ -167,6 +170,7 @@ private:
     // The card at the stored position (its cry, if any, was played by the grid), with the keyboard hidden.
     void showFirstCard() {
         eng.stage.overlay->insertObject(cardLayer_);
+        followTheScreensFade();
         if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
             eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) +
                              " is not in the list; showing item 1");
@@ -174,6 +178,13 @@ private:
         }
         buildCard();
         exercise_.showKeyboard(false);
+    }
+
+    // The card stays out of the screen's slide, but it fades in with it: a card drawn at full strength over
+    // the grid that is still fading out would stand alone on the wrong screen.
+    void followTheScreensFade() {
+        cardLayer_->alpha = 0;  // the screen starts its fade from nothing once this showing returns
+        eng.clock.onFrame([this](double, double) { cardLayer_->alpha = view().alpha; }, owner());
     }
 
     void buildScreenElements() {

@@ -490,7 +490,8 @@ TEST(ProfileServiceTest, ARefusedValueIsMarkedOnTheForm) {
     const auto marked = frames();
     ASSERT_EQ(marked.size(), 1u);
     EXPECT_FLOAT_EQ(marked[0]->y, 180) << "round the name field";
-    EXPECT_EQ(h.sounds(sounds), std::vector<std::string>{"music/bad.mp3"});
+    // The clap as Save keeps the values on the device, then the buzz when the service refuses one.
+    EXPECT_EQ(h.sounds(sounds), (std::vector<std::string>{"music/claphand.mp3", "music/bad.mp3"}));
     EXPECT_TRUE(h.consoleHas("the profile was not saved: the service refused playername"));
     EXPECT_FALSE(h.consoleHas("saved!"));
 

@@ -127,9 +127,11 @@ public:
     }
 
     void syncTextInput() {
-        if (engine_.input.wantsText == textInputOn_) return;
-        textInputOn_ = engine_.input.wantsText;
-        wl_text_input(textInputOn_ ? 1 : 0);
+        // 0 no text input, 1 text, 2 digits only.
+        const int mode = engine_.input.wantsText ? (engine_.input.wantsDigits ? 2 : 1) : 0;
+        if (mode == textInputMode_) return;
+        textInputMode_ = mode;
+        wl_text_input(mode);
     }
 
     // The script's part of a frame; false while the clock holds for loads (the frame is only drawn).
@@ -214,7 +216,7 @@ private:
     std::vector<engine::TouchEvent> touches_;
     std::vector<engine::KeyEvent> keys_;
     float downX_ = 0, downY_ = 0;
-    bool textInputOn_ = false;
+    int textInputMode_ = 0;
     bool visible_ = true;
     double start_ = 0, hiddenAt_ = 0, hiddenTotal_ = 0;
     std::optional<ScriptRunner> script_;

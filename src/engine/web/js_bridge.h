@@ -54,7 +54,7 @@ void wl_camera_capture(int id, const char* folder);
 char* wl_system_info();
 
 // Input: the offscreen text input that brings up the phone's keyboard.
-void wl_text_input(int on);
+void wl_text_input(int mode);  // 0 off, 1 text, 2 digits only (the number keyboard)
 
 // Documents folder: writes the changed files through to IndexedDB (one transaction).
 void wl_files_flush();

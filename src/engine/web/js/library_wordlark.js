@@ -78,7 +78,7 @@ mergeInto(LibraryManager.library, {
   wl_system_info__deps: ['$wlString'],
   wl_system_info: function () { return wlString(JSON.stringify(WL.system.info())); },
 
-  wl_text_input: function (on) { WL.input.textInput(on !== 0); },
+  wl_text_input: function (mode) { WL.input.textInput(mode !== 0, mode === 2); },
 
   wl_files_flush: function () { WL.files.flush(); },
 
