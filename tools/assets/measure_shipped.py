@@ -97,7 +97,7 @@ def main():
     if missing:
         raise SystemExit("no recording for " + " ".join(missing))
 
-    print(f"# Shipped recordings: {assets}\n")
+    print(f"# Shipped recordings: {os.path.relpath(assets, ROOT)}/\n")
     for kind, items in (("letters", letters), ("words", words)):
         paths = sets[kind]
         clips = played(exe, [paths[w] for w in items], tmp)
@@ -117,7 +117,7 @@ def main():
         scores = ", ".join(f"{sum(h == w for h, w in zip(hs, items))} of {len(items)} after {n}"
                            for hs, n in zip(heard, names))
         print(f"## {kind}: {scores}\n")
-        print("| item | file | kB | seconds | onset ms | peak dBFS | " +
+        print("| item | file | kB | seconds played | first sound ms | peak dBFS | " +
               " | ".join(f"heard after {n}" for n in names) + " |")
         print("|---|---|---|---|---|---|" + "---|" * len(names))
         for i, w in enumerate(items):

@@ -17,8 +17,9 @@ LETTER_VOICE = {"voice": "awb", "stretch": 1.3}
 # Directions for single items, measured on the shipped files as the app plays them (measure_shipped.py):
 # these words, said in the set's voice, sit on the edge between themselves and another word of the lists
 # (cow and tomato or goat, owl and goat, pig and carrot, rice and fries), and the loudness matching and the
-# MP3 encoding tip them over. Each is said a little slower (cow also a semitone higher), at the middle of
-# a range of settings that is recognised after every decoder, lead-in and level the measurement tries.
+# MP3 encoding tip them over. Each is said a little slower (cow also a semitone higher), at a setting that
+# is recognised after every decoder, lead-in and level tried (speech_measurement.md: pig and rice only
+# just).
 WORD_DIRECTIONS = {
     "cow": {"pitch_cents": 100, "stretch": 1.1},
     "owl": {"stretch": 1.1},
