@@ -97,7 +97,7 @@ def main():
     if missing:
         raise SystemExit("no recording for " + " ".join(missing))
 
-    print(f"# Shipped recordings: {os.path.relpath(assets, ROOT)}/\n")
+    print(f"## Per file, as shipped ({os.path.relpath(assets, ROOT)}/, measure_shipped.py)\n")
     for kind, items in (("letters", letters), ("words", words)):
         paths = sets[kind]
         clips = played(exe, [paths[w] for w in items], tmp)
@@ -116,7 +116,7 @@ def main():
                  for lead, gain_db, for_web in CONDITIONS]
         scores = ", ".join(f"{sum(h == w for h, w in zip(hs, items))} of {len(items)} after {n}"
                            for hs, n in zip(heard, names))
-        print(f"## {kind}: {scores}\n")
+        print(f"### {kind}: {scores}\n")
         print("| item | file | kB | seconds played | first sound ms | peak dBFS | " +
               " | ".join(f"heard after {n}" for n in names) + " |")
         print("|---|---|---|---|---|---|" + "---|" * len(names))
