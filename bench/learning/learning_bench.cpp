@@ -13,10 +13,11 @@
 // multiplies it by 1 + G (1 - R), so that a retrieval the child had to work for (a low R) strengthens the
 // memory most and one of a word still fresh adds almost nothing: the spacing effect as modelled by
 // Wozniak, Gorzelanczyk & Murakowski (1995, Acta Neurobiol. Exp. 55: 301-305) and measured in
-// preschoolers by Fritz, Morris, Nolan & Singleton (2007, Q. J. Exp. Psychol. 60: 991-1004). A failed
-// retrieval is followed by the right picture (the child taps until it is found), a new study: S = S0.
-// A word not recalled is guessed among four pictures (right by chance one time in four, which teaches
-// nothing). Parameters, for children of four to six:
+// preschoolers by Fritz, Morris, Nolan & Singleton (2007, Q. J. Exp. Psychol. 60: 991-1004). A word not
+// recalled is guessed among four pictures (right by chance one time in four, which teaches nothing). A
+// wrong guess teaches nothing either and leaves the memory as it was: the round shows the sad face, takes
+// a life and moves on to its next question without showing the right picture. The round's own rules hold:
+// three wrong answers or the 31 seconds of its clock end it. Parameters, for children of four to six:
 //   S0 = 1.0 day (a third of a new word's picture-word pairs recalled after a day in Fritz et al.),
 //   G  = 3.0, a card seen again resets R to 1 but leaves S (restudy without retrieval adds little),
 //   a right answer takes 2.5 s, a guess 4 s, the 500 ms pause after each, 4 s countdown, 6 s between rounds,
@@ -52,6 +53,7 @@ constexpr double kDaySeconds = 600, kCardSeconds = 240;
 constexpr int kDays = 14, kTestDay = 21, kChildren = 400;
 constexpr double kRightS = 2.5, kGuessS = 4.0, kPauseS = 0.5, kCountdownS = 4, kBetweenRoundsS = 6,
                  kRoundClockS = 31;
+constexpr int kLives = 3;
 
 struct Memory {
     bool studied = false;
@@ -120,28 +122,30 @@ void report(Child& c, int cat, int i, const std::string& w, EventKind kind, doub
     s = apply(s, {kind, {kCategories[cat], w}, 0, 0}, ms, static_cast<std::int64_t>(std::floor(day)));
 }
 
-// One question on word (cat, i) at `day`: the seconds it took and whether the right picture was chosen.
+// One question on word (cat, i) at `day` with `secondsLeft` on the round's clock: the seconds it took
+// and whether the right picture was chosen. A wrong picture costs a life and the round moves on to its
+// next question: the right picture is not shown, so the child learns nothing from it. When the clock runs
+// out before the answer the round ends there, and nothing is learned either.
 struct Answer {
     double seconds;
-    bool right;
+    bool right, timedOut;
 };
-Answer ask(Child& c, int cat, int i, const std::string& w, double day) {
+Answer ask(Child& c, int cat, int i, const std::string& w, double day, double secondsLeft) {
     Memory& m = c.memory[{cat, i}];
     const double r = m.recall(day);
-    if (c.u() < r) {
+    const bool recalled = c.u() < r;
+    const bool lucky = !recalled && c.u() < 0.25;
+    const double answerS = recalled ? kRightS : kGuessS;
+    if (answerS > secondsLeft) {
+        report(c, cat, i, w, EventKind::QuizTimeout, day);
+        return {secondsLeft, false, true};
+    }
+    if (recalled) {
         m.stability *= 1 + kGain * (1 - r);
         m.lastDay = day;
-        report(c, cat, i, w, EventKind::QuizRight, day);
-        return {kRightS + kPauseS, true};
     }
-    const bool lucky = c.u() < 0.25;
-    report(c, cat, i, w, lucky ? EventKind::QuizRight : EventKind::QuizWrong, day);
-    if (!lucky) {
-        // Wrong, then the right picture is found: studied anew.
-        m = Memory{true, kS0, day};
-        return {2 * kGuessS + 2 * kPauseS, false};
-    }
-    return {kGuessS + kPauseS, true};
+    report(c, cat, i, w, recalled || lucky ? EventKind::QuizRight : EventKind::QuizWrong, day);
+    return {answerS + kPauseS, recalled || lucky, false};
 }
 
 double play(const std::vector<std::vector<std::string>>& lists, bool review, unsigned seed, Stats& stats) {
@@ -199,16 +203,22 @@ double play(const std::vector<std::vector<std::string>>& lists, bool review, uns
             for (const auto& [cat, i] : questions) kinds.push_back(kindOf(c, cat, i, nowMs()));
             t += kCountdownS;
             double clock = 0;
+            int lives = kLives;
             ++stats.rounds;
             for (size_t q = 0; q < questions.size(); ++q) {
                 if (clock >= kRoundClockS || t >= kDaySeconds) break;
                 const auto [cat, i] = questions[q];
-                const Answer a =
-                    ask(c, cat, i, lists[static_cast<size_t>(cat)][static_cast<size_t>(i)], dayAt());
+                const Answer a = ask(c, cat, i, lists[static_cast<size_t>(cat)][static_cast<size_t>(i)],
+                                     dayAt(), kRoundClockS - clock);
                 stats.asked[static_cast<size_t>(d)][kinds[q]] += 1;
                 if (a.right) stats.right[static_cast<size_t>(d)][kinds[q]] += 1;
                 clock += a.seconds;
                 t += a.seconds;
+                if (a.timedOut) break;
+                if (!a.right && --lives == 0) {
+                    ++stats.roundsEndedByLives;
+                    break;
+                }
             }
             t += kBetweenRoundsS;
         }
@@ -257,8 +267,9 @@ void printStats(const Stats& review, const Stats& category) {
                     review.words[static_cast<size_t>(g)] / kChildren,
                     review.retained[static_cast<size_t>(g)] / kChildren,
                     category.retained[static_cast<size_t>(g)] / kChildren);
-    std::printf("learning-rounds: a day review %.1f, category %.1f\n", review.rounds / kChildren / kDays,
-                category.rounds / kChildren / kDays);
+    std::printf("learning-rounds: a day review %.1f (%.1f ended by the third miss), category %.1f (%.1f)\n",
+                review.rounds / kChildren / kDays, review.roundsEndedByLives / kChildren / kDays,
+                category.rounds / kChildren / kDays, category.roundsEndedByLives / kChildren / kDays);
 }
 
 // The record's cost on the disk of this machine.
