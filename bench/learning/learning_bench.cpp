@@ -1,7 +1,8 @@
 // What the learning record buys and what it costs.
 //
 // 1. Simulated children play ten minutes a day for 14 days and are tested on day 21. One group spends its
-//    quiz time in review rounds (the record's due words, then new ones, through the record's own rules);
+//    quiz time in review rounds (the record's due words, a few new ones seen on cards, then the met words
+//    due soonest, through the record's own rules);
 //    the other spends the same time in category rounds only. Both see the same cards for the same time.
 //    Printed: the words each group still knows on day 21, and the ratio.
 // 2. The cost of recording on this machine: one report, and a once-a-second save, per event, into a real
