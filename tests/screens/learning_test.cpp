@@ -229,7 +229,8 @@ TEST_F(Learning, TheStickerBookShowsTheLearnedWordsAndCelebratesTheNewOnes) {
         });
         EXPECT_EQ(stickers, (std::set<std::string>{"dog", "cat", "lion"}))
             << "the animals page, the newest's";
-        EXPECT_TRUE(h->findText("3 / " + std::to_string(wordsOf("animals.json").size())));
+        EXPECT_TRUE(h->findText("Animals 3 / " + std::to_string(wordsOf("animals.json").size())))
+            << "the page named with its count";
         EXPECT_EQ(countOf(h->sounds(mark), "music/claphand.mp3"), 1u);
         EXPECT_GT(h->eng().scenes.current()->particles().liveParticles(), 0u) << "the sparkle";
         EXPECT_TRUE(h->shot(std::string(WORDLARK_BINARY_DIR) + "/sticker_book_" + name + ".png"));
