@@ -60,7 +60,7 @@ struct UiEntry {
 };
 
 // clang-format off
-constexpr std::array<UiEntry, 31> kUiTable{{
+constexpr std::array<UiEntry, 34> kUiTable{{
     {"on this device",     {"on this device", "只在這台裝置上", "只在这台设备上"}},
     {"grown-ups",          {"Grown-ups", "家長", "家长"}},
     {"gate title",         {"For grown-ups", "請家長來回答", "请家长来回答"}},
@@ -90,6 +90,9 @@ constexpr std::array<UiEntry, 31> kUiTable{{
     {"consent now device", {"Now: everything stays on this device.", "現在：全部留在這台裝置上。", "现在：全部留在这台设备上。"}},
     {"consent withdrawn",  {"Done: the child's entry was deleted.", "完成：孩子的資料已刪除。", "完成：孩子的资料已删除。"}},
     {"consent not withdrawn", {"The service could not be reached; try again later.", "連不上服務，請稍後再試。", "连不上服务，请稍后再试。"}},
+    {"stickers animals",   {"Animals {}", "動物 {}", "动物 {}"}},
+    {"stickers fruit",     {"Fruit {}", "水果 {}", "水果 {}"}},
+    {"stickers food",      {"Food {}", "食物 {}", "食物 {}"}},
 }};
 // clang-format on
 

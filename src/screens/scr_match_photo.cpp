@@ -5,7 +5,8 @@
 // bar is touched (the setting speak_quiz_words turns this off); the round's timing does not change.
 //
 // Opened with {"review": true} instead of a category, the same round asks the child's review: the words
-// the learning record finds due, across the three categories, then words never met; each question's
+// the learning record finds due, across the three categories, then a few seen on cards but never asked,
+// then the other met words soonest due (words never met only when too few are met); each question's
 // pictures come from its word's own category. Every answer, and the clock running out on a question, is
 // reported to the learning record.
 #include <array>
@@ -169,8 +170,8 @@ private:
         slots_ = {};
     }
 
-    // The review's ten questions: the learning record's due words first, then words never met; the other
-    // pictures of each from the answer's own category.
+    // The review's ten questions, as learning::pickReview orders them; the other pictures of each from the
+    // answer's own category.
     std::vector<quiz::Question> reviewQuestions() {
         std::vector<learning::WordId> all;
         std::map<std::string, std::vector<std::string>> byCategory;

@@ -190,8 +190,10 @@ TEST_F(Learning, TheReviewRoundAsksTheDueWordsFirstThenNewOnesEachWithItsOwnCate
     EXPECT_EQ(std::set<std::string>(answers.begin() + 1, answers.begin() + 3),
               (std::set<std::string>{"rice", "owl"}));
     EXPECT_EQ(std::set<std::string>(answers.begin(), answers.end()).size(), 10u);
-    for (size_t i = 3; i < answers.size(); ++i)
-        EXPECT_NE(answers[i], "cat") << "not due, and other words are new";
+    EXPECT_EQ(answers[3], "cat") << "seen on a card today and never asked: a new word, after the due ones";
+    for (size_t i = 4; i < answers.size(); ++i)
+        EXPECT_EQ(std::set<std::string>({"pear", "rice", "owl", "cat"}).count(answers[i]), 0u)
+            << "only four words met: words never met fill the round";
 
     // The first question shows the fruit's picture; answering it reports to the fruit word.
     h->advance(4300);
@@ -227,7 +229,8 @@ TEST_F(Learning, TheStickerBookShowsTheLearnedWordsAndCelebratesTheNewOnes) {
         });
         EXPECT_EQ(stickers, (std::set<std::string>{"dog", "cat", "lion"}))
             << "the animals page, the newest's";
-        EXPECT_TRUE(h->findText("3 / " + std::to_string(wordsOf("animals.json").size())));
+        EXPECT_TRUE(h->findText("Animals 3 / " + std::to_string(wordsOf("animals.json").size())))
+            << "the page named with its count";
         EXPECT_EQ(countOf(h->sounds(mark), "music/claphand.mp3"), 1u);
         EXPECT_GT(h->eng().scenes.current()->particles().liveParticles(), 0u) << "the sparkle";
         EXPECT_TRUE(h->shot(std::string(WORDLARK_BINARY_DIR) + "/sticker_book_" + name + ".png"));
