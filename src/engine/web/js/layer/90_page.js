@@ -18,6 +18,7 @@
 //                  in IndexedDB; saves: write-throughs done so far
 //   paused         true while the page is hidden (frame loop and sound held)
 //   adverts        every advert event, [phase, kind] (["shown", "interstitial"], ["closed", "interstitial"])
+//   backs          the browser's Backs handed to the program so far (92_back.js keeps the history entry)
 //   build          the build's content hash (resources.json: the page, the program and the resource folder)
 //   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
 //                  language on a virtual clock that holds while anything loads): each `shot NAME.png` as a
@@ -30,7 +31,7 @@ WL.page = {
   init: function () {
     var h = {
       ready: false, frames: 0, scene: '', transitioning: false, scenes: [], sounds: WL.audio.played, console: [],
-      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false, adverts: [],
+      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false, adverts: [], backs: 0,
       content: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
       pending: function () { return WL.loading; },
       clearTimings: function () { h.timings.length = 0; },
@@ -64,6 +65,7 @@ WL.page = {
     h.saves = WL.files.saves;
     if (h.timings.length >= WL.page.TIMINGS_KEPT) h.timings.splice(0, WL.page.TIMINGS_KEPT / 2);
     h.timings.push({ scene: h.scene, update: updateMs, draw: drawMs });
+    WL.back.sync();
     if (!h.ready) WL.page.progress();
     // The first menu frame: every picture and face of the menu drawn; its music starts when it arrives.
     if (!h.ready && WL.page.menuShown && WL.loading === WL.heard) {

@@ -28,6 +28,7 @@ WL.boot = function (startFiles) {
   WL.gl.fitCanvas();
   WL.audio.init();
   WL.phone.init();
+  WL.back.init();
   return Promise.all([
     startFiles.then(function (got) {
       WL.manifest = got.index.files || {};
