@@ -29,6 +29,7 @@ WL.boot = function (startFiles) {
   WL.audio.init();
   WL.phone.init();
   WL.back.init();
+  WL.upright.init();
   return Promise.all([
     startFiles.then(function (got) {
       WL.manifest = got.index.files || {};
