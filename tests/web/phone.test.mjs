@@ -10,7 +10,7 @@ import { launchChromium } from './lib/chromium.mjs';
 import { env } from './lib/env.mjs';
 import { phone, tablet } from './lib/profiles.mjs';
 import { Rankd } from './lib/rankd.mjs';
-import { WordlarkPage } from './lib/wordlark_page.mjs';
+import { storedFile, WordlarkPage } from './lib/wordlark_page.mjs';
 
 const { width: W } = phone.content;
 const kMenuAnimals = [W / 2 - 90, 120];
@@ -439,5 +439,109 @@ describe('a sound context held suspended, then let run', { concurrency: false },
     await app.waitForScene('scene_play');
     await app.page.waitForFunction(() => WL.audio.state(1) === 1 && WL.audio.channels[1].source, { timeout: 5000, polling: 20 });
     assert.equal(app.console.filter((l) => l.includes('the sound cannot start')).length, 1);
+  });
+});
+
+// The child's data in a browser that may clear it: persistent storage asked for once the record is saved
+// again and when the app is installed, a refusal said once; a full store loses nothing.
+describe("the child's data in the browser's storage", { concurrency: false }, () => {
+  const { width: PW, height: PH } = phone.content;
+  const kMenuHub = [PW / 2, PH / 2 + 70];
+  const kHubHome = [50, PH - 70];
+  const refusals = () => app.console.filter((l) => l.includes('did not grant persistent storage')).length;
+  const full = () => app.console.filter((l) => l.includes("the browser's storage is full")).length;
+  const record = async () => JSON.parse(storedFile(await app.storedFiles(), 'playerinfo.json').toString('utf8'));
+  let rankd, browser, app, cdp;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    // This browser refuses, as a browser tab often does before the app is installed.
+    await page.evaluateOnNewDocument(() => {
+      window.persistCalls = 0;
+      navigator.storage.persisted = () => Promise.resolve(false);
+      navigator.storage.persist = () => { window.persistCalls++; return Promise.resolve(false); };
+    });
+    cdp = await page.createCDPSession();
+    app = new WordlarkPage(page, phone);
+    await app.goto(`${rankd.origin}/?ads=off`);
+    await app.saved();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('persistent storage is asked for once the record is saved again, and a refusal said once', async () => {
+    assert.deepEqual(await app.page.evaluate(() => window.wordlark.persistAsked), [], 'not for the seed files of a first start');
+    assert.equal((await record())[0].connected, false);
+    // The hub registers the child: the record is saved again.
+    await app.tap(...kMenuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.waitForConsole('total player:1');
+    await app.page.waitForFunction(() => window.persistCalls === 1, { timeout: 10000, polling: 50 });
+    await app.waitForConsole('did not grant persistent storage');
+    // More saves in the same visit ask no more.
+    await app.tap(...kHubHome);
+    await app.waitForScene('scene_play');
+    await app.tap(...kMenuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.saved();
+    assert.equal(await app.page.evaluate(() => window.persistCalls), 1);
+    assert.equal(refusals(), 1);
+  });
+
+  it('installing the app asks again; a second refusal is not said again', async () => {
+    await app.page.evaluate(() => window.dispatchEvent(new Event('appinstalled')));
+    await app.page.waitForFunction(() => window.persistCalls === 2, { timeout: 10000, polling: 50 });
+    assert.deepEqual(await app.page.evaluate(() => window.wordlark.persistAsked), ['saved', 'installed']);
+    await app.waitFrames(10);
+    assert.equal(refusals(), 1);
+  });
+
+  it('the page raised no script errors', () => assert.deepEqual(app.errors, []));
+});
+
+describe('a browser whose storage is full', { concurrency: false }, () => {
+  let rankd, browser, app, cdp;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    cdp = await page.createCDPSession();
+    // No room at all for this origin, from before the page opens its store.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin, quotaSize: 1 });
+    app = new WordlarkPage(page, phone);
+    await app.goto(`${rankd.origin}/?ads=off`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('plays on from memory, says so once, writes nothing in part, and saves the whole folder once there is room', async () => {
+    await app.waitForConsole("the browser's storage is full");
+    await app.tap(...kMenuAnimals);
+    await app.waitForScene('scr_animals_list');
+    await app.tap(...kGridHome);
+    await app.waitForScene('scene_play');
+    await app.waitFrames(120); // tried again meanwhile
+    assert.equal(app.console.filter((l) => l.includes("the browser's storage is full")).length, 1);
+    assert.deepEqual(Object.keys(await app.storedFiles()), [], 'nothing half written');
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin });
+    await app.saved();
+    const files = await app.storedFiles();
+    for (const name of ['playerinfo.json', 'levels.json', 'ranking_data.json']) {
+      assert.doesNotThrow(() => JSON.parse(storedFile(files, name).toString('utf8')), name);
+    }
+    assert.deepEqual(app.errors, [], 'no script errors on the page');
   });
 });

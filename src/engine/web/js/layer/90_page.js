@@ -19,6 +19,7 @@
 //   paused         true while the page is hidden or the phone is sideways (frame loop and sound held)
 //   sideways       true while a phone held sideways shows the picture asking to turn it upright
 //   adverts        every advert event, [phase, kind] (["shown", "interstitial"], ["closed", "interstitial"])
+//   persistAsked   why persistent storage was asked for so far ("saved", "installed"); persistent: granted
 //   backs          the browser's Backs handed to the program so far (92_back.js keeps the history entry)
 //   build          the build's content hash (resources.json: the page, the program and the resource folder)
 //   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
@@ -32,7 +33,7 @@ WL.page = {
   init: function () {
     var h = {
       ready: false, frames: 0, scene: '', transitioning: false, scenes: [], sounds: WL.audio.played, console: [],
-      timings: [], paused: false, sideways: false, saves: 0, shots: {}, scriptDone: false, adverts: [], backs: 0,
+      timings: [], paused: false, sideways: false, saves: 0, persistAsked: [], persistent: false, shots: {}, scriptDone: false, adverts: [], backs: 0,
       content: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
       pending: function () { return WL.loading; },
       clearTimings: function () { h.timings.length = 0; },

@@ -30,6 +30,7 @@ WL.boot = function (startFiles) {
   WL.phone.init();
   WL.back.init();
   WL.upright.init();
+  WL.storage.init();
   return Promise.all([
     startFiles.then(function (got) {
       WL.manifest = got.index.files || {};
