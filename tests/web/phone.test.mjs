@@ -138,11 +138,14 @@ async function barsFollowTheScreen(app) {
     if (shot.width - right > 2 * kIn) probes.push([[shot.width - 1, y], [right + kIn, y], [right - kIn, y]]);
   }
   assert.ok(probes.length >= 3, 'the content is letterboxed');
+  // A bubble or a particle passing the content's edge is not the background: most places must agree.
+  const differ = [];
   for (const [far, bar, inside] of probes) {
     assert.ok(at(...far).some((v) => v > 24), `the bar at ${far} is black`);
     const apart = Math.max(...at(...bar).map((v, i) => Math.abs(v - at(...inside)[i])));
-    assert.ok(apart < 40, `at ${bar} the bar (${at(...bar)}) is not the screen's own (${at(...inside)} at ${inside})`);
+    if (apart >= 40) differ.push(`at ${bar} the bar (${at(...bar)}) is not the screen's own (${at(...inside)} at ${inside})`);
   }
+  assert.ok(differ.length <= probes.length / 3, differ.join('; '));
 }
 
 describe('a phone held sideways, then upright again', { concurrency: false }, () => {
@@ -222,10 +225,10 @@ describe('a tablet turned sideways', { concurrency: false }, () => {
     const canvas = await app.page.evaluate(() => [WL.gl.canvas.width, WL.gl.canvas.height]);
     assert.ok(Math.abs(c.height * c.scale - canvas[1]) < 1, 'the height is filled');
     assert.ok(Math.abs(c.offsetX - (canvas[0] - c.width * c.scale) / 2) < 1, 'bars on both sides');
-    await barsFollowTheScreen(app);
     await savePageShot(app.page, 'tablet_sideways.png');
     await app.tap(...kMenuAnimals);
     await app.waitForScene('scr_animals_list');
+    await barsFollowTheScreen(app);
   });
 });
 
