@@ -27,9 +27,17 @@ App::App(engine::Engine& engine, Settings settings)
       learning_(engine.console) {
     engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
+    engine_.back.taken = [this] { return shownHomeAction() != nullptr; };
+    engine_.back.act = [this] {
+        const HomeAction* home = shownHomeAction();
+        if (!home) return;
+        std::function<void()> act = home->act;  // the action may make screens, and with them home buttons
+        act();
+    };
 }
 
 App::~App() {
+    engine_.back = {};
     // Screens hold the app: they end before it does.
     engine_.scenes.destroyAll();
     learning_.close();
@@ -153,6 +161,24 @@ engine::TextStyle App::font(const std::string& name, float size) const {
     s.size = size;
     s.cjk = chineseFormOf(values.lang);
     return s;
+}
+
+void App::addHomeAction(const std::shared_ptr<engine::DisplayObject>& button, std::function<void()> act) {
+    homeActions_.push_back({button, std::move(act)});
+}
+
+const App::HomeAction* App::shownHomeAction() {
+    std::erase_if(homeActions_, [](const HomeAction& h) { return h.button.expired(); });
+    engine::Scene* shown = engine_.scenes.current();
+    if (!shown) return nullptr;
+    for (const HomeAction& h : homeActions_) {
+        std::shared_ptr<engine::DisplayObject> button = h.button.lock();
+        const engine::DisplayObject* o = button.get();
+        bool visible = true;
+        for (; o && o != &shown->view(); o = o->parent()) visible = visible && o->visible;
+        if (o && visible && shown->view().visible) return &h;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<engine::ImageButton> App::newButton(engine::Group& parent, const std::string& picture,

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/myapp.h"
 #include "app/settings.h"
@@ -54,6 +55,11 @@ public:
                                                    float y,
                                                    std::function<void(engine::ImageButton&)> onRelease);
 
+    // The platform's Back does what the home button of the screen shown now does, when that button is
+    // shown; on a screen without one (the main menu) Back is the platform's. Every home button is
+    // registered here as it is made (newHomeButton), and forgotten with it.
+    void addHomeAction(const std::shared_ptr<engine::DisplayObject>& button, std::function<void()> act);
+
     // The ranking service client: the protocol only.
     RankingClient& ranking() { return *ranking_; }
     // The player session: the player record and what the service is asked about the player, for the run.
@@ -82,6 +88,12 @@ private:
     void useAmbientAudioWhereSupported();
     void chooseInterfaceLanguage();
     void onAdvertEvent(const engine::AdEvent& e);
+    struct HomeAction {
+        std::weak_ptr<engine::DisplayObject> button;
+        std::function<void()> act;
+    };
+    const HomeAction* shownHomeAction();
+    std::vector<HomeAction> homeActions_;
     engine::Engine& engine_;
     Settings settings_;
     std::unique_ptr<lib_gesture> gesture_;

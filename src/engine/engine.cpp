@@ -34,6 +34,7 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     clock.setNow(nowMs);
     input.blocked = scenes.transitioning();
     for (const auto& t : touches) input.dispatch(t);
+    deliverBack();
     clock.fireDueTimers();
     tweens.advance();
     scenes.advance(nowMs);
@@ -43,6 +44,14 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     http.poll();
     camera.poll();
     ads.poll();
+    const bool taken = back.taken && back.taken();
+    if (taken != system.backTaken()) system.setBackTaken(taken);
+}
+
+void Engine::deliverBack() {
+    if (!system.takeBackRequest()) return;
+    if (input.blocked || (input.keysHeld && input.keysHeld())) return;
+    if (back.act && back.taken && back.taken()) back.act();
 }
 
 std::shared_ptr<ParticleSystem> Engine::newParticles() {

@@ -108,6 +108,10 @@ void Harness::drag(float x1, float y1, float x2, float y2, double ms) {
 
 void Harness::key(const std::string& name) { platform_->key({engine::KeyEvent::Kind::Down, name, ""}); }
 void Harness::text(const std::string& utf8) { platform_->key({engine::KeyEvent::Kind::Text, "", utf8}); }
+void Harness::back() {
+    eng().system.requestBack();
+    frames(1);
+}
 
 namespace {
 

@@ -69,6 +69,10 @@ public:
     void drag(float x1, float y1, float x2, float y2, double ms = 200);
     void key(const std::string& name);
     void text(const std::string& utf8);
+    // The platform's Back (a browser's Back, Android's back key), then one frame.
+    void back();
+    // Whether the screen shown now takes Back (else the platform would leave the app).
+    bool backTaken() { return eng().system.backTaken(); }
 
     // Display tree queries (whole stage). Visible: the object and all its groups are shown.
     std::vector<engine::DisplayObject*> findPictures(const std::string& picture, bool visibleOnly = true);

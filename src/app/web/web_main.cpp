@@ -173,6 +173,8 @@ public:
         touches_.push_back(t);
     }
     void key(engine::KeyEvent e) { keys_.push_back(std::move(e)); }
+    // The browser's Back: the app hears it in the next frame step, as the desktop's Escape.
+    void back() { system_.requestBack(); }
 
     void resize(int pw, int ph) {
         if (pw <= 0 || ph <= 0) return;
@@ -268,6 +270,10 @@ EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph) {
 
 EMSCRIPTEN_KEEPALIVE void wl_on_visibility(int visible) {
     if (program) program->visible(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void wl_on_back() {
+    if (program) program->back();
 }
 
 EMSCRIPTEN_KEEPALIVE void wl_on_draw() {

@@ -78,6 +78,8 @@ mergeInto(LibraryManager.library, {
   wl_system_info__deps: ['$wlString'],
   wl_system_info: function () { return wlString(JSON.stringify(WL.system.info())); },
 
+  wl_system_back_taken: function (taken) { WL.back.set(taken !== 0); },
+
   wl_text_input: function (mode) { WL.input.textInput(mode !== 0, mode === 2); },
 
   wl_files_flush: function () { WL.files.flush(); },
