@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "app/child_settings.h"
+#include "app/family.h"
 #include "app/myapp.h"
 #include "app/settings.h"
 #include "app/utility.h"
@@ -12,6 +14,10 @@
 #include "engine/widgets/image_button.h"
 
 namespace wordlark {
+
+namespace learning {
+class ProgressReader;
+}
 
 class lib_gesture;
 class PlayerSession;
@@ -58,6 +64,27 @@ public:
     // The player session: the player record and what the service is asked about the player, for the run.
     PlayerSession& session() { return *session_; }
 
+    // The children of this device; the documents folder is the current child's folder.
+    Family& family() { return family_; }
+    // Makes `child` the one who plays: the documents folder points at their folder, their settings apply
+    // and what the loading step builds is built again from their files.
+    void switchChild(std::size_t child);
+    // After a child was added or removed: the current child's settings and files, as at a switch.
+    void reloadChild();
+
+    // What the grown-ups set for the current child; saveChildSettings() keeps it and applies it at once.
+    const ChildSettings& childSettings() const { return childSettings_; }
+    void saveChildSettings(const ChildSettings& s);
+    // Adverts run only when the deployment allows them and the grown-ups did not turn them off.
+    bool advertsAllowed() const { return settings_.adsEnabled && childSettings_.adverts; }
+    // The interface language the device's preference chose at start-up.
+    const std::string& deviceLanguage() const { return deviceLang_; }
+
+    // The current child's learning record, read side; nullptr while there is none.
+    const learning::ProgressReader* progress() const;
+    // Where progress() comes from (the learning record of the current child); unset: none.
+    std::function<const learning::ProgressReader*()> progressSource;
+
     MyApp myapp;
     AppValues values;
     utility util;
@@ -76,8 +103,14 @@ private:
     void useAmbientAudioWhereSupported();
     void chooseInterfaceLanguage();
     void onAdvertEvent(const engine::AdEvent& e);
+    void loadChildSettings();
+    void applyChildSettings();
     engine::Engine& engine_;
     Settings settings_;
+    Family family_;
+    ChildSettings childSettings_;
+    std::string deviceLang_ = "en";
+    bool adsStarted_ = false;
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;

@@ -22,4 +22,9 @@ bool hasColumn(std::string_view key, std::string_view lang);
 // Every key of the table, in table order.
 std::span<const std::string_view> translationKeys();
 
+// The grown-ups' texts (the parent area, the children picker): a second table with only the three
+// interface languages, "en", "zh-Hant" and "zh-Hans". Empty for an unknown key or another language.
+std::string_view grownUpText(std::string_view key, std::string_view lang);
+std::span<const std::string_view> grownUpKeys();
+
 }  // namespace wordlark

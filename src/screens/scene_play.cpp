@@ -14,6 +14,8 @@
 #include "controls/toggle.h"
 #include "effects/decoration_presets.h"
 #include "screens/home_button.h"
+#include "screens/parent/parent_widgets.h"
+#include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -67,6 +69,10 @@ constexpr int kAnimals = 0, kFruit = 1, kFood = 2;
 std::string hubPicture(const std::string& lang) { return "button/btn_olympic_" + lang + ".png"; }
 
 constexpr Place kToggle{56, 56, 1, -60, 1, -40};
+// The grown-ups' padlock in the bottom left corner, away from where a child taps; the current child's face
+// just above the player button, leading to the children picker.
+constexpr Place kGrownUps{30, 30, 0, 22, 1, -22};
+constexpr Place kChildFace{36, 36, 1, -60, 0.5f, 58};
 constexpr const char* kSoundOn = "images/sound_on.png";
 constexpr const char* kSoundOff = "images/sound_off.png";
 
@@ -121,11 +127,13 @@ public:
     void create(const engine::SceneParams&) override {
         // The engine's widgets have one look on every platform, so `myapp.theme` selects nothing here.
         app.seedRandom();
-        soundOn_ = true;
+        // The sound flag is the one the child left the menu with, kept across starts.
+        soundOn_ = app.childSettings().music;
         runLoadingStep(app);
         buildPictures();
         buildButtons();
         buildSoundToggle();
+        buildGrownUpCorner();
         startMusic();
     }
 
@@ -170,7 +178,7 @@ private:
 
     void buildSoundToggle() {
         ToggleParams p;
-        p.state = true;
+        p.state = soundOn_;
         p.on = kSoundOn;
         p.off = kSoundOff;
         p.onWidth = p.offWidth = kToggle.w;
@@ -183,12 +191,24 @@ private:
         view().insertObject(soundToggle_);
     }
 
-    // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
+    void buildGrownUpCorner() {
+        const float W = app.W(), H = app.H();
+        parent::newGrownUpButton(app, view(), kGrownUps.x(W), kGrownUps.y(H), kGrownUps.w, [this] {
+            openParentalGate(app, view(), [this] { eng.scenes.gotoScene("scr_parent", slideLeft()); });
+        });
+        const std::size_t child = app.family().current();
+        parent::newFace(app, view(), parent::childFace(app, child), child, kChildFace.w, kChildFace.x(W),
+                        kChildFace.y(H), [this] { eng.scenes.gotoScene("scr_children", slideLeft()); });
+    }
+
+    // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone. With
+    // the sound off it is started paused, so the toggle resumes it from its beginning.
     void startMusic() {
         int music = app.myapp.sounds.Music;
         if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music)
             return;
         eng.audio.play(music, engine::kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
+        if (!soundOn_) eng.audio.pause(engine::kMusicChannel);
     }
 
     void breathe(double t) {
@@ -235,7 +255,7 @@ private:
     void runInterstitialRule() {
         if (eng.rng.integer(1, kAdvertDrawMax) != 1) return;
         engine::Ads* ads = app.myapp.adProvider;
-        if (!ads || !app.settings().adsEnabled) return;
+        if (!ads || !app.advertsAllowed()) return;
         if (ads->isLoaded(kInterstitial))
             ads->show(kInterstitial);
         else
@@ -244,6 +264,11 @@ private:
 
     void soundToggled(bool on) {
         soundOn_ = on;
+        if (app.childSettings().music != on) {
+            ChildSettings kept = app.childSettings();
+            kept.music = on;
+            app.saveChildSettings(kept);
+        }
         if (on)
             eng.audio.resume(engine::kMusicChannel);
         else
