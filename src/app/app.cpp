@@ -99,8 +99,13 @@ void App::applyChildSettings() {
         adsStarted_ = true;
         engine_.ads.init(myapp.appID, settings_.adsTestMode,
                          [this](const engine::AdEvent& e) { onAdvertEvent(e); });
-    } else if (!advertsAllowed()) {
+    } else if (!advertsAllowed() && adsStarted_ && !adsHidden_) {
+        adsHidden_ = true;
         engine_.ads.hide("banner");
+    } else if (advertsAllowed() && adsHidden_) {
+        // Back on: a banner is asked for again, and shown when it comes.
+        adsHidden_ = false;
+        engine_.ads.load("banner", values.bannerUnitID);
     }
 }
 

@@ -111,6 +111,7 @@ private:
     ChildSettings childSettings_;
     std::string deviceLang_ = "en";
     bool adsStarted_ = false;
+    bool adsHidden_ = false;
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;

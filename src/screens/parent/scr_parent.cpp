@@ -130,7 +130,8 @@ private:
         const parent::ChildFace face = parent::childFace(app, app.family().current());
         parent::newFace(app, *content_, face, app.family().current(), 24, kMargin + 14, kTop + 16);
         label(face.name, kMargin + 34, kTop + 16, 14, true);
-        label(text(app, "Words learned"), W / 2, kTop + 16, kSmallSize);
+        auto heading = label(text(app, "Words learned"), W - kMargin, kTop + 16, kSmallSize);
+        heading->anchor = {1, 0.5f};
 
         float y = kTop + 44;
         for (const auto& c : kCategories) {
@@ -289,11 +290,10 @@ private:
     void buildData() {
         const float W = app.W();
         const float w = W - 2 * kMargin;
-        float y = kTop + 30;
+        float y = kTop + 64;
         const parent::ChildFace face = parent::childFace(app, app.family().current());
         parent::newFace(app, *content_, face, app.family().current(), 24, kMargin + 14, kTop + 16);
         label(face.name, kMargin + 34, kTop + 16, 14, true);
-        y += 20;
         parent::newTextButton(
             app, *content_, text(app, "Export"), W / 2, y, w, 36,
             [this] { status(exportChild(app) ? "Exported" : "Not deleted"); }, "export");
