@@ -31,7 +31,7 @@ constexpr std::array<const char*, 4> kTabNames{"progress", "settings", "data", "
 constexpr float kMargin = 10;
 constexpr float kTitleY = 24, kTitleSize = 18;
 constexpr float kHomeSize = 40;
-constexpr float kTabY = 60, kTabH = 30;
+constexpr float kTabY = 60;
 constexpr float kTop = 90;  // the tab's content starts here
 constexpr float kLabelSize = 13, kSmallSize = 10;
 constexpr int kDays = 30;
