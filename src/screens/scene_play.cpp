@@ -143,7 +143,11 @@ public:
             eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
             return;
         }
-        if (soundOn_) eng.audio.resume(engine::kMusicChannel);
+        // A child who switched in brings their own sound flag: the music follows it either way.
+        if (soundOn_)
+            eng.audio.resume(engine::kMusicChannel);
+        else
+            eng.audio.pause(engine::kMusicChannel);
         startDecorations();
     }
 

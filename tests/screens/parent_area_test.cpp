@@ -474,6 +474,26 @@ TEST(Children, TwoChildrenKeepTheirOwnRecordsKeysPhotosAndSettingsAndSwitchingLo
     EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0]["playername"], "Ben");
 }
 
+TEST(Children, EachChildsMusicFollowsThemWhenTheySwitch) {
+    Device d;
+    d.addChild();
+    auto& h = d.h();
+    h.tap(soundToggle(h).x, soundToggle(h).y);
+    ASSERT_TRUE(h.audio().paused(1));
+    auto pick = [&](int child) {
+        h.tap(childFace(h).x, childFace(h).y);
+        ASSERT_TRUE(h.waitForScene("scr_children"));
+        ASSERT_TRUE(tapNamed(h, "face", child));
+        ASSERT_TRUE(h.waitForScene("scene_play"));
+    };
+    pick(0);
+    EXPECT_FALSE(h.audio().paused(1)) << "the first child left the music on";
+    EXPECT_TRUE(h.shows("images/sound_on.png"));
+    pick(1);
+    EXPECT_TRUE(h.audio().paused(1)) << "the second child turned it off";
+    EXPECT_TRUE(h.shows("images/sound_off.png"));
+}
+
 TEST(Children, AChildWithoutAPhotoPicksAnAnimalAndTheMenuShowsIt) {
     Device d;
     auto& h = d.h();

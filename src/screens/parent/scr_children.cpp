@@ -2,6 +2,7 @@
 // of this device as their face. A child taps their own face to play (no check: switching loses nothing);
 // the child who plays now and has no photo taps their face to pick an animal. Adding and removing a child
 // is for grown-ups: the padlock leads through the grown-ups' check to the parent area's children.
+#include <algorithm>
 #include <memory>
 
 #include "app/app.h"
@@ -41,7 +42,10 @@ private:
         const auto& children = app.family().children();
         const float cell = W / kPerRow;
         for (std::size_t i = 0; i < children.size(); ++i) {
-            const float x = cell * (static_cast<float>(i % kPerRow) + 0.5f);
+            // Each row centred, so that one child or two stand in the middle.
+            const std::size_t inRow = std::min(kPerRow, children.size() - i / kPerRow * kPerRow);
+            const float x =
+                W / 2 + cell * (static_cast<float>(i % kPerRow) - static_cast<float>(inRow - 1) / 2);
             const float y = kTop + kRowH * static_cast<float>(i / kPerRow);
             const parent::ChildFace face = parent::childFace(app, i);
             if (i == app.family().current()) {
