@@ -73,10 +73,15 @@ void App::loadChildSettings() {
     auto j = nlohmann::json::parse(*text, nullptr, false);
     std::string problems;
     childSettings_ = ChildSettings::fromJson(j, &problems);
-    if (!j.is_object())
-        console().line(std::string(kChildSettingsFile) +
-                       " of the child is not a JSON object; using defaults");
-    else if (!problems.empty())
+    if (!j.is_object()) {
+        // Kept aside, not overwritten by the next save.
+        std::string aside =
+            engine_.files.setAside(kChildSettingsFile, engine::Folder::Documents,
+                                   ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))));
+        console().line(std::string(kChildSettingsFile) + " of the child is not a JSON object; " +
+                       (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
+                       "; using defaults");
+    } else if (!problems.empty())
         console().line(std::string(kChildSettingsFile) + " of the child has unusable values (" + problems +
                        "); those keep their defaults");
 }

@@ -63,7 +63,7 @@ struct GrownUpEntry {
 };
 
 // clang-format off
-constexpr std::array<GrownUpEntry, 36> kGrownUps{{
+constexpr std::array<GrownUpEntry, 37> kGrownUps{{
     {"For grown-ups",     {"For grown-ups",        "家長專區",        "家长专区"}},
     {"Progress",          {"Progress",             "學習進度",        "学习进度"}},
     {"Settings",          {"Settings",             "設定",            "设置"}},
@@ -91,6 +91,7 @@ constexpr std::array<GrownUpEntry, 36> kGrownUps{{
     {"Simplified",        {"简体中文",             "简体中文",        "简体中文"}},
     {"Export",            {"Export all data",      "匯出全部資料",    "导出全部数据"}},
     {"Exported",          {"Saved as a file",      "已存成檔案",      "已存成文件"}},
+    {"Not exported",      {"Could not export",     "無法匯出",        "无法导出"}},
     {"Delete here",       {"Delete on this device", "從此裝置刪除",   "从此设备删除"}},
     {"Delete there",      {"Delete on the service", "從排行服務刪除", "从排行服务删除"}},
     {"Tap again",         {"Tap again to delete",  "再按一次就刪除",  "再按一次就删除"}},

@@ -301,6 +301,17 @@ TEST(ParentArea, SettingsSurviveARestartAndTakeEffect) {
     EXPECT_TRUE(h.ads().requests.empty());
 }
 
+TEST(ParentArea, ADamagedSettingsFileIsSetAsideAndTheDefaultsApply) {
+    Device d;
+    writeFile(d.h().documents() + "/settings.json", "{\"music\": fal");
+    d.restart();
+    auto& h = d.h();
+    EXPECT_EQ(d.app().childSettings(), ChildSettings{});
+    EXPECT_TRUE(h.consoleHasPrefix("settings.json of the child is not a JSON object; kept as " +
+                                   h.documents() + "/settings.json.damaged-"));
+    EXPECT_FALSE(h.audio().paused(1));
+}
+
 TEST(ParentArea, TheMenuToggleIsKeptAcrossStarts) {
     Device d;
     auto& h = d.h();

@@ -296,7 +296,7 @@ private:
         label(face.name, kMargin + 34, kTop + 16, 14, true);
         parent::newTextButton(
             app, *content_, text(app, "Export"), W / 2, y, w, 36,
-            [this] { status(exportChild(app) ? "Exported" : "Not deleted"); }, "export");
+            [this] { status(exportChild(app) ? "Exported" : "Not exported"); }, "export");
         y += 50;
         confirmButton(text(app, "Delete here"), y, "delete-here", [this] {
             const bool deleted = deleteChildHere(app);
