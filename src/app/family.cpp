@@ -33,6 +33,25 @@ int childNumber(const std::string& folder) {
 
 }  // namespace
 
+bool isChildFile(const std::string& name) {
+    // A set-aside copy belongs with the file it was set aside from.
+    std::string base = name;
+    if (auto at = base.find(".damaged-"); at != std::string::npos) base.resize(at);
+    for (const char* file : kChildFiles) {
+        const std::string f = file;
+        if (base == f) return true;
+        // A database's journal and write-ahead log go with it.
+        if (endsWith(f, ".sqlite"))
+            for (const char* side : {"-wal", "-shm", "-journal"})
+                if (base == f + side) return true;
+    }
+    // The photo: the player id and ".jpg".
+    const std::string photo = ".jpg";
+    return endsWith(base, photo) && base.size() > photo.size() &&
+           std::all_of(base.begin(), base.end() - static_cast<long>(photo.size()),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string exportFileName(const std::string& childFolder) {
     return kExportPrefix + childFolder + kExportSuffix;
 }
@@ -54,8 +73,8 @@ void Family::open() {
     pointAtCurrent();
 }
 
-// Without an index, anything in the documents folder but the children's folders and exports belongs to
-// the child of a device from before, or to a move that did not finish.
+// Without an index, a child's files straight in the documents folder belong to the child of a device from
+// before, and a staging folder to a move that did not finish.
 bool Family::needsMove() const {
     if (files_.exists(root_ + "/" + kChildrenIndex, Folder::Documents)) return false;
     const std::string first = kFirstChildFolder;
@@ -64,10 +83,8 @@ bool Family::needsMove() const {
 
 std::vector<std::string> Family::looseFiles() const {
     std::vector<std::string> out;
-    for (const auto& e : files_.list(root_, Folder::Documents)) {
-        if (e.folder || e.name == kChildrenIndex || isExportFile(e.name)) continue;
-        out.push_back(e.name);
-    }
+    for (const auto& e : files_.list(root_, Folder::Documents))
+        if (!e.folder && isChildFile(e.name)) out.push_back(e.name);
     return out;
 }
 

@@ -6,15 +6,17 @@
 // that there are several children.
 //
 // A device from before there were several children has its child's files straight in the documents
-// folder. The first start moves them into "child-1.moving" one by one, renames that folder to "child-1" and
-// only then writes the index; each step is a rename, so a start that finds no index finishes whatever
-// an interrupted move left, and nothing is lost.
+// folder (kChildFiles and the photo). The first start moves them into "child-1.moving" one by one, renames
+// that folder to "child-1" and only then writes the index; each step is a rename, so a start that finds no
+// index finishes whatever an interrupted move left, and nothing is lost.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/child_settings.h"
 #include "engine/console.h"
 #include "engine/ports/files.h"
+#include "net/player_key.h"
 
 namespace wordlark {
 
@@ -74,6 +76,15 @@ private:
     std::vector<Child> children_;
     std::size_t current_ = 0;
 };
+
+// The files of a child's folder by name, besides the photo ("<player id>.jpg"): the player files, the quiz
+// database, the key, the learning record and the settings. Only these (with their set-aside copies and a
+// database's journal) are moved from a folder of before; anything else there is left where it is.
+inline constexpr const char* kChildFiles[] = {
+    "playerinfo.json", "levels.json",      "ranking_data.json", "voc.sqlite",
+    kPlayerKeyFile,    kChildSettingsFile, "learning.sqlite",
+};
+bool isChildFile(const std::string& name);
 
 // Export files the parent area writes beside the children's folders: "wordlark-export-" + folder + ".json".
 std::string exportFileName(const std::string& childFolder);

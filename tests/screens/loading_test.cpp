@@ -149,9 +149,15 @@ TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
     for (const char* f : leftovers) writeFile(docs.path() + "/" + f, "half a save");
     for (const char* f : kept) writeFile(docs.path() + "/" + f, "keep me");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-    for (const char* f : leftovers) EXPECT_FALSE(fs::exists(h.documents() + "/" + f)) << f;
-    for (const char* f : kept) EXPECT_EQ(readFile(h.documents() + "/" + f), "keep me") << f;
+    for (const char* f : leftovers) EXPECT_FALSE(fs::exists(docs.path() + "/" + f)) << f;
+    for (const char* f : kept) EXPECT_EQ(readFile(docs.path() + "/" + f), "keep me") << f;
     EXPECT_TRUE(h.consoleHas("removed 3 temporary files of interrupted saves from the documents folder"));
+    // In a child's own folder too, at the next start.
+    const std::string child = h.documents();
+    writeFile(child + "/playerinfo.json.tmp-a1B2c3", "half a save");
+    Harness again{{.documentsDir = docs.path(), .resourceDir = resources}};
+    EXPECT_EQ(again.documents(), child);
+    EXPECT_FALSE(fs::exists(child + "/playerinfo.json.tmp-a1B2c3"));
 }
 
 TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {

@@ -104,16 +104,21 @@ TEST(Family, AnInterruptedMoveIsFinishedFromEveryStateItCanLeave) {
                           name,
                       bytes);
         }
+        // Files that are no child's (a trace, the user's own) stay where they are.
+        writeFile(root + "/trace.jsonl", "the program's trace");
+        writeFile(root + "/voc.sqlite.tmp", "not the database");
+        const std::map<std::string, std::string> foreign{{"trace.jsonl", "the program's trace"},
+                                                         {"voc.sqlite.tmp", "not the database"}};
         auto files = disk.files();
         engine::Console console;
         Family family(*files, console);
         family.open();
-        expectMoved(root);
+        expectMoved(root, foreign);
         EXPECT_EQ(files->dir(engine::Folder::Documents), root + "/child-1");
         // A start after it changes nothing.
         auto again = disk.files();
         Family(*again, console).open();
-        expectMoved(root);
+        expectMoved(root, foreign);
     }
 }
 
