@@ -127,6 +127,7 @@ void App::reloadChild() {
     session_->withphoto = 0;
     session_->player_rank_position.clear();
     runLoadingStep(*this);
+    if (onChildChanged) onChildChanged();
 }
 
 const learning::ProgressReader* App::progress() const { return progressSource ? progressSource() : nullptr; }

@@ -84,6 +84,9 @@ public:
     const learning::ProgressReader* progress() const;
     // Where progress() comes from (the learning record of the current child); unset: none.
     std::function<const learning::ProgressReader*()> progressSource;
+    // Told after the documents folder points at another child's folder (a switch, an add or a removal),
+    // once the loading step has run there: a module that keeps a file of the child open opens theirs.
+    std::function<void()> onChildChanged;
 
     MyApp myapp;
     AppValues values;
