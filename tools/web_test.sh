@@ -43,7 +43,7 @@ case "$what" in
     export WORDLARK_RANKD="$build/wordlark-rankd"
     export WORDLARK_NATIVE="$build/wordlark"
     export WORDLARK_WEB_OUT="$build/web-shots"
-    [ "$what" = offline ] && exec node --test --test-concurrency=1 offline.test.mjs phone.test.mjs keyboard.test.mjs
+    [ "$what" = offline ] && exec node --test --test-concurrency=1 offline.test.mjs phone.test.mjs keyboard.test.mjs parent.test.mjs
     exec node --test --test-concurrency=2 visit.test.mjs shots.test.mjs
     ;;
   *)

@@ -101,14 +101,19 @@ public:
             bg->alpha = kBackgroundAlpha;
             image_path_ = category->image_path;
             learningCategory_ = learning::categoryOf(cate_type);
-            if (app.settings().speakQuizWords) category_ = *category;
+            if (app.settings().speakQuizWords && app.childSettings().speakQuizWords) category_ = *category;
         }
 
         home_ = newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
-        eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY,
-                                    app.boldFont(kClockTextSize), kBlack);
+        // The grown-ups may give the child more time, or none on the clock.
+        const int clockSeconds = app.childSettings().quizClockSeconds;
+        round_.setClockSeconds(clockSeconds);
+        auto timer = eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
+        gameTimeText_ =
+            eng.newText(view(), std::to_string(clockSeconds > 0 ? clockSeconds : quiz::kClockSeconds), W / 2,
+                        kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        timer->visible = gameTimeText_->visible = clockSeconds > 0;
         scoreText_ =
             eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 

@@ -47,6 +47,9 @@ protected:
         clock_.use(*h);
         return h;
     }
+    // The first child's folder, where the record lives once the app has started (a file written before the
+    // first start moves there with the child's other files).
+    std::string childDocs() const { return docs_.path() + "/child-1"; }
     learning::WordState state(Harness& h, const std::string& category, const std::string& word) {
         return h.app().learning().state({category, word});
     }
@@ -121,7 +124,7 @@ TEST_F(Learning, AVisitLeavesItsRecordAndTheRecordOutlivesARestart) {
         EXPECT_GE(state(h, "animals", asked1).totalMs, 0);
         EXPECT_LT(state(h, "animals", asked1).totalMs, 1000) << "tapped within a second of the question";
         EXPECT_EQ(state(h, "animals", asked2).progress.wrong, 1);
-        EXPECT_TRUE(std::filesystem::exists(docs_.path() + "/learning.sqlite"));
+        EXPECT_TRUE(std::filesystem::exists(childDocs() + "/learning.sqlite"));
     }
     // A new run over the same documents folder.
     auto h = boot();
@@ -142,7 +145,7 @@ TEST_F(Learning, ADamagedRecordIsSetAsideAndTheGamePlaysOn) {
     EXPECT_TRUE(
         h->consoleHasPrefix("learning.sqlite in the documents folder is not a usable learning record"));
     int aside = 0;
-    for (const auto& e : std::filesystem::directory_iterator(docs_.path()))
+    for (const auto& e : std::filesystem::directory_iterator(childDocs()))
         aside += e.path().filename().string().rfind("learning.sqlite.damaged-", 0) == 0;
     EXPECT_EQ(aside, 1);
     EXPECT_TRUE(h->app().learning().isOpen());

@@ -61,6 +61,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     if (options_.start && platform_->ok()) start();
 }
 
+std::string Harness::documents() const {
+    if (!platform_ || !platform_->ok()) return documents_;
+    return platform_->engine().files.dir(engine::Folder::Documents);
+}
+
 Harness::~Harness() {
     platform_.reset();
     std::error_code ec;

@@ -105,7 +105,10 @@ public:
     // Waits (advancing time) until the current scene is `name` and no transition runs.
     bool waitForScene(const std::string& name, double maxMs = 2000);
     bool shot(const std::string& path) { return platform_->screenshot(path); }
-    const std::string& documents() const { return documents_; }
+    // The app's documents folder: the current child's folder once the app has started (the children's
+    // folders live in familyRoot()); before that, the folder the app is started with.
+    std::string documents() const;
+    const std::string& familyRoot() const { return documents_; }
     const std::string& temporary() const { return temporary_; }
     std::string resources() const;
     static std::string sourceDir();

@@ -61,6 +61,8 @@ void wl_text_input(int mode);  // 0 off, 1 text, 2 digits only (the number keybo
 
 // Documents folder: writes the changed files through to IndexedDB (one transaction).
 void wl_files_flush();
+// Hands the user a download of the file at `path` named `downloadName`; 0 when it cannot be read.
+int wl_files_offer(const char* path, const char* downloadName);
 
 // Page: test hooks and diagnostics.
 void wl_page_console(const char* line);

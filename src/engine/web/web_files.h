@@ -22,11 +22,17 @@ public:
     // A browser has one user: a file only its owner may read is any file of the documents folder.
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
-    bool remove(const std::string& name, Folder folder) override;
     int removeInterruptedWrites(Folder folder) override;
     void persist(const std::string& name, Folder folder) override;
     // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
     int resourcesArriving() const override;
+    // Changes to the folders are written through to IndexedDB like a save.
+    bool move(const std::string& from, const std::string& to, Folder folder,
+              std::string* error = nullptr) override;
+    bool makeFolder(const std::string& name, Folder folder) override;
+    bool remove(const std::string& name, Folder folder) override;
+    // The browser downloads the file.
+    Offered offerToUser(const std::string& path, const std::string& downloadName) override;
 };
 
 // Atomic write by path in the browser's file system; a change under the documents folder is written

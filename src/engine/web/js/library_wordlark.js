@@ -83,6 +83,7 @@ mergeInto(LibraryManager.library, {
   wl_text_input: function (mode) { WL.input.textInput(mode !== 0, mode === 2); },
 
   wl_files_flush: function () { WL.files.flush(); },
+  wl_files_offer: function (path, name) { return WL.files.offer(UTF8ToString(path), UTF8ToString(name)) ? 1 : 0; },
 
   wl_page_console: function (line) { WL.page.console(UTF8ToString(line)); },
   wl_page_scene: function (scene, ev) { WL.page.scene(UTF8ToString(scene), UTF8ToString(ev)); },

@@ -124,6 +124,29 @@ WL.files = {
   isFull: function (err) {
     var name = err && (err.name || (err.target && err.target.error && err.target.error.name));
     return name === 'QuotaExceededError' || /quota/i.test(String(err && err.message || err));
+  // A file of the program handed to the user as a download (a link the page clicks); false when it cannot
+  // be read. The page's test hooks see the last one in `offered`.
+  offered: null,
+  offer: function (path, name) {
+    var bytes;
+    try {
+      bytes = FS.readFile(path);
+    } catch (e) {
+      WL.page.console('cannot offer ' + path + ': ' + e);
+      return false;
+    }
+    WL.files.offered = { name: name, size: bytes.length };
+    if (typeof document === 'undefined' || typeof URL === 'undefined' || !URL.createObjectURL) return true;
+    var url = URL.createObjectURL(new Blob([bytes], { type: 'application/json' }));
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+    return true;
   },
   // Resolves when every change so far is in IndexedDB.
   settled: function () {
