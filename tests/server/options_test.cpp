@@ -119,8 +119,8 @@ TEST(OptionsTest, HelpAndTheReadmeNameTheSameFlagsAndEachIsRead) {
     std::ostringstream readme;
     readme << in.rdbuf();
     const std::string text = readme.str();
-    const std::string running =
-        text.substr(text.find("## Running"), text.find("## Protocol") - text.find("## Running"));
+    const std::size_t start = text.find("## Running");
+    const std::string running = text.substr(start, text.find("\n## ", start + 1) - start);
     const std::set<std::string> inHelp = flagsIn(usage());
     const std::set<std::string> inReadme = flagsIn(running);
     for (const std::string& flag : inHelp)
