@@ -485,6 +485,30 @@ TEST(Children, TwoChildrenKeepTheirOwnRecordsKeysPhotosAndSettingsAndSwitchingLo
     EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0]["playername"], "Ben");
 }
 
+TEST(Children, AnAnswerForTheChildBeforeASwitchLandsInNobodysRecord) {
+    Device d;
+    auto& h = d.h();
+    d.nameChild("Anna");
+    // Anna's registration goes out and gets no answer before Ben takes the tablet.
+    bool answered = false;
+    d.app().session().ensureRegistered([&](bool) { answered = true; });
+    ASSERT_EQ(h.http().inFlight(), 1u);
+    d.addChild();
+    d.nameChild("Ben");
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "77", ""}));
+    h.frames(2);
+    EXPECT_FALSE(answered) << "what waited on Anna's registration ends with her turn";
+    EXPECT_EQ(d.app().myapp.playerinfo[0].value("mysql_player_id", 0), 0);
+    EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0].value("mysql_player_id", 0), 0);
+    EXPECT_EQ(readJson(d.root() + "/child-1/playerinfo.json")[0].value("mysql_player_id", 0), 0)
+        << "Anna's record is not written while Ben plays; her key gives her id back at her next turn";
+    // Ben's own registration goes out on its own and lands in his record.
+    d.app().session().ensureRegistered({});
+    ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "78", ""}));
+    h.frames(2);
+    EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0].value("mysql_player_id", 0), 78);
+}
+
 TEST(Children, EachChildsMusicFollowsThemWhenTheySwitch) {
     Device d;
     d.addChild();
