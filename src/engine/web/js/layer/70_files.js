@@ -124,6 +124,7 @@ WL.files = {
   isFull: function (err) {
     var name = err && (err.name || (err.target && err.target.error && err.target.error.name));
     return name === 'QuotaExceededError' || /quota/i.test(String(err && err.message || err));
+  },
   // A file of the program handed to the user as a download (a link the page clicks); false when it cannot
   // be read. The page's test hooks see the last one in `offered`.
   offered: null,
