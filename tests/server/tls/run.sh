@@ -17,13 +17,7 @@ done
 [ -f "$web/index.html" ] && ls "$web"/*.wasm >/dev/null 2>&1 || skip "$web has no page (make web-build builds it)"
 
 # puppeteer-core as tests/web pins it.
-(
-  cd "$root/tests/web"
-  if ! [ -f node_modules/.package-lock.json ] || ! cmp -s package-lock.json node_modules/.wordlark-lock; then
-    npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
-    cp package-lock.json node_modules/.wordlark-lock
-  fi
-)
+bash "$root/tests/web/install.sh"
 
 work=$(mktemp -d)
 pids=()
