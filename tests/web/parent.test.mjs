@@ -38,6 +38,7 @@ describe('the parent area on a phone, by touch', { concurrency: false }, () => {
 
   it('opens from the padlock, keeps a relaxed quiz clock for the child and hands over the export', async () => {
     await app.tap(...kPadlock);
+    await app.passParentalGate();
     await app.waitForScene('scr_parent');
     await app.tap(...kTab(1));
     await app.tap(...kClock60);

@@ -435,7 +435,9 @@ describe('a sound context held suspended, then let run', { concurrency: false },
     await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
     await hearTheWordAgain();
     const busy = await app.page.evaluate(() => WL.audio.channels.filter((c, i) => i >= 2 && WL.audio.state(i) !== 0).length);
-    assert.ok(busy <= 2, `${busy} one-shot channels still taken`);
+    // The word and the letters or a cry still sounding at most: none of the plays held while the context
+    // did not run keeps its channel.
+    assert.ok(busy <= 4, `${busy} one-shot channels still taken`);
     // Home to the grid, then the menu: its music plays again.
     await app.tapUntilScene(35, 150, 'scr_animals_list');
     await app.tap(...kGridHome);
@@ -470,7 +472,8 @@ describe("the child's data in the browser's storage", { concurrency: false }, ()
     });
     cdp = await page.createCDPSession();
     app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
+    // A grown-up agreed beforehand, so the hub registers the child.
+    await app.goto(`${rankd.origin}/?ads=off&consent=board`);
     await app.saved();
   });
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app.h"
@@ -177,6 +178,12 @@ private:
     }
 
     void showQuestion() {
+        // The console (not the child's screen) gets each new question in plain English words, for the
+        // grown-up following along there and for the browser tests that answer the check by touch.
+        if (asked_ != check_.question()) {
+            asked_ = check_.question();
+            eng_.console.line("the grown-ups' check asks: " + gate::questionWords(*asked_, "en"));
+        }
         question_->xScale = question_->yScale = 1;
         question_->setText(gate::questionText(check_.question(), app_.lang()));
         fitWidth(*question_, questionRoom_);
@@ -229,6 +236,7 @@ private:
     App& app_;
     engine::Engine& eng_;
     gate::Check check_;
+    std::optional<gate::Question> asked_;  // the question last written to the console
     std::function<void()> onPassed_, onClosed_;
     engine::GroupPtr root_;
     std::shared_ptr<engine::Text> question_, entry_, message_;

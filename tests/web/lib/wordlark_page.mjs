@@ -111,6 +111,29 @@ export class WordlarkPage {
     }
   }
 
+  // Answers the grown-ups' check on screen as a grown-up would: reads its question (the console has it in
+  // English words) and taps the answer's digits and OK on its number pad.
+  async passParentalGate() {
+    const line = await this.waitForConsole("the grown-ups' check asks: ");
+    const asked = this.console.filter((l) => l.includes("the grown-ups' check asks: ")).pop() || line;
+    const words = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+    const m = /asks: (\w+) times (\w+)/.exec(asked);
+    if (!m) throw new Error(`cannot read the check's question: ${asked}`);
+    const answer = words.indexOf(m[1]) * words.indexOf(m[2]);
+    // The pad as the check lays it out: three columns of four rows under the question, in content units.
+    const { width: W, height: H } = this.profile.content;
+    const panelW = Math.min(300, W - 20), panelH = Math.min(420, H - 20);
+    const padTop = H / 2 - panelH / 2 + 160;
+    const keyW = Math.min(72, (panelW - 32) / 3);
+    const key = (row, col) => [W / 2 + (col - 1) * (keyW + 8), padTop + 26 + row * 60];
+    for (const digit of String(answer)) {
+      const d = Number(digit);
+      await this.tap(...(d === 0 ? key(3, 1) : key(Math.floor((d - 1) / 3), (d - 1) % 3)));
+    }
+    await this.tap(...key(3, 2));
+    await this.waitForConsole("the grown-ups' check was passed");
+  }
+
   async waitFrames(n) {
     const start = await this.frames();
     // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
