@@ -195,14 +195,17 @@ void HttpSession::dispatch() {
     answering_ = true;
     count_.beginAnswer();
     keepAlive_ = request_.keep_alive();
-    if (!context_.router.mayBlock(request_)) {
-        if (!context_.router.mayWait(request_))
+    switch (context_.router.schedulingOf(request_)) {
+        case Scheduling::eventThread:
             return send(context_.router.answer(request_, peer_), keepAlive_);
-        // A rank from a shared board: answered from the board's reply, on this loop.
-        return context_.router.answer(request_, peer_, {socket_.get_executor(), context_.blockingWork},
-                                      [self = shared_from_this()](HttpAnswer answer) {
-                                          self->send(std::move(answer), self->keepAlive_);
-                                      });
+        case Scheduling::mayWait:
+            // A rank from a shared board: answered from the board's reply, on this loop.
+            return context_.router.answer(request_, peer_, {socket_.get_executor(), context_.blockingWork},
+                                          [self = shared_from_this()](HttpAnswer answer) {
+                                              self->send(std::move(answer), self->keepAlive_);
+                                          });
+        case Scheduling::storageThread:
+            break;
     }
     asio::post(context_.blockingWork, [self = shared_from_this()] {
         HttpAnswer answer = self->context_.router.answer(self->request_, self->peer_);

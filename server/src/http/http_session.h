@@ -67,7 +67,7 @@ private:
 
 struct SessionContext {
     RequestRouter& router;
-    boost::asio::any_io_executor blockingWork;  // where mayBlock() requests are answered
+    boost::asio::any_io_executor blockingWork;  // where Scheduling::storageThread requests are answered
     std::chrono::seconds idleTimeout = kIdleTimeout;
 };
 

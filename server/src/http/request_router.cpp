@@ -20,16 +20,7 @@ namespace {
 
 namespace http = boost::beast::http;
 
-constexpr std::string_view kInsertPath = "player_insert.php";
-constexpr std::string_view kRankPath = "player_rank.php";
-constexpr std::string_view kRankingPath = "ranking_all.php";
-constexpr std::string_view kUploadPath = "playerimage.php";
-constexpr std::string_view kDeletePath = "player_delete.php";
-constexpr std::string_view kHealthPath = "healthz";
-constexpr std::string_view kMetricsPath = "metrics";
 constexpr std::chrono::hours kLimitWindow{1};
-
-enum class Place { insert, rank, ranking, upload, remove, photo, health, metrics, web, none };
 
 struct Target {
     std::string_view path;   // raw, without the query
@@ -40,49 +31,6 @@ Target split(std::string_view target) {
     const std::size_t mark = target.find('?');
     if (mark == std::string_view::npos) return {target, {}};
     return {target.substr(0, mark), target.substr(mark + 1)};
-}
-
-bool isPhotoName(std::string_view name) {
-    if (!name.ends_with(kPhotoSuffix) || name.size() == kPhotoSuffix.size()) return false;
-    const std::string_view digits = name.substr(0, name.size() - kPhotoSuffix.size());
-    return digits.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
-Place placeOf(std::string_view name, bool hasWeb) {
-    if (name == kInsertPath) return Place::insert;
-    if (name == kRankPath) return Place::rank;
-    if (name == kRankingPath) return Place::ranking;
-    if (name == kUploadPath) return Place::upload;
-    if (name == kDeletePath) return Place::remove;
-    if (isPhotoName(name)) return Place::photo;
-    if (name == kHealthPath) return Place::health;
-    if (name == kMetricsPath) return Place::metrics;
-    return hasWeb ? Place::web : Place::none;
-}
-
-// Registrations and updates never on HEAD; the rest reads.
-std::string_view allowedMethods(Place place) {
-    switch (place) {
-        case Place::insert:
-            return "GET";
-        case Place::upload:
-        case Place::remove:
-            return "POST";
-        default:
-            return "GET, HEAD";
-    }
-}
-
-bool allows(Place place, http::verb method) {
-    switch (place) {
-        case Place::insert:
-            return method == http::verb::get;
-        case Place::upload:
-        case Place::remove:
-            return method == http::verb::post;
-        default:
-            return method == http::verb::get || method == http::verb::head;
-    }
 }
 
 std::optional<std::string_view> playerKeyOf(const HttpRequest& request) {
@@ -144,31 +92,14 @@ RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const W
                       kMaxTrackedTrustedClients),
       metricsFrom_(metricsFrom) {}
 
+const EndpointRoute* RequestRouter::routeOf(std::string_view path) const {
+    if (!path.starts_with(basePath_)) return nullptr;
+    return routeFor(path.substr(basePath_.size()), web_ != nullptr);
+}
+
 Endpoint RequestRouter::endpointOf(std::string_view path) const {
-    if (!path.starts_with(basePath_)) return Endpoint::other;
-    switch (placeOf(path.substr(basePath_.size()), web_ != nullptr)) {
-        case Place::insert:
-            return Endpoint::insert;
-        case Place::rank:
-            return Endpoint::rank;
-        case Place::ranking:
-            return Endpoint::ranking;
-        case Place::upload:
-            return Endpoint::upload;
-        case Place::remove:
-            return Endpoint::remove;
-        case Place::photo:
-            return Endpoint::photo;
-        case Place::health:
-            return Endpoint::health;
-        case Place::metrics:
-            return Endpoint::metrics;
-        case Place::web:
-            return Endpoint::web;
-        case Place::none:
-            break;
-    }
-    return Endpoint::other;
+    const EndpointRoute* route = routeOf(path);
+    return route != nullptr ? route->endpoint : Endpoint::other;
 }
 
 HttpAnswer RequestRouter::metrics(const HttpRequest& request, std::string_view peer) const {
@@ -189,10 +120,15 @@ std::string RequestRouter::clientOf(const HttpRequest& request, std::string_view
     return trustedProxies_.clientOf(peer, forwardedFor);
 }
 
-std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, ClientRateLimit& trustedLimit,
-                                                   std::string_view client, LimitRefusal what) {
-    ClientRateLimit& counting =
-        !trustedRange_.empty() && trustedRange_.contains(client) ? trustedLimit : limit;
+std::optional<HttpAnswer> RequestRouter::overLimit(PerAddressLimit limit, const HttpRequest& request,
+                                                   std::string_view peer) {
+    if (limit == PerAddressLimit::none) return std::nullopt;
+    const bool uploads = limit == PerAddressLimit::uploads;
+    const std::string client = clientOf(request, peer);
+    const LimitRefusal what = uploads ? LimitRefusal::uploads : LimitRefusal::registrations;
+    ClientRateLimit& plain = uploads ? uploads_ : registrations_;
+    ClientRateLimit& trusted = uploads ? trustedUploads_ : trustedRegistrations_;
+    ClientRateLimit& counting = !trustedRange_.empty() && trustedRange_.contains(client) ? trusted : plain;
     const ClientRateLimit::Decision decision = counting.check(client, ClientRateLimit::Clock::now());
     if (decision.allowed) return std::nullopt;
     recordLimitRefusal(what);
@@ -205,26 +141,19 @@ std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, Clien
     return refused;
 }
 
-bool RequestRouter::mayBlock(const HttpRequest& request) const {
-    const Target target = split(request.target());
-    if (!target.path.starts_with(basePath_)) return false;
-    const Place place = placeOf(target.path.substr(basePath_.size()), web_ != nullptr);
-    // A photo download checks the key in the store, behind any write in progress.
-    return place == Place::insert || place == Place::upload || place == Place::remove ||
-           place == Place::photo || place == Place::health;
-}
-
-bool RequestRouter::mayWait(const HttpRequest& request) const {
-    if (!endpoints_.rankMayWait()) return false;
-    const Target target = split(request.target());
-    return target.path.starts_with(basePath_) &&
-           placeOf(target.path.substr(basePath_.size()), web_ != nullptr) == Place::rank &&
-           allows(Place::rank, request.method());
+Scheduling RequestRouter::schedulingOf(const HttpRequest& request) const {
+    const EndpointRoute* route = routeOf(split(request.target()).path);
+    if (route == nullptr) return Scheduling::eventThread;
+    if (route->scheduling == Scheduling::mayWait &&
+        !(endpoints_.rankMayWait() && takes(route->methods, request.method())))
+        return Scheduling::eventThread;
+    return route->scheduling;
 }
 
 void RequestRouter::answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
                            AnswerDone done) {
-    if (!mayWait(request)) return done(answer(request, peer));
+    if (schedulingOf(request) != Scheduling::mayWait) return done(answer(request, peer));
+    // The rank is the one endpoint that waits.
     const Target target = split(request.target());
     endpoints_.playerRank(target.query, places,
                           [done](Reply reply) { done(HttpAnswer::from(std::move(reply))); });
@@ -232,58 +161,50 @@ void RequestRouter::answer(const HttpRequest& request, std::string_view peer, co
 
 HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view peer) {
     const Target target = split(request.target());
-    if (!target.path.starts_with(basePath_)) return text(kStatusNotFound, "not found");
-    const std::string_view name = target.path.substr(basePath_.size());
-    const Place place = placeOf(name, web_ != nullptr);
-    if (place == Place::none) return text(kStatusNotFound, "not found");
-    if (!allows(place, request.method())) {
+    const EndpointRoute* route = routeOf(target.path);
+    if (route == nullptr) return text(kStatusNotFound, "not found");
+    if (!takes(route->methods, request.method())) {
         HttpAnswer refused = text(kStatusMethodNotAllowed, "method not allowed");
-        refused.headers.emplace_back("Allow", std::string(allowedMethods(place)));
+        refused.headers.emplace_back("Allow", allowHeader(route->methods));
         return refused;
     }
-    switch (place) {
-        case Place::insert: {
+    if (route->formBody && !isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
+        return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
+    }
+    const std::string_view name = target.path.substr(basePath_.size());
+    switch (route->endpoint) {
+        case Endpoint::insert: {
+            // Only a registration counts against the limit (profile and score updates do not).
             const DecodedForm form = decodeForm(target.query);
             const std::string* flag = form.find("flag");
             if (flag != nullptr && *flag == "1") {
-                if (auto refused = overLimit(registrations_, trustedRegistrations_, clientOf(request, peer),
-                                             LimitRefusal::registrations))
-                    return *refused;
+                if (auto refused = overLimit(route->limit, request, peer)) return *refused;
             }
             return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
         }
-        case Place::rank:
+        case Endpoint::rank:
             return guarded([&] { return endpoints_.playerRank(target.query); });
-        case Place::ranking:
+        case Endpoint::ranking:
             return guarded([&] { return endpoints_.rankingAll(target.query); });
-        case Place::photo: {
+        case Endpoint::photo: {
             const std::string_view id = name.substr(0, name.size() - kPhotoSuffix.size());
             return guarded([&] { return endpoints_.downloadPhoto(id, playerKeyOf(request)); });
         }
-        case Place::upload: {
-            if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
-                return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
-            }
-            if (auto refused =
-                    overLimit(uploads_, trustedUploads_, clientOf(request, peer), LimitRefusal::uploads))
-                return *refused;
+        case Endpoint::upload:
+            if (auto refused = overLimit(route->limit, request, peer)) return *refused;
             return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
-        }
-        case Place::remove:
-            if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
-                return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
-            }
+        case Endpoint::remove:
             return guarded([&] { return endpoints_.deletePlayer(request.body(), playerKeyOf(request)); });
-        case Place::health:
+        case Endpoint::health:
             return guarded([&] { return endpoints_.health(); });
-        case Place::metrics:
+        case Endpoint::metrics:
             return metrics(request, peer);
-        case Place::web:
+        case Endpoint::web:
             return web_->answer({name, fieldOf(request, http::field::if_none_match),
                                  fieldOf(request, http::field::if_modified_since),
                                  fieldOf(request, http::field::accept_encoding),
                                  fieldOf(request, http::field::range)});
-        case Place::none:
+        case Endpoint::other:
             break;
     }
     return text(kStatusNotFound, "not found");

@@ -13,6 +13,7 @@
 #include "common/service_metrics.h"
 #include "http/client_address.h"
 #include "http/client_rate_limit.h"
+#include "http/endpoint_table.h"
 #include "http/http_answer.h"
 #include "http/web_folder.h"
 #include "protocol/endpoints.h"
@@ -56,16 +57,14 @@ public:
     // Which endpoint a request's path (without the query) names, for the metrics.
     Endpoint endpointOf(std::string_view path) const;
 
-    // True for requests whose answer may wait on storage (writes): the front runs them off its
-    // event threads so that a slow disk never holds up reads.
-    bool mayBlock(const HttpRequest& request) const;
+    // Where the request's answer is made (endpoint_table.h), as it is for this service: mayWait only
+    // with a shared ranking and a method the endpoint takes. Nothing answers a path outside the
+    // table: eventThread.
+    Scheduling schedulingOf(const HttpRequest& request) const;
     // `peer` is the address the connection comes from.
     HttpAnswer answer(const HttpRequest& request, std::string_view peer);
-    // True for requests whose answer waits on something without blocking (a rank from a shared
-    // board): the variant below answers them when that comes.
-    bool mayWait(const HttpRequest& request) const;
-    // The same through `done`, on `places.loop`: at once, but for a request that mayWait(), whose
-    // answer comes when the board replies. For requests that do not mayBlock().
+    // The same through `done`, on `places.loop`: at once, but for a request scheduled mayWait, whose
+    // answer comes when the board replies. For requests not scheduled on the storage threads.
     using AnswerDone = std::function<void(HttpAnswer)>;
     void answer(const HttpRequest& request, std::string_view peer, const AnswerPlaces& places,
                 AnswerDone done);
@@ -73,9 +72,11 @@ public:
 private:
     // The client's address: `peer`, or what the trusted proxy says.
     std::string clientOf(const HttpRequest& request, std::string_view peer) const;
+    // The route the request's path names, or null.
+    const EndpointRoute* routeOf(std::string_view path) const;
     // Counts one request against `limit`; the 429 answer when the client has none left.
-    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, ClientRateLimit& trustedLimit,
-                                        std::string_view client, LimitRefusal what);
+    std::optional<HttpAnswer> overLimit(PerAddressLimit limit, const HttpRequest& request,
+                                        std::string_view peer);
     HttpAnswer metrics(const HttpRequest& request, std::string_view peer) const;
 
     Endpoints& endpoints_;
