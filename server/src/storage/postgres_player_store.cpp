@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "storage/schema_migrations.h"
+
 namespace rankd {
 namespace {
-
-struct Migration {
-    int version;
-    const char* sql;
-};
 
 // Appended to, never edited once released. Photos live here too (see postgres_photo_store).
 constexpr std::array kMigrations = {
@@ -48,17 +45,11 @@ void migrate(PgConnection& db) {
         db.execute(kMigrationLock);
         db.execute("CREATE TABLE IF NOT EXISTS rankd_schema (version INTEGER NOT NULL)");
         const PgResult current = db.run("SELECT coalesce(max(version), 0) FROM rankd_schema");
-        const int version = static_cast<int>(current.integer(0, 0));
-        if (version > kMigrations.back().version) {
-            throw StorageError("database schema version " + std::to_string(version) +
-                               " is newer than this program's " + std::to_string(kMigrations.back().version));
-        }
-        for (const Migration& migration : kMigrations) {
-            if (migration.version <= version) continue;
+        migrateFrom(static_cast<int>(current.integer(0, 0)), kMigrations, [&db](const Migration& migration) {
             db.execute(migration.sql);
             db.run("INSERT INTO rankd_schema VALUES ($1)",
                    {PgValue::text(std::to_string(migration.version))});
-        }
+        });
         db.execute("COMMIT");
     } catch (...) {
         try {

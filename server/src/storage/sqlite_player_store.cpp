@@ -6,16 +6,10 @@
 #include <string>
 
 #include "common/request_log.h"
+#include "storage/schema_migrations.h"
 
 namespace rankd {
 namespace {
-
-// Each entry brings the schema from the previous version to its own; entries are never edited once
-// released, only appended.
-struct Migration {
-    int version;
-    const char* sql;
-};
 
 constexpr std::array kMigrations = {
     Migration{1, R"sql(
@@ -86,20 +80,15 @@ void migrate(SqliteConnection& db, const std::filesystem::path& file) {
         SqliteStatement version(db, "PRAGMA user_version");
         if (version.step()) current = static_cast<int>(version.integer(0));
     }
-    if (current > kMigrations.back().version) {
-        throw StorageError("database schema version " + std::to_string(current) +
-                           " is newer than this program's " + std::to_string(kMigrations.back().version));
-    }
-    if (current > 0 && current < kMigrations.back().version)
-        copyBeforeMigrating(db, file, current, kMigrations.back().version);
-    for (const Migration& migration : kMigrations) {
-        if (migration.version <= current) continue;
+    const int latest = kMigrations.back().version;
+    if (current > 0 && current < latest) copyBeforeMigrating(db, file, current, latest);
+    migrateFrom(current, kMigrations, [&db](const Migration& migration) {
         SqliteTransaction transaction(db);
         db.execute(migration.sql);
         // PRAGMA takes no bound values; the number comes from the table above.
         db.execute(("PRAGMA user_version = " + std::to_string(migration.version)).c_str());
         transaction.commit();
-    }
+    });
 }
 
 }  // namespace
