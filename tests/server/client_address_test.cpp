@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "client_address.h"
+#include "http/client_address.h"
 #include "support/case_name.h"
 
 namespace rankd {

@@ -1,7 +1,7 @@
 // The per-address request budget, driven by a virtual clock.
 #include <gtest/gtest.h>
 
-#include "client_rate_limit.h"
+#include "http/client_rate_limit.h"
 
 namespace rankd {
 namespace {

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "options.h"
+#include "app/options.h"
 #include "support/rankd_process.h"
 
 namespace rankd {

@@ -9,9 +9,9 @@
 #include <map>
 #include <memory>
 
-#include "player_store.h"
-#include "postgres_player_store.h"
-#include "sqlite_player_store.h"
+#include "storage/player_store.h"
+#include "storage/postgres_player_store.h"
+#include "storage/sqlite_player_store.h"
 #include "support/rankd_client.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_servers.h"

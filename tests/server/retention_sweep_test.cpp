@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "retention_sweep.h"
-#include "sqlite_player_store.h"
+#include "app/retention_sweep.h"
+#include "storage/sqlite_player_store.h"
 #include "support/rankd_client.h"
 #include "support/temp_dir.h"
 

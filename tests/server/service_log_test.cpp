@@ -10,8 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "error_log.h"
-#include "request_log.h"
+#include "common/error_log.h"
+#include "common/request_log.h"
 #include "support/rankd_client.h"
 #include "support/rankd_process.h"
 
