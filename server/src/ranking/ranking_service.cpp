@@ -83,7 +83,13 @@ PhotoAnswer RankingService::loadPhoto(PlayerId id, const KeyHash& keyHash) {
     {
         const auto storeLock = lockStore();
         if (!keyMatches(id, keyHash)) return {};
-        store_.markSeen(id);
+        // A read is not refused because its player could not be marked as seen (a full disk): the next
+        // write marks them.
+        try {
+            store_.markSeen(id);
+        } catch (const StorageError& error) {
+            logError(ErrorKind::storage, std::string(error.what()) + " (a photo read, sent all the same)");
+        }
     }
     return {Access::granted, photos_.load(id)};
 }
