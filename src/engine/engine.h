@@ -48,6 +48,7 @@ struct Stage {
     GroupPtr overlay = std::make_shared<Group>();  // screen layers that stay put during transitions
     GroupPtr particles =
         std::make_shared<Group>();                 // the screens' particle systems, above every screen layer
+    GroupPtr dialogs = std::make_shared<Group>();  // dialogs over a screen and its particles (newDialog)
     GroupPtr loading = std::make_shared<Group>();  // the progress bar of a screen change that waits
     GroupPtr ads = std::make_shared<Group>();      // adverts over everything
 };
@@ -104,6 +105,9 @@ public:
     std::shared_ptr<RectShape> newRect(Group& parent, float x, float y, float w, float h,
                                        float cornerRadius = 0);
     std::shared_ptr<Group> newGroup(Group& parent);
+    // A group above the screens' layers and their particles that belongs to `layer`: shown while `layer`
+    // is, and gone when `layer` is emptied or leaves the stage (at the next frame at the latest).
+    std::shared_ptr<Group> newDialog(Group& layer);
 
     // Counts for monitors and tests.
     size_t displayObjectCount() const;
@@ -111,6 +115,12 @@ public:
 private:
     void advanceParticles(double dtMs);
     void deliverBack();
+    void dropDialogsOfGoneLayers();
+    struct Dialog {
+        std::weak_ptr<Group> anchor;  // an empty group in the layer the dialog belongs to
+        std::weak_ptr<Group> dialog;
+    };
+    std::vector<Dialog> dialogs_;
     double lastNow_ = 0;
     std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown
 };

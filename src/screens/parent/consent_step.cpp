@@ -48,7 +48,8 @@ public:
         const Consent now = app_.session().consent();
         photo_ = now.sharesPhoto();
 
-        root_ = eng_.newGroup(layer);
+        // Above the screen and its particles, for as long as the screen keeps `layer`.
+        root_ = eng_.newDialog(layer);
         root_->name = kConsentStepName;
         auto dim = eng_.newRect(*root_, W / 2, H / 2, W, H);
         dim->fill = kDim;

@@ -51,7 +51,8 @@ public:
     void build(engine::Group& layer) {
         const float W = app_.W(), H = app_.H();
         const std::string& lang = app_.lang();
-        root_ = eng_.newGroup(layer);
+        // Above the screen and its particles, for as long as the screen keeps `layer`.
+        root_ = eng_.newDialog(layer);
         root_->name = kParentalGateName;
         // The backdrop takes every touch, so nothing under the check can be reached.
         auto dim = eng_.newRect(*root_, W / 2, H / 2, W, H);
