@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "app/player_session.h"
 #include "app/translations.h"
 #include "screens/hub/fish_tank.h"
@@ -33,8 +35,11 @@ const Device kDevices[] = {
 
 nlohmann::json shippedRanking() { return readJson(Harness::sourceDir() + "/assets/ranking_data.json"); }
 
+// One folder a run: the pictures are read back, and other runs (other suites, other checkouts) may draw
+// theirs at the same moment.
 std::string shotPath(const std::string& name) {
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/wordlark_board";
+    const std::string dir =
+        std::filesystem::temp_directory_path().string() + "/wordlark_board-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     return dir + "/" + name + ".png";
 }
