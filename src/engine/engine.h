@@ -2,6 +2,7 @@
 // The engine: ports, clock, tweens, input, scenes, particles and the stage, and the frame loop that steps
 // them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network,
 // camera and advert answers, draw. Everything happens inside one of these steps, on one thread.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ struct Stage {
 
 class Engine {
 public:
-    Engine(Ports ports, ContentArea content);
+    // `console` is the program's, made before the backends so that they report into it as they start.
+    Engine(Ports ports, ContentArea content, Console& console);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -67,7 +69,7 @@ public:
     Files& files;
 
     ContentArea content;
-    Console console;
+    Console& console;
     Scheduler clock;
     Tweens tweens{clock};
     Input input;
@@ -81,8 +83,12 @@ public:
     ParticleSystem& particles();
     LoadingIndicator loadingIndicator;
 
-    // One frame at time `nowMs` (ms since start), delivering the given touches first.
+    // One frame at time `nowMs` (ms since start), delivering the given touches first. A touch's start
+    // (`xStart`, `yStart`) is where its finger last began; the backends leave it out.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
+    // The output is now `pixelWidth` x `pixelHeight` (a window resized, a canvas turned): the same content
+    // units letterboxed anew, and the renderer told. False when nothing changed.
+    bool resize(int pixelWidth, int pixelHeight);
     void draw(Color clear = {0, 0, 0, 1});
     double now() const { return clock.now(); }
 
@@ -101,6 +107,7 @@ public:
 private:
     void advanceParticles(double dtMs);
     double lastNow_ = 0;
+    std::map<int, Vec2> touchStarts_;                   // by finger
     std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown
 };
 

@@ -651,6 +651,12 @@ void SdlRenderer::setContentArea(const ContentArea& content) {
     }
 }
 
+std::string SdlRenderer::driverName() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+    return info.name;
+}
+
 void SdlRenderer::trimCaches() {
     // Texts not drawn for ten seconds and pictures not drawn for a minute are dropped, so a long visit
     // through every card keeps only what the screens show now. Nobody keeps a texture across frames.

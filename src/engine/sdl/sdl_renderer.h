@@ -56,7 +56,9 @@ public:
     SDL_Renderer* native() const { return renderer_; }
     // A new mapping of content units to pixels (the window was resized or moved to another screen). Texts
     // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
-    void setContentArea(const ContentArea& content);
+    void setContentArea(const ContentArea& content) override;
+    // The SDL driver's name ("opengl", "software"), "none" without one.
+    std::string driverName() const;
     bool present = true;  // window renderers present at endFrame
     // Whether a frame's unchanging first layers are drawn once into a texture and copied from there
     // (still_layers.h); on with OpenGL, off with the software renderer, where copying costs as much.

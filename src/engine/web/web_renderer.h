@@ -26,6 +26,7 @@ public:
     bool ok() const { return ok_; }
     // The canvas changed size: same content units, new letterbox.
     void resize(const ContentArea& content);
+    void setContentArea(const ContentArea& content) override { resize(content); }
 
     const Texture* picture(const std::string& name) override;
     Size pictureSize(const std::string& name) override;
