@@ -86,7 +86,7 @@ void App::loadSharedSounds() {
 
 // Empty records until the main menu loads the files.
 void App::emptyPlayerRecords() {
-    myapp.playerinfo = nlohmann::json::object();
+    session_->adopt(nlohmann::json::object());
     myapp.gamelevel = nlohmann::json::object();
     myapp.ranking_data = nlohmann::json::object();
     myapp.img_index = 1;
