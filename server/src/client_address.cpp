@@ -52,6 +52,60 @@ std::optional<std::string> parseForwardedAddress(std::string_view entry) {
     return ::inet_ntop(AF_INET6, bytes, out, sizeof out) ? std::optional<std::string>(out) : std::nullopt;
 }
 
+namespace {
+
+// The address's family (AF_INET or AF_INET6) and bytes; 0 when it is no address.
+int addressBytes(std::string_view address, unsigned char bytes[16]) {
+    const auto parsed = parseForwardedAddress(address);
+    if (!parsed) return 0;
+    if (::inet_pton(AF_INET, parsed->c_str(), bytes) == 1) return AF_INET;
+    if (::inet_pton(AF_INET6, parsed->c_str(), bytes) == 1) return AF_INET6;
+    return 0;
+}
+
+bool samePrefix(const unsigned char* a, const unsigned char* b, int bits) {
+    const int whole = bits / 8;
+    if (!std::equal(a, a + whole, b)) return false;
+    if (bits % 8 == 0) return true;
+    const auto mask = static_cast<unsigned char>(0xFF << (8 - bits % 8));
+    return (a[whole] & mask) == (b[whole] & mask);
+}
+
+}  // namespace
+
+AddressRanges::AddressRanges(std::string_view list) {
+    while (!trimmed(list).empty()) {
+        const std::size_t comma = list.find(',');
+        const std::string_view item = trimmed(list.substr(0, comma));
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        const std::size_t slash = item.find('/');
+        Range range;
+        range.family = addressBytes(item.substr(0, slash), range.bytes);
+        if (range.family == 0) throw std::invalid_argument("not an address range: " + std::string(item));
+        const int bits = range.family == AF_INET ? 32 : 128;
+        range.prefix = bits;
+        if (slash != std::string_view::npos) {
+            const std::string_view prefix = item.substr(slash + 1);
+            if (prefix.empty() || prefix.size() > 3 ||
+                prefix.find_first_not_of("0123456789") != std::string_view::npos ||
+                std::stoi(std::string(prefix)) > bits) {
+                throw std::invalid_argument("not an address range: " + std::string(item));
+            }
+            range.prefix = std::stoi(std::string(prefix));
+        }
+        ranges_.push_back(range);
+    }
+}
+
+bool AddressRanges::contains(std::string_view address) const {
+    unsigned char bytes[16];
+    const int family = addressBytes(address, bytes);
+    if (family == 0) return false;
+    return std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& range) {
+        return range.family == family && samePrefix(range.bytes, bytes, range.prefix);
+    });
+}
+
 TrustedProxies::TrustedProxies(std::string_view list) {
     while (!trimmed(list).empty()) {
         const std::size_t comma = list.find(',');

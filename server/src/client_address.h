@@ -19,6 +19,25 @@ namespace rankd {
 // nothing when it is not an address.
 std::optional<std::string> parseForwardedAddress(std::string_view entry);
 
+// Address ranges in CIDR form ("10.0.0.0/8", "2001:db8::/32"; a bare address is its own range),
+// separated by commas.
+class AddressRanges {
+public:
+    // Throws std::invalid_argument for an entry that is no range.
+    explicit AddressRanges(std::string_view list = {});
+    bool empty() const { return ranges_.empty(); }
+    // `address` as a connection or X-Forwarded-For gives it (IPv4-mapped IPv6 counts as IPv4).
+    bool contains(std::string_view address) const;
+
+private:
+    struct Range {
+        unsigned char bytes[16] = {};
+        int family = 0;
+        int prefix = 0;  // bits
+    };
+    std::vector<Range> ranges_;
+};
+
 class TrustedProxies {
 public:
     // `list`: addresses separated by commas; throws std::invalid_argument for one that is not.

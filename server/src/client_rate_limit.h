@@ -28,6 +28,11 @@ inline constexpr std::size_t kMaxTrackedClients = 100'000;
 // Per client address and hour: generous enough for a school behind one address, reinstalls included.
 inline constexpr std::size_t kDefaultRegistrationsPerHour = 300;
 inline constexpr std::size_t kDefaultUploadsPerHour = 600;
+// How many times those limits an address in a trusted range gets (--trusted-range-factor).
+inline constexpr std::size_t kDefaultTrustedRangeFactor = 10;
+inline constexpr std::size_t kMaxTrustedRangeFactor = 10'000;
+// Addresses tracked for the trusted ranges: they are few.
+inline constexpr std::size_t kMaxTrackedTrustedClients = 10'000;
 
 class ClientRateLimit {
 public:

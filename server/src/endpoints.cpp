@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "base64.h"
+#include "error_log.h"
 #include "form_decoder.h"
 #include "jpeg_check.h"
 #include "player_fields.h"
@@ -138,10 +139,10 @@ void Endpoints::playerRank(std::string_view query, const AnswerPlaces& places,
                          try {
                              std::rethrow_exception(failure);
                          } catch (const StorageError& error) {
-                             writeLogLine(std::string("storage error: ") + error.what());
+                             logError(ErrorKind::storage, error.what());
                              done(Reply::text(kStatusServerError, "storage error"));
                          } catch (const std::exception& error) {
-                             writeLogLine(std::string("internal error: ") + error.what());
+                             logError(ErrorKind::internal, error.what());
                              done(Reply::text(kStatusServerError, "internal error"));
                          }
                      });
@@ -151,7 +152,19 @@ Reply Endpoints::rankingAll(std::string_view query) {
     const DecodedForm form = decodeForm(query);
     if (!form.ok()) return badRequest(form.error);
     if (!form.fields.empty()) return badRequest("unexpected field");
-    return {kStatusOk, {}, kJsonType, service_.rankingList()};
+    RankingList list = service_.rankingList();
+    return {kStatusOk, {}, kJsonType, std::move(list.json), list.stale};
+}
+
+Reply Endpoints::health() {
+    const ServiceHealth health = service_.health();
+    std::string body = std::string(health.storage && health.ranking ? "ok" : "failing") +
+                       "\nstorage: " + (health.storage ? "answering" : "not answering") + "\nranking: " +
+                       (!health.ranking          ? "not answering"
+                        : health.rankingComplete ? "answering"
+                                                 : "answering, ranks from the storage until it is complete") +
+                       "\n";
+    return Reply::text(health.storage && health.ranking ? kStatusOk : kStatusUnavailable, std::move(body));
 }
 
 Reply Endpoints::uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey) {

@@ -37,6 +37,8 @@ public:
     // The same without waiting on `places.loop` (see RankingService::askRank): `done` gets the reply there.
     void playerRank(std::string_view query, const AnswerPlaces& places, std::function<void(Reply)> done);
     Reply rankingAll(std::string_view query);
+    // 200 "ok" when the storage and the ranking answer, else 503 "failing"; a line for each.
+    Reply health();
     Reply uploadPhoto(std::string_view formBody, std::optional<std::string_view> playerKey);
     Reply downloadPhoto(std::string_view idText, std::optional<std::string_view> playerKey);
     Reply deletePlayer(std::string_view formBody, std::optional<std::string_view> playerKey);

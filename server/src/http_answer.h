@@ -25,8 +25,10 @@ struct HttpAnswer {
     std::uint64_t fileSize = 0;
 
     static HttpAnswer from(Reply reply) {
-        return {
+        HttpAnswer answer{
             reply.status, std::move(reply.body), reply.contentType, {}, std::move(reply.sharedBody), {}, 0};
+        if (reply.stale) answer.headers.emplace_back("X-Ranking-Stale", "1");
+        return answer;
     }
 
     // The bytes to send.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "error_log.h"
 #include "request_log.h"
 
 namespace rankd {
@@ -61,7 +62,7 @@ bool isResourceShortage(const error_code& error) {
 
 HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
     : settings_(std::move(settings)),
-      router_(endpoints, settings_.basePath, settings_.web, settings_.limits),
+      router_(endpoints, settings_.basePath, settings_.web, settings_.limits, settings_.metricsFrom),
       loopCounts_(makeCounts(loopCountFor(settings_.threads))),
       loops_(makeLoops(settings_.threads)),
       logs_(makeLogs(loops_)),
@@ -69,7 +70,9 @@ HttpFront::HttpFront(Endpoints& endpoints, HttpSettings settings)
       context_{router_, blocking_.get_executor(), settings_.idleTimeout},
       acceptor_(*loops_.front()),
       acceptRetry_(*loops_.front()),
-      stopTimer_(*loops_.front()) {}
+      stopTimer_(*loops_.front()) {
+    router_.countConnectionsWith([this] { return count_.open(); });
+}
 
 HttpFront::~HttpFront() { blocking_.join(); }
 
@@ -137,7 +140,7 @@ bool HttpFront::serve() {
                 loop.run();
                 return;
             } catch (const std::exception& error) {
-                writeLogLine(std::string("internal error: ") + error.what());
+                logError(ErrorKind::internal, error.what());
             }
         }
     };

@@ -59,6 +59,7 @@ struct HttpSettings {
     AbuseLimits limits;
     std::chrono::seconds idleTimeout = kIdleTimeout;  // a kept-alive connection's wait for its next request
     std::size_t storageThreads = 0;                   // threads for requests that may block; 0: `threads`
+    std::string metricsFrom{kDefaultMetricsFrom};     // who may read /metrics (see request_router.h)
 };
 
 class HttpFront {

@@ -76,6 +76,7 @@ void HttpSession::start(LogBatch& log) {
 
 void HttpSession::refuseBusy(LogBatch& log) {
     log_ = &log;
+    recordConnectionRefused();
     refuse({kStatusServiceUnavailable, "busy, try again"});
 }
 
@@ -293,7 +294,9 @@ void HttpSession::sendFile() {
 }
 
 void HttpSession::onSent(error_code error) {
-    log_->add(formatRequestLine(logMethod_, logPath_, response_->result_int(), Clock::now() - started_));
+    const auto elapsed = Clock::now() - started_;
+    log_->add(formatRequestLine(logMethod_, logPath_, response_->result_int(), elapsed));
+    recordRequest(context_.router.endpointOf(logPath_), response_->result_int(), elapsed);
     serializer_.reset();
     response_.reset();
     answer_ = {};

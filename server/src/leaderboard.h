@@ -54,6 +54,10 @@ public:
     // For keeping the ranking list of an unshared board: the player's score, and the rank of a score.
     virtual std::optional<Score> scoreOf(PlayerId id) = 0;
     virtual std::uint64_t rankOfScore(Score score) = 0;
+    // Whether it answers now (a shared board over the network may not).
+    virtual bool answering() { return true; }
+    // Whether ranks come from it now, not from the store (a shared board until confirmed).
+    virtual bool complete() { return true; }
 };
 
 }  // namespace rankd

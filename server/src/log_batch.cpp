@@ -9,6 +9,7 @@ LogBatch::LogBatch(boost::asio::io_context& loop) : timer_(loop) { pending_.rese
 LogBatch::~LogBatch() { flush(); }
 
 void LogBatch::add(std::string_view line) {
+    appendLogTime(pending_);
     pending_.append(line);
     pending_.push_back('\n');
     if (pending_.size() >= kLogBatchBytes) return flush();

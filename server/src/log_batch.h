@@ -24,7 +24,7 @@ public:
     LogBatch(const LogBatch&) = delete;
     LogBatch& operator=(const LogBatch&) = delete;
 
-    // `line` without its newline.
+    // `line` on one line, without its time and newline.
     void add(std::string_view line);
     void flush();
 

@@ -1,14 +1,37 @@
 #include "options.h"
 
 #include <algorithm>
+#include <array>
 
 #include "client_address.h"
+#include "http_front.h"
 #include "player_fields.h"
+#include "request_router.h"
 
 namespace rankd {
 namespace {
 constexpr int kMaxPort = 65535;
-}
+constexpr auto kValueFlags = std::to_array<std::string_view>({"--listen",
+                                                              "--data",
+                                                              "--storage",
+                                                              "--ranking",
+                                                              "--web",
+                                                              "--base-path",
+                                                              "--threads",
+                                                              "--max-connections",
+                                                              "--registrations-per-hour",
+                                                              "--uploads-per-hour",
+                                                              "--idle-seconds",
+                                                              "--forget-after-days",
+                                                              "--photo-quota-mb",
+                                                              "--trusted-proxy",
+                                                              "--seed-players",
+                                                              "--seed",
+                                                              "--log-file",
+                                                              "--trusted-range",
+                                                              "--trusted-range-factor",
+                                                              "--metrics-from"});
+}  // namespace
 
 bool parseListenAddress(std::string_view text, std::string& host, int& port) {
     std::string_view hostPart;
@@ -51,38 +74,52 @@ bool isValidBasePath(std::string_view path) {
 }
 
 std::string usage() {
-    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web "
-           "DIR]\n"
-           "                      [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]\n"
-           "                      [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]\n"
-           "                      [--forget-after-days N]\n"
+    const auto number = [](auto value) { return std::to_string(value); };
+    return "usage: wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N]\n"
+           "                      [--web DIR] [--max-connections N] [--registrations-per-hour N]\n"
+           "                      [--uploads-per-hour N] [--photo-quota-mb N] [--trusted-proxy ADDRESS]\n"
+           "                      [--trusted-range CIDR] [--trusted-range-factor N] [--metrics-from CIDR]\n"
+           "                      [--idle-seconds N] [--forget-after-days N] [--log-file FILE]\n"
            "       wordlark-rankd --storage postgres://... --ranking redis://HOST:PORT [options but --data]\n"
            "       wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]\n"
+           "       wordlark-rankd --storage postgres://... --ranking redis://... --seed-players COUNT\n"
+           "       wordlark-rankd --help | --version\n"
            "  --listen      address to serve on (default 127.0.0.1:8080; port 0 picks a free port)\n"
            "  --data        folder for the database and the photos (created when missing)\n"
            "  --storage, --ranking  players and photos in PostgreSQL, the ranking in Redis (both, or "
            "neither)\n"
            "  --base-path   folder part of every address (default /)\n"
-           "  --threads     event threads, and as many for storage work (default: one per core, four with "
-           "--ranking)\n"
-           "  --max-connections  open connections at most; more get 503 (default: from the descriptor "
-           "limit)\n"
+           "  --threads     event threads (default: one per core the process may run on), and as many\n"
+           "                storage threads, or 32 per event thread with --storage\n"
            "  --web         folder of the web page, served under the base path beside the protocol\n"
+           "  --max-connections  open connections at most; more get 503 (default " +
+           number(kDefaultMaxConnections) +
+           ", less when the descriptor limit is lower)\n"
            "  --registrations-per-hour, --uploads-per-hour  per client address (default " +
-           std::to_string(kDefaultRegistrationsPerHour) + " and " + std::to_string(kDefaultUploadsPerHour) +
+           number(kDefaultRegistrationsPerHour) + " and " + number(kDefaultUploadsPerHour) +
            "; 0: no limit)\n"
            "  --photo-quota-mb  room for all photos together (default " +
-           std::to_string(kDefaultPhotoQuotaMegabytes) +
+           number(kDefaultPhotoQuotaMegabytes) +
            ")\n"
-           "  --trusted-proxy  address of a proxy in front whose X-Forwarded-For names the client\n"
+           "  --trusted-proxy  addresses of proxies in front whose X-Forwarded-For names the client\n"
+           "  --trusted-range  address ranges (CIDR, comma-separated) whose clients get higher limits\n"
+           "  --trusted-range-factor  how many times the limits those ranges get (default " +
+           number(kDefaultTrustedRangeFactor) +
+           ")\n"
+           "  --metrics-from  address ranges that may read /metrics, directly (default " +
+           std::string(kDefaultMetricsFrom) +
+           ")\n"
            "  --idle-seconds  how long a kept-alive connection may wait for its next request (default " +
-           std::to_string(kDefaultIdleSeconds) +
+           number(kDefaultIdleSeconds) +
            ")\n"
            "  --forget-after-days  players not seen for this many days are removed, checked at start and "
            "daily (default " +
-           std::to_string(kDefaultForgetAfterDays) +
+           number(kDefaultForgetAfterDays) +
            ")\n"
-           "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n";
+           "  --log-file    write the log to FILE instead of stderr; SIGHUP opens it again (rotation)\n"
+           "  --seed-players  add COUNT generated players in bulk and exit (for load tests)\n"
+           "  --seed        the generator's seed for --seed-players (default 1)\n"
+           "  --version     print the version and the storage schema versions\n";
 }
 
 std::variant<Options, OptionsError> parseOptions(std::span<const char* const> args) {
@@ -92,6 +129,13 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
         if (flag == "--help" || flag == "-h") {
             options.help = true;
             return options;
+        }
+        if (flag == "--version") {
+            options.version = true;
+            return options;
+        }
+        if (std::find(kValueFlags.begin(), kValueFlags.end(), flag) == kValueFlags.end()) {
+            return OptionsError{"unknown option " + std::string(flag) + " (--help lists them)"};
         }
         if (i + 1 >= args.size()) return OptionsError{"missing value after " + std::string(flag)};
         const std::string_view value = args[++i];
@@ -163,6 +207,25 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             }
             // Given more than once: each adds to the list.
             options.trustedProxy += (options.trustedProxy.empty() ? "" : ",") + std::string(value);
+        } else if (flag == "--trusted-range" || flag == "--metrics-from") {
+            try {
+                if (AddressRanges(value).empty()) return OptionsError{std::string(flag) + " wants a range"};
+            } catch (const std::invalid_argument& error) {
+                return OptionsError{std::string(flag) +
+                                    " wants ranges like 203.0.113.0/24, separated by commas, " +
+                                    error.what()};
+            }
+            std::string& list = flag == "--trusted-range" ? options.trustedRange : options.metricsFrom;
+            list += (list.empty() ? "" : ",") + std::string(value);
+        } else if (flag == "--trusted-range-factor") {
+            const auto number = parseDecimal(value, 1, kMaxTrustedRangeFactor);
+            if (!number)
+                return OptionsError{"--trusted-range-factor wants a number from 1 to " +
+                                    std::to_string(kMaxTrustedRangeFactor)};
+            options.trustedRangeFactor = static_cast<std::size_t>(*number);
+        } else if (flag == "--log-file") {
+            if (value.empty()) return OptionsError{"--log-file wants a file name"};
+            options.logFile = std::string(value);
         } else if (flag == "--seed-players") {
             const auto number = parseDecimal(value, 1, kMaxSeedPlayers);
             if (!number)
@@ -177,8 +240,8 @@ std::variant<Options, OptionsError> parseOptions(std::span<const char* const> ar
             return OptionsError{"unknown option " + std::string(flag)};
         }
     }
-    if (options.storageUrl.empty() != options.rankingUrl.empty() &&
-        !(options.seedPlayers && !options.storageUrl.empty())) {
+    if (options.storageUrl.empty() != options.rankingUrl.empty()) {
+        // The bulk loader too: the players it adds must reach the ranking in Redis.
         return OptionsError{"--storage and --ranking go together"};
     }
     if (options.storageUrl.empty() && options.dataDir.empty()) return OptionsError{"--data DIR is required"};

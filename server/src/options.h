@@ -4,9 +4,12 @@
 //   wordlark-rankd --data DIR [--listen HOST:PORT] [--base-path /PATH/] [--threads N] [--web DIR]
 //                  [--max-connections N] [--registrations-per-hour N] [--uploads-per-hour N]
 //                  [--photo-quota-mb N] [--trusted-proxy ADDRESS] [--idle-seconds N]
-//                  [--forget-after-days N]
+//                  [--trusted-range CIDR] [--trusted-range-factor N] [--metrics-from CIDR]
+//                  [--forget-after-days N] [--log-file FILE]
 //   wordlark-rankd --storage postgres://... --ranking redis://... [the options above but --data]
 //   wordlark-rankd --data DIR --seed-players COUNT [--seed NUMBER]     (bulk loader, then exits)
+//   wordlark-rankd --storage postgres://... --ranking redis://... --seed-players COUNT [--seed NUMBER]
+//   wordlark-rankd --help | --version
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -44,12 +47,17 @@ struct Options {
     std::size_t uploadsPerHour = kDefaultUploadsPerHour;
     std::uint64_t photoQuotaMegabytes = kDefaultPhotoQuotaMegabytes;
     std::string trustedProxy;
+    std::string trustedRange;  // CIDR ranges whose clients get trustedRangeFactor times the limits
+    std::size_t trustedRangeFactor = kDefaultTrustedRangeFactor;
+    std::string metricsFrom;                        // empty: loopback only
     std::size_t idleSeconds = kDefaultIdleSeconds;  // a kept-alive connection's wait for its next request
     std::size_t forgetAfterDays = kDefaultForgetAfterDays;  // players not seen for longer are removed
     std::filesystem::path webDir;                           // empty: no web page
     std::optional<std::size_t> seedPlayers;
     std::uint64_t seed = 1;
+    std::string logFile;  // empty: stderr
     bool help = false;
+    bool version = false;
 };
 
 struct OptionsError {

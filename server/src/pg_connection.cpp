@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "player_store.h"
+#include "request_log.h"
 
 namespace rankd {
 namespace {
@@ -34,6 +35,11 @@ PgConnection::PgConnection(std::string conninfo) : conninfo_(std::move(conninfo)
 void PgConnection::connect() {
     connection_.reset(PQconnectdb(conninfo_.c_str()));
     if (PQstatus(connection_.get()) != CONNECTION_OK) fail("cannot connect to PostgreSQL");
+    // PostgreSQL's notices ("... already exists, skipping") go to the log as lines of their own,
+    // not to stderr on their own.
+    PQsetNoticeProcessor(
+        connection_.get(),
+        [](void*, const char* message) { writeLogLine(std::string("PostgreSQL: ") + message); }, nullptr);
 }
 
 void PgConnection::fail(std::string_view what) const {

@@ -1,5 +1,7 @@
 #include "ranking_service.h"
 
+#include "error_log.h"
+
 #include <boost/asio/post.hpp>
 
 #include "ranking_json.h"
@@ -15,6 +17,11 @@ RankingService::RankingService(PlayerStore& store, PhotoStore& photos, Leaderboa
       serial_(!store.concurrent() || !board.shared()),
       batcher_(store, board) {
     board_.load(store_);
+    if (board_.shared()) {
+        try {
+            rankingList();  // kept for an outage that comes before the first request for it
+        } catch (const StorageError&) {}
+    }
 }
 
 std::unique_lock<std::mutex> RankingService::lockStore() {
@@ -156,27 +163,55 @@ void RankingService::askRank(PlayerId id, const AnswerPlaces& places, RankDone d
     });
 }
 
-std::shared_ptr<const std::string> RankingService::rankingList() {
+RankingList RankingService::rankingList() {
     if (board_.shared()) {
-        const auto storeLock = lockStore();
-        return std::make_shared<const std::string>(
-            rankingJson(store_.topPlayers(kListedPlayers), countries_));
+        try {
+            const auto storeLock = lockStore();
+            auto list = std::make_shared<const std::string>(
+                rankingJson(store_.topPlayers(kListedPlayers), countries_));
+            const std::lock_guard listLock(listMutex_);
+            lastListRead_ = list;
+            return {list, false};
+        } catch (const StorageError& error) {
+            std::shared_ptr<const std::string> last;
+            {
+                const std::lock_guard listLock(listMutex_);
+                last = lastListRead_;
+            }
+            if (!last) throw;
+            logError(ErrorKind::storage, std::string(error.what()) + " (the ranking list sent as last read)");
+            return {last, true};
+        }
     }
     {
         const std::lock_guard listLock(listMutex_);
-        if (rankingList_) return rankingList_;
+        if (rankingList_) return {rankingList_, false};
     }
     // Writers forget the list while holding storeMutex_, so a list built under it is current.
     const std::lock_guard storeLock(storeMutex_);
     {
         const std::lock_guard listLock(listMutex_);
-        if (rankingList_) return rankingList_;
+        if (rankingList_) return {rankingList_, false};
     }
     auto list =
         std::make_shared<const std::string>(rankingJson(store_.topPlayers(kListedPlayers), countries_));
     const std::lock_guard listLock(listMutex_);
     rankingList_ = list;
-    return list;
+    return {list, false};
+}
+
+ServiceHealth RankingService::health() {
+    ServiceHealth health;
+    try {
+        const auto storeLock = lockStore();
+        store_.keyHashOf(0);  // no such player: one indexed lookup
+        health.storage = true;
+    } catch (const StorageError&) {
+        health.storage = false;
+    }
+    health.ranking = board_.answering();
+    health.rankingComplete = health.ranking && board_.complete();
+    return health;
 }
 
 std::size_t RankingService::playerCount() {

@@ -44,6 +44,19 @@ struct PhotoAnswer {
     std::optional<std::string> jpeg;  // nothing when granted but the player has no photo
 };
 
+// The ranking list's JSON; `stale` when the storage did not answer and this is the last one read.
+struct RankingList {
+    std::shared_ptr<const std::string> json;
+    bool stale = false;
+};
+
+// Whether the storage and the ranking answer now.
+struct ServiceHealth {
+    bool storage = false;
+    bool ranking = false;
+    bool rankingComplete = false;  // ranks come from the ranking, not from the storage
+};
+
 class RankingService {
 public:
     // Loads `board` from every player in `store` (when it needs it).
@@ -71,9 +84,13 @@ public:
     using RankDone = std::function<void(std::optional<std::uint64_t> rank, std::exception_ptr failure)>;
     void askRank(PlayerId id, const AnswerPlaces& places, RankDone done);
     bool rankMayWait() const { return board_.shared(); }
-    // The JSON ranking list of the best kListedPlayers players.
-    std::shared_ptr<const std::string> rankingList();
+    // The JSON ranking list of the best kListedPlayers players. With a shared board it is read from
+    // the store each time; when the store does not answer, the last one read is given, marked stale
+    // (throws StorageError only when there has been none).
+    RankingList rankingList();
     std::size_t playerCount();
+    // One small round trip to each (may block).
+    ServiceHealth health();
 
 private:
     static constexpr std::size_t kPlayerStripes = 1024;
@@ -100,7 +117,8 @@ private:
     std::array<std::mutex, kPlayerStripes> playerMutexes_;  // when not serial_: a player's write in order
     ScoreBatcher batcher_;                                  // when not serial_
     std::mutex listMutex_;
-    std::shared_ptr<const std::string> rankingList_;  // null until built, and after a change
+    std::shared_ptr<const std::string> rankingList_;   // null until built, and after a change
+    std::shared_ptr<const std::string> lastListRead_;  // shared boards: for when the store is away
 };
 
 }  // namespace rankd

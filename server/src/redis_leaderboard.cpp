@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 
+#include "error_log.h"
 #include "redis_pipeline.h"
 #include "request_log.h"
 
@@ -121,6 +122,20 @@ std::optional<RedisAddress> parseRedisUrl(std::string_view url) {
     return address;
 }
 
+bool markRankingIncomplete(const RedisAddress& address, bool onlyCheck) {
+    const timeval timeout{0, static_cast<suseconds_t>(std::chrono::microseconds(kTimeout).count())};
+    const std::unique_ptr<redisContext, void (*)(redisContext*)> context(
+        address.socketPath.empty() ? redisConnectWithTimeout(address.host.c_str(), address.port, timeout)
+                                   : redisConnectUnixWithTimeout(address.socketPath.c_str(), timeout),
+        redisFree);
+    if (!context || context->err != 0) return false;
+    const std::unique_ptr<redisReply, void (*)(void*)> reply(
+        static_cast<redisReply*>(onlyCheck ? redisCommand(context.get(), "PING")
+                                           : redisCommand(context.get(), "DEL %s %s", kReady, kLock)),
+        freeReplyObject);
+    return reply && reply->type != REDIS_REPLY_ERROR;
+}
+
 RedisLeaderboard::RedisLeaderboard(RedisAddress address,
                                    std::function<std::unique_ptr<PlayerStore>()> openStore,
                                    std::size_t connections)
@@ -215,6 +230,11 @@ void RedisLeaderboard::load(PlayerStore&) {
     heartbeat();
     if (!ready() && rebuild()) confirmed_ = true;
     watcher_ = std::thread([this] { watch(); });
+}
+
+bool RedisLeaderboard::answering() {
+    const Reply reply = command({"PING"});
+    return reply && reply->type == REDIS_REPLY_STATUS;
 }
 
 bool RedisLeaderboard::ready() {
@@ -340,7 +360,7 @@ bool RedisLeaderboard::rebuild() {
         if (done) writeLogLine("ranking: rebuilt from the store");
         return done;
     } catch (const StorageError& error) {
-        writeLogLine(std::string("ranking: rebuild failed: ") + error.what());
+        logError(ErrorKind::ranking, std::string("rebuild failed: ") + error.what());
         return false;
     }
 }

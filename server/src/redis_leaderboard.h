@@ -46,6 +46,12 @@ struct RedisAddress {
 };
 std::optional<RedisAddress> parseRedisUrl(std::string_view url);
 
+// For players added to the store behind the instances' backs (the bulk loader): marks the set
+// incomplete and takes the rebuild lock away (so a rebuild that read the store before cannot mark it
+// complete), so that ranks come from the store until one is rebuilt with them. False when Redis did
+// not answer. `onlyCheck`: whether Redis answers, changing nothing.
+bool markRankingIncomplete(const RedisAddress& address, bool onlyCheck = false);
+
 class RedisLeaderboard final : public Leaderboard {
 public:
     // `openStore` gives the rebuild its own connection to the store, apart from the service's.
@@ -66,6 +72,8 @@ public:
     std::optional<Score> scoreOf(PlayerId id) override;
     std::uint64_t rankOfScore(Score score) override;
 
+    bool answering() override;
+    bool complete() override { return confirmed() && ready(); }
     // Whether the set is complete now (for tests and the start-up line).
     bool ready();
 

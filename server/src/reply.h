@@ -17,6 +17,7 @@ inline constexpr int kStatusNotFound = 404;
 inline constexpr int kStatusMethodNotAllowed = 405;
 inline constexpr int kStatusPayloadTooLarge = 413;
 inline constexpr int kStatusServerError = 500;
+inline constexpr int kStatusUnavailable = 503;
 
 struct Reply {
     int status = kStatusOk;
@@ -24,6 +25,8 @@ struct Reply {
     std::string_view contentType = kTextType;
     // Sent in place of `body` when set: an answer made once and sent to many requests, never copied.
     std::shared_ptr<const std::string> sharedBody;
+    // The ranking list kept from before the storage stopped answering: sent with X-Ranking-Stale: 1.
+    bool stale = false;
 
     // The bytes to send.
     std::string_view content() const { return sharedBody ? std::string_view(*sharedBody) : body; }

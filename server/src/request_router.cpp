@@ -8,6 +8,7 @@
 #include <exception>
 #include <optional>
 
+#include "error_log.h"
 #include "form_decoder.h"
 #include "photo_store.h"
 #include "player_key.h"
@@ -24,9 +25,11 @@ constexpr std::string_view kRankPath = "player_rank.php";
 constexpr std::string_view kRankingPath = "ranking_all.php";
 constexpr std::string_view kUploadPath = "playerimage.php";
 constexpr std::string_view kDeletePath = "player_delete.php";
+constexpr std::string_view kHealthPath = "healthz";
+constexpr std::string_view kMetricsPath = "metrics";
 constexpr std::chrono::hours kLimitWindow{1};
 
-enum class Place { insert, rank, ranking, upload, remove, photo, web, none };
+enum class Place { insert, rank, ranking, upload, remove, photo, health, metrics, web, none };
 
 struct Target {
     std::string_view path;   // raw, without the query
@@ -52,6 +55,8 @@ Place placeOf(std::string_view name, bool hasWeb) {
     if (name == kUploadPath) return Place::upload;
     if (name == kDeletePath) return Place::remove;
     if (isPhotoName(name)) return Place::photo;
+    if (name == kHealthPath) return Place::health;
+    if (name == kMetricsPath) return Place::metrics;
     return hasWeb ? Place::web : Place::none;
 }
 
@@ -104,10 +109,10 @@ HttpAnswer guarded(Call&& call) {
     } catch (const PhotoQuotaExceeded&) {
         return text(kStatusInsufficientStorage, "photo quota reached");
     } catch (const StorageError& error) {
-        writeLogLine(std::string("storage error: ") + error.what());
+        logError(ErrorKind::storage, error.what());
         return text(kStatusServerError, "storage error");
     } catch (const std::exception& error) {
-        writeLogLine(std::string("internal error: ") + error.what());
+        logError(ErrorKind::internal, error.what());
         return text(kStatusServerError, "internal error");
     }
 }
@@ -125,13 +130,56 @@ bool isFormContentType(std::string_view value) {
 }
 
 RequestRouter::RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web,
-                             AbuseLimits limits)
+                             AbuseLimits limits, std::string_view metricsFrom)
     : endpoints_(endpoints),
       basePath_(std::move(basePath)),
       web_(web),
       trustedProxies_(limits.trustedProxy),
+      trustedRange_(limits.trustedRange),
       registrations_(limits.registrationsPerHour, kLimitWindow),
-      uploads_(limits.uploadsPerHour, kLimitWindow) {}
+      uploads_(limits.uploadsPerHour, kLimitWindow),
+      trustedRegistrations_(limits.registrationsPerHour * limits.trustedRangeFactor, kLimitWindow,
+                            kMaxTrackedTrustedClients),
+      trustedUploads_(limits.uploadsPerHour * limits.trustedRangeFactor, kLimitWindow,
+                      kMaxTrackedTrustedClients),
+      metricsFrom_(metricsFrom) {}
+
+Endpoint RequestRouter::endpointOf(std::string_view path) const {
+    if (!path.starts_with(basePath_)) return Endpoint::other;
+    switch (placeOf(path.substr(basePath_.size()), web_ != nullptr)) {
+        case Place::insert:
+            return Endpoint::insert;
+        case Place::rank:
+            return Endpoint::rank;
+        case Place::ranking:
+            return Endpoint::ranking;
+        case Place::upload:
+            return Endpoint::upload;
+        case Place::remove:
+            return Endpoint::remove;
+        case Place::photo:
+            return Endpoint::photo;
+        case Place::health:
+            return Endpoint::health;
+        case Place::metrics:
+            return Endpoint::metrics;
+        case Place::web:
+            return Endpoint::web;
+        case Place::none:
+            break;
+    }
+    return Endpoint::other;
+}
+
+HttpAnswer RequestRouter::metrics(const HttpRequest& request, std::string_view peer) const {
+    // Through a proxy the peer is the proxy (often on loopback): such a request is from outside.
+    const bool proxied = request.count("X-Forwarded-For") > 0 || request.count(http::field::forwarded) > 0;
+    if (proxied || !metricsFrom_.contains(peer)) return text(kStatusNotFound, "not found");
+    HttpAnswer answer = text(kStatusOk, metricsText(openConnections_ ? openConnections_() : 0));
+    answer.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    answer.headers.emplace_back("Cache-Control", "no-store");
+    return answer;
+}
 
 std::string RequestRouter::clientOf(const HttpRequest& request, std::string_view peer) const {
     if (trustedProxies_.empty()) return std::string(peer);
@@ -141,11 +189,17 @@ std::string RequestRouter::clientOf(const HttpRequest& request, std::string_view
     return trustedProxies_.clientOf(peer, forwardedFor);
 }
 
-std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, std::string_view client,
-                                                   std::string_view what) {
-    const ClientRateLimit::Decision decision = limit.check(client, ClientRateLimit::Clock::now());
+std::optional<HttpAnswer> RequestRouter::overLimit(ClientRateLimit& limit, ClientRateLimit& trustedLimit,
+                                                   std::string_view client, LimitRefusal what) {
+    ClientRateLimit& counting =
+        !trustedRange_.empty() && trustedRange_.contains(client) ? trustedLimit : limit;
+    const ClientRateLimit::Decision decision = counting.check(client, ClientRateLimit::Clock::now());
     if (decision.allowed) return std::nullopt;
-    HttpAnswer refused = text(kStatusTooManyRequests, "too many " + std::string(what) + " from this address");
+    recordLimitRefusal(what);
+    HttpAnswer refused =
+        text(kStatusTooManyRequests, std::string("too many ") +
+                                         (what == LimitRefusal::uploads ? "uploads" : "registrations") +
+                                         " from this address");
     const auto wait = std::chrono::ceil<std::chrono::seconds>(decision.retryAfter);
     refused.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, wait.count())));
     return refused;
@@ -157,7 +211,7 @@ bool RequestRouter::mayBlock(const HttpRequest& request) const {
     const Place place = placeOf(target.path.substr(basePath_.size()), web_ != nullptr);
     // A photo download checks the key in the store, behind any write in progress.
     return place == Place::insert || place == Place::upload || place == Place::remove ||
-           place == Place::photo;
+           place == Place::photo || place == Place::health;
 }
 
 bool RequestRouter::mayWait(const HttpRequest& request) const {
@@ -192,7 +246,8 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
             const DecodedForm form = decodeForm(target.query);
             const std::string* flag = form.find("flag");
             if (flag != nullptr && *flag == "1") {
-                if (auto refused = overLimit(registrations_, clientOf(request, peer), "registrations"))
+                if (auto refused = overLimit(registrations_, trustedRegistrations_, clientOf(request, peer),
+                                             LimitRefusal::registrations))
                     return *refused;
             }
             return guarded([&] { return endpoints_.playerInsert(target.query, playerKeyOf(request)); });
@@ -209,7 +264,9 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
             if (!isFormContentType(fieldOf(request, http::field::content_type).value_or(""))) {
                 return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
             }
-            if (auto refused = overLimit(uploads_, clientOf(request, peer), "uploads")) return *refused;
+            if (auto refused =
+                    overLimit(uploads_, trustedUploads_, clientOf(request, peer), LimitRefusal::uploads))
+                return *refused;
             return guarded([&] { return endpoints_.uploadPhoto(request.body(), playerKeyOf(request)); });
         }
         case Place::remove:
@@ -217,6 +274,10 @@ HttpAnswer RequestRouter::answer(const HttpRequest& request, std::string_view pe
                 return text(kStatusBadRequest, "bad request: body must be " + std::string(kFormType));
             }
             return guarded([&] { return endpoints_.deletePlayer(request.body(), playerKeyOf(request)); });
+        case Place::health:
+            return guarded([&] { return endpoints_.health(); });
+        case Place::metrics:
+            return metrics(request, peer);
         case Place::web:
             return web_->answer({name, fieldOf(request, http::field::if_none_match),
                                  fieldOf(request, http::field::if_modified_since),

@@ -14,6 +14,7 @@
 #include "client_rate_limit.h"
 #include "endpoints.h"
 #include "http_answer.h"
+#include "service_metrics.h"
 #include "web_folder.h"
 
 namespace rankd {
@@ -33,12 +34,27 @@ struct AbuseLimits {
     // client is named by X-Forwarded-For (see client_address.h). Empty: the connection's own address
     // is the client's.
     std::string trustedProxy;
+    // Address ranges (CIDR, separated by commas) whose clients get `trustedRangeFactor` times the
+    // limits: a school or a library behind one address.
+    std::string trustedRange;
+    std::size_t trustedRangeFactor = kDefaultTrustedRangeFactor;
 };
+
+// Who may read /metrics: connections from these ranges that came through no proxy.
+inline constexpr std::string_view kDefaultMetricsFrom = "127.0.0.0/8,::1";
 
 class RequestRouter {
 public:
     // `web` may be null (no web page); both it and `endpoints` outlive the router.
-    RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits = {});
+    RequestRouter(Endpoints& endpoints, std::string basePath, const WebFolder* web, AbuseLimits limits = {},
+                  std::string_view metricsFrom = kDefaultMetricsFrom);
+
+    // What /metrics gives as the open connections.
+    void countConnectionsWith(std::function<std::size_t()> openConnections) {
+        openConnections_ = std::move(openConnections);
+    }
+    // Which endpoint a request's path (without the query) names, for the metrics.
+    Endpoint endpointOf(std::string_view path) const;
 
     // True for requests whose answer may wait on storage (writes): the front runs them off its
     // event threads so that a slow disk never holds up reads.
@@ -58,15 +74,21 @@ private:
     // The client's address: `peer`, or what the trusted proxy says.
     std::string clientOf(const HttpRequest& request, std::string_view peer) const;
     // Counts one request against `limit`; the 429 answer when the client has none left.
-    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, std::string_view client,
-                                        std::string_view what);
+    std::optional<HttpAnswer> overLimit(ClientRateLimit& limit, ClientRateLimit& trustedLimit,
+                                        std::string_view client, LimitRefusal what);
+    HttpAnswer metrics(const HttpRequest& request, std::string_view peer) const;
 
     Endpoints& endpoints_;
     std::string basePath_;
     const WebFolder* web_;
     TrustedProxies trustedProxies_;
+    AddressRanges trustedRange_;
     ClientRateLimit registrations_;
     ClientRateLimit uploads_;
+    ClientRateLimit trustedRegistrations_;  // for clients in trustedRange_
+    ClientRateLimit trustedUploads_;
+    AddressRanges metricsFrom_;
+    std::function<std::size_t()> openConnections_;
 };
 
 // "application/x-www-form-urlencoded" whole (any case), optionally followed by parameters.

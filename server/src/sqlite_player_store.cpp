@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
+
+#include "request_log.h"
 
 namespace rankd {
 namespace {
@@ -54,7 +57,30 @@ void bindProfile(SqliteStatement& statement, const PlayerProfile& profile) {
         .bind(4, profile.gender);
 }
 
-void migrate(SqliteConnection& db) {
+// Before a schema change of a file with players in it: a whole copy beside it, "<file>.before-vN"
+// for the version it is brought to, so that going back to the older program is a copy away. Written
+// under another name first and renamed, so a half-written copy never stands under that name.
+void copyBeforeMigrating(SqliteConnection& db, const std::filesystem::path& file, int from, int to) {
+    const std::filesystem::path copy = file.string() + ".before-v" + std::to_string(to);
+    const std::filesystem::path partial = copy.string() + ".partial";
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    try {
+        SqliteStatement vacuum(db, "VACUUM INTO ?");
+        vacuum.bind(1, partial.string());
+        vacuum.step();
+        std::filesystem::rename(partial, copy);
+    } catch (const std::exception& error) {
+        std::filesystem::remove(partial, ignored);
+        throw StorageError("the schema is left at version " + std::to_string(from) + ", since no copy of " +
+                           file.string() + " could be taken first: " + error.what());
+    }
+    writeLogLine("storage: " + file.string() + " copied to " + copy.string() +
+                 " before its schema goes from version " + std::to_string(from) + " to " +
+                 std::to_string(to));
+}
+
+void migrate(SqliteConnection& db, const std::filesystem::path& file) {
     int current = 0;
     {
         SqliteStatement version(db, "PRAGMA user_version");
@@ -64,6 +90,8 @@ void migrate(SqliteConnection& db) {
         throw StorageError("database schema version " + std::to_string(current) +
                            " is newer than this program's " + std::to_string(kMigrations.back().version));
     }
+    if (current > 0 && current < kMigrations.back().version)
+        copyBeforeMigrating(db, file, current, kMigrations.back().version);
     for (const Migration& migration : kMigrations) {
         if (migration.version <= current) continue;
         SqliteTransaction transaction(db);
@@ -91,7 +119,7 @@ SqliteConnection SqlitePlayerStore::openConfigured(const std::filesystem::path& 
     if (sqlite3_file_control(db.get(), "main", SQLITE_FCNTL_PERSIST_WAL, &persist) != SQLITE_OK) {
         throw StorageError("cannot keep the WAL file");
     }
-    migrate(db);
+    migrate(db, file);
     return db;
 }
 

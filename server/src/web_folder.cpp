@@ -1,8 +1,12 @@
 #include "web_folder.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cctype>
@@ -156,6 +160,25 @@ struct OpenFile {
     struct stat info {};
 };
 
+std::optional<OpenFile> regularFile(UniqueFd fd) {
+    OpenFile file{std::move(fd)};
+    if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode))
+        return std::nullopt;
+    return file;
+}
+
+// The regular file at `relative` under the folder `rootFd` when its real path (symlinks resolved)
+// lies inside it: one openat2 call, in which the kernel refuses any step out (a symlink or ".."
+// leading outside). Nothing when there is none, or when the kernel lacks openat2 (then `fallback`).
+std::optional<OpenFile> openBeneath(int rootFd, const std::string& relative, bool& fallback) {
+    open_how how{};
+    how.flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) fallback = true;  // EPERM: a seccomp filter
+    return regularFile(UniqueFd(static_cast<int>(fd)));
+}
+
 // The regular file at `path` when its real path (symlinks resolved) lies inside `root`.
 std::optional<OpenFile> openInside(const std::filesystem::path& root, const std::filesystem::path& path) {
     std::error_code error;
@@ -167,10 +190,7 @@ std::optional<OpenFile> openInside(const std::filesystem::path& root, const std:
         realText[rootText.size()] != '/') {
         return std::nullopt;
     }
-    OpenFile file{UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK))};
-    if (!file.fd.valid() || ::fstat(file.fd.get(), &file.info) != 0 || !S_ISREG(file.info.st_mode))
-        return std::nullopt;
-    return file;
+    return regularFile(UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)));
 }
 
 }  // namespace
@@ -231,6 +251,8 @@ WebFolder::WebFolder(const std::filesystem::path& root) {
     if (error || !std::filesystem::is_directory(root_, error)) {
         throw std::runtime_error("--web " + root.string() + " is not a folder");
     }
+    rootFd_ = UniqueFd(::open(root_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!rootFd_.valid()) throw std::runtime_error("--web " + root.string() + " cannot be opened");
 }
 
 HttpAnswer WebFolder::answer(const WebRequest& request) const {
@@ -240,11 +262,17 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     // Dotfiles (a .git folder, .env, editors' leftovers) are never part of the page.
     if (isHiddenPath(*path)) return notFound();
 
-    std::optional<OpenFile> plain = openInside(root_, root_ / *path);
+    bool fallback = false;
+    const auto open = [&](const std::string& relative) {
+        std::optional<OpenFile> file =
+            fallback ? std::nullopt : openBeneath(rootFd_.get(), relative, fallback);
+        return fallback ? openInside(root_, root_ / relative) : std::move(file);
+    };
+    std::optional<OpenFile> plain = open(*path);
     if (!plain) return notFound();
     // The precompressed copy, when the client takes it and it is not older than the file itself. A
     // Range names bytes of the plain file, so such a request gets the plain file.
-    std::optional<OpenFile> packed = openInside(root_, root_ / (*path + std::string(kGzipSuffix)));
+    std::optional<OpenFile> packed = open(*path + std::string(kGzipSuffix));
     if (packed && packed->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) packed.reset();
     const bool varies = packed.has_value();
     if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();

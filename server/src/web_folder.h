@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "http_answer.h"
+#include "unique_fd.h"
 
 namespace rankd {
 
@@ -43,6 +44,7 @@ public:
 
 private:
     std::filesystem::path root_;  // canonical
+    UniqueFd rootFd_;             // root_, opened: files are opened beneath it in one call
 };
 
 // Whether a decoded path has a segment that begins with a dot, other than a leading ".well-known/".

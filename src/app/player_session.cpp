@@ -128,7 +128,8 @@ void PlayerSession::sendProfile(bool mayRecover, std::function<void(const Profil
     const PlayerValues v = values();
     const long long id = *v.playerId;
     client_.save_remote_mysql(
-        v, id, withphoto, [this, v, id, mayRecover, done = std::move(done)](const WriteResult& w) {
+        v, id, withphoto,
+        forThisChild([this, v, id, mayRecover, done = std::move(done)](const WriteResult& w) {
             if (w.outcome == Outcome::NetworkError && playerId() == id) {
                 markProfilePending(true);
             } else if ((w.outcome == Outcome::Answered ||
@@ -146,7 +147,7 @@ void PlayerSession::sendProfile(bool mayRecover, std::function<void(const Profil
                 return;
             }
             if (done) done(savedFrom(w.outcome, w.body));
-        });
+        }));
 }
 
 void PlayerSession::whenRegistered(Then then, bool recovering) {
@@ -168,8 +169,8 @@ void PlayerSession::whenRegistered(Then then, bool recovering) {
         app_.console().line("the player record has no player id; registering " + sent.name +
                             " with its values");
     registering_ = true;
-    client_.register_player(sent,
-                            [this, sent](const Registration& r) { onRegistered(sent, recovering_, r); });
+    client_.register_player(
+        sent, forThisChild([this, sent](const Registration& r) { onRegistered(sent, recovering_, r); }));
 }
 
 void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, const Registration& r) {
@@ -220,7 +221,7 @@ void PlayerSession::submitScore(bool mayRecover, Wanted wanted) {
         return;
     }
     client_.submit_total_score(levelSummary(app_.myapp.gamelevel), *id,
-                               [this, id, mayRecover, wanted](const WriteResult& w) {
+                               forThisChild([this, id, mayRecover, wanted](const WriteResult& w) {
                                    if (!wanted()) return;
                                    if (w.refusedKey() && mayRecover) {
                                        recover(*id, [this, wanted](bool ok) {
@@ -239,22 +240,22 @@ void PlayerSession::submitScore(bool mayRecover, Wanted wanted) {
                                    sendPendingProfile([this, wanted] {
                                        if (wanted()) askRankAndList(wanted);
                                    });
-                               });
+                               }));
 }
 
 void PlayerSession::askRankAndList(Wanted wanted) {
     if (const std::optional<long long> id = playerId()) {
-        client_.fetch_player_rank(*id, [this, wanted](const RankAnswer& a) {
+        client_.fetch_player_rank(*id, forThisChild([this, wanted](const RankAnswer& a) {
             if (!a.answered || !wanted()) return;
             player_rank_position = a.text;
             if (onRankAnswered) onRankAnswered();
-        });
+        }));
     }
     askList(std::move(wanted));
 }
 
 void PlayerSession::askList(Wanted wanted) {
-    client_.fetch_ranking_all([this, wanted = std::move(wanted)](const ListAnswer& a) {
+    client_.fetch_ranking_all(forThisChild([this, wanted = std::move(wanted)](const ListAnswer& a) {
         // A list that comes after its asker has gone is not kept: the next visit starts from the file's.
         if (!wanted()) return;
         if (!a.answered) {
@@ -265,7 +266,17 @@ void PlayerSession::askList(Wanted wanted) {
         serviceList_ = *a.list;
         app_.myapp.ranking_data = *a.list;
         if (onRankingReplaced) onRankingReplaced();
-    });
+    }));
+}
+
+void PlayerSession::childChanged() {
+    ++child_;
+    registering_ = recovering_ = false;
+    waiting_.clear();
+    lastRegistration_ = {};
+    serviceList_.reset();
+    withphoto = 0;
+    player_rank_position.clear();
 }
 
 // ---- The grown-up's answer ----------------------------------------------------------------------------
@@ -337,7 +348,7 @@ void PlayerSession::deleteAtService(std::function<void(bool)> done) {
         finish(false);
         return;
     }
-    client_.delete_player(*id, [this, id, finish](const WriteResult& w) {
+    client_.delete_player(*id, forThisChild([this, id, finish](const WriteResult& w) {
         if (w.outcome == Outcome::Answered) {
             if (playerId() == id) forgetPlayer();
             finish(true);
@@ -352,7 +363,7 @@ void PlayerSession::deleteAtService(std::function<void(bool)> done) {
         app_.console().line("player " + std::to_string(*id) +
                             " is not deleted yet; the id and the key are kept to try again");
         finish(false);
-    });
+    }));
 }
 
 void PlayerSession::forgetPlayer() {

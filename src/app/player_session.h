@@ -15,6 +15,7 @@
 // - Nothing about the child leaves the device until a grown-up agreed (`consent()`): no registration,
 //   profile update, score or photo. Reading the ranking list stays allowed; it names no one on this
 //   device. The photo goes only when the grown-up ticked it too. This is the one place that decides.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,11 @@ public:
     // answer is applied, only while `wanted()` says yes (the hub's: while it is shown); empty: always.
     void refreshStanding(std::function<bool()> wanted = {});
 
+    // Another child plays from now on: what the session held for the child before (the photo flag, the
+    // rank, a registration out, requests waiting on it) is dropped, and answers still out for them are
+    // not applied.
+    void childChanged();
+
     // The photo flag of this run (0 until a photo has been taken).
     int withphoto = 0;
     // The own rank as the service last answered it.
@@ -141,11 +147,21 @@ private:
     // Drops the player id from the record and the key from the documents folder.
     void forgetPlayer();
 
+    // An answer handler that runs only while the child who asked is still the one who plays: after a
+    // switch, an answer for the child before (an id, a rank, a list) must not land in this child's record.
+    template <class F>
+    auto forThisChild(F f) {
+        return [this, asked = child_, f = std::move(f)](auto&&... a) mutable {
+            if (asked == child_) f(std::forward<decltype(a)>(a)...);
+        };
+    }
+
     App& app_;
     RankingClient& client_;
     PlayerValues values_;
     bool connected_ = false;
-    Consent recordConsent_;  // the record's own answer
+    Consent recordConsent_;    // the record's own answer
+    std::uint64_t child_ = 0;  // counts the switches of child
     bool registering_ = false;
     bool recovering_ = false;
     Registration lastRegistration_;  // the answer of the latest registration, for the Saves that waited on it

@@ -60,7 +60,7 @@ struct UiEntry {
 };
 
 // clang-format off
-constexpr std::array<UiEntry, 31> kUiTable{{
+constexpr std::array<UiEntry, 34> kUiTable{{
     {"on this device",     {"on this device", "只在這台裝置上", "只在这台设备上"}},
     {"grown-ups",          {"Grown-ups", "家長", "家长"}},
     {"gate title",         {"For grown-ups", "請家長來回答", "请家长来回答"}},
@@ -90,6 +90,9 @@ constexpr std::array<UiEntry, 31> kUiTable{{
     {"consent now device", {"Now: everything stays on this device.", "現在：全部留在這台裝置上。", "现在：全部留在这台设备上。"}},
     {"consent withdrawn",  {"Done: the child's entry was deleted.", "完成：孩子的資料已刪除。", "完成：孩子的资料已删除。"}},
     {"consent not withdrawn", {"The service could not be reached; try again later.", "連不上服務，請稍後再試。", "连不上服务，请稍后再试。"}},
+    {"stickers animals",   {"Animals {}", "動物 {}", "动物 {}"}},
+    {"stickers fruit",     {"Fruit {}", "水果 {}", "水果 {}"}},
+    {"stickers food",      {"Food {}", "食物 {}", "食物 {}"}},
 }};
 // clang-format on
 
@@ -105,6 +108,62 @@ const Entry* findEntry(std::string_view key) {
     const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.key == key; });
     return it == kTable.end() ? nullptr : &*it;
 }
+
+// The grown-ups' texts, in the three interface languages.
+struct GrownUpEntry {
+    std::string_view key;
+    std::array<std::string_view, 3> text;  // "en", "zh-Hant", "zh-Hans"
+};
+
+// clang-format off
+constexpr std::array<GrownUpEntry, 37> kGrownUps{{
+    {"For grown-ups",     {"For grown-ups",        "家長專區",        "家长专区"}},
+    {"Progress",          {"Progress",             "學習進度",        "学习进度"}},
+    {"Settings",          {"Settings",             "設定",            "设置"}},
+    {"Data",              {"Data",                 "資料",            "数据"}},
+    {"Children",          {"Children",             "孩子",            "孩子"}},
+    {"Animals",           {"Animals",              "動物",            "动物"}},
+    {"Fruit",             {"Fruit",                "水果",            "水果"}},
+    {"Food",              {"Food",                 "食物",            "食物"}},
+    {"Words learned",     {"Words learned",        "學會的單字",      "学会的单词"}},
+    {"Words per day",     {"Words learned per day, last 30 days", "每天學會的單字（最近30天）", "每天学会的单词（最近30天）"}},
+    {"Minutes per day",   {"Minutes played per day", "每天遊戲分鐘",  "每天游戏分钟"}},
+    {"Needs practice",    {"Needs practice",       "需要多練習",      "需要多练习"}},
+    {"Nothing yet",       {"Nothing recorded yet", "還沒有記錄",      "还没有记录"}},
+    {"Music",             {"Music",                "音樂",            "音乐"}},
+    {"Spoken words",      {"Quiz says the words",  "測驗讀出單字",    "测验读出单词"}},
+    {"Quiz clock",        {"Quiz clock",           "測驗計時",        "测验计时"}},
+    {"Adverts",           {"Adverts",              "廣告",            "广告"}},
+    {"Ranking board",     {"Ranking board",        "排行榜",          "排行榜"}},
+    {"Language",          {"Language",             "語言",            "语言"}},
+    {"On",                {"On",                   "開",              "开"}},
+    {"Off",               {"Off",                  "關",              "关"}},
+    {"Device",            {"Device",               "跟隨裝置",        "跟随设备"}},
+    {"English",           {"English",              "English",         "English"}},
+    {"Traditional",       {"繁體中文",             "繁體中文",        "繁體中文"}},
+    {"Simplified",        {"简体中文",             "简体中文",        "简体中文"}},
+    {"Export",            {"Export all data",      "匯出全部資料",    "导出全部数据"}},
+    {"Exported",          {"Saved as a file",      "已存成檔案",      "已存成文件"}},
+    {"Not exported",      {"Could not export",     "無法匯出",        "无法导出"}},
+    {"Delete here",       {"Delete on this device", "從此裝置刪除",   "从此设备删除"}},
+    {"Delete there",      {"Delete on the service", "從排行服務刪除", "从排行服务删除"}},
+    {"Tap again",         {"Tap again to delete",  "再按一次就刪除",  "再按一次就删除"}},
+    {"Deleted",           {"Deleted",              "已刪除",          "已删除"}},
+    {"Not deleted",       {"Could not delete",     "無法刪除",        "无法删除"}},
+    {"Add a child",       {"Add a child",          "新增孩子",        "添加孩子"}},
+    {"Remove",            {"Remove",               "移除",            "移除"}},
+    {"Child",             {"Child",                "孩子",            "孩子"}},
+    {"Who is playing",    {"Who is playing?",      "誰在玩？",        "谁在玩？"}},
+}};
+// clang-format on
+
+constexpr std::array<std::string_view, kGrownUps.size()> grownUpKeysOf() {
+    std::array<std::string_view, kGrownUps.size()> keys{};
+    for (std::size_t i = 0; i < kGrownUps.size(); ++i) keys[i] = kGrownUps[i].key;
+    return keys;
+}
+
+constexpr std::array<std::string_view, kGrownUps.size()> kGrownUpKeys = grownUpKeysOf();
 
 }  // namespace
 
@@ -135,5 +194,15 @@ std::string uiText(std::string_view key, std::string_view lang, std::string_view
 }
 
 std::span<const std::string_view> uiTextKeys() { return kUiKeys; }
+std::string_view grownUpText(std::string_view key, std::string_view lang) {
+    const auto entry =
+        std::find_if(kGrownUps.begin(), kGrownUps.end(), [&](const GrownUpEntry& e) { return e.key == key; });
+    if (entry == kGrownUps.end()) return {};
+    const auto column = std::find(kLanguageColumns.begin(), kLanguageColumns.begin() + 3, lang);
+    if (column == kLanguageColumns.begin() + 3) return {};
+    return entry->text[static_cast<std::size_t>(column - kLanguageColumns.begin())];
+}
+
+std::span<const std::string_view> grownUpKeys() { return kGrownUpKeys; }
 
 }  // namespace wordlark

@@ -41,6 +41,7 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
         t.yStart = start.y;
         input.dispatch(t);
     }
+    deliverBack();
     clock.fireDueTimers();
     tweens.advance();
     scenes.advance(nowMs);
@@ -50,6 +51,14 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     http.poll();
     camera.poll();
     ads.poll();
+    const bool taken = back.taken && back.taken();
+    if (taken != system.backTaken()) system.setBackTaken(taken);
+}
+
+void Engine::deliverBack() {
+    if (!system.takeBackRequest()) return;
+    if (input.blocked || (input.keysHeld && input.keysHeld())) return;
+    if (back.act && back.taken && back.taken()) back.act();
 }
 
 bool Engine::resize(int pixelWidth, int pixelHeight) {

@@ -2,6 +2,7 @@
 // The engine: ports, clock, tweens, input, scenes, particles and the stage, and the frame loop that steps
 // them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network,
 // camera and advert answers, draw. Everything happens inside one of these steps, on one thread.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,15 @@ public:
     ParticleSystem& particles();
     LoadingIndicator loadingIndicator;
 
+    // What the platform's Back does (System::requestBack): `taken` answers whether the screen shown now
+    // takes it, `act` does it. Back reaches the screen as a touch would: not during a screen transition,
+    // nor while something covers the whole app (Input::keysHeld).
+    struct BackHandler {
+        std::function<bool()> taken;
+        std::function<void()> act;
+    };
+    BackHandler back;
+
     // One frame at time `nowMs` (ms since start), delivering the given touches first. A touch's start
     // (`xStart`, `yStart`) is where its finger last began; the backends leave it out.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
@@ -106,6 +116,7 @@ public:
 
 private:
     void advanceParticles(double dtMs);
+    void deliverBack();
     double lastNow_ = 0;
     std::map<int, Vec2> touchStarts_;                   // by finger
     std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown

@@ -23,8 +23,10 @@ void firstMeeting(WordProgress& p, std::int64_t nowMs) {
     if (p.box == 0) putInBox(p, 1, nowMs);
 }
 
+// A miss on a word the child has never been shown (no card, no right answer) leaves it new: the round
+// shows no right picture after a miss, so nothing was met that a review could bring back.
 void miss(WordState& s, std::int64_t nowMs) {
-    putInBox(s.progress, 1, nowMs);
+    if (s.progress.box > 0) putInBox(s.progress, 1, nowMs);
     s.rightDays = 0;
     s.lastRightDay = -1;
 }
@@ -108,26 +110,44 @@ std::vector<WordId> pickReview(const std::vector<WordProgress>& met, const std::
         if (out.size() >= count || !taken.insert({id.category, id.word}).second) return;
         out.push_back(id);
     };
-    std::vector<const WordProgress*> due, later;
-    for (const auto& p : met) (isDue(p, nowMs) ? due : later).push_back(&p);
+    std::vector<const WordProgress*> due, fresh, later;
+    for (const auto& p : met) {
+        if (p.box == 0) continue;
+        if (isDue(p, nowMs))
+            due.push_back(&p);
+        else
+            (p.cardsSeen > 0 && p.right + p.wrong + p.timeouts == 0 ? fresh : later).push_back(&p);
+    }
     auto byDue = [](const WordProgress* a, const WordProgress* b) {
         return a->dueAt != b->dueAt ? a->dueAt < b->dueAt : a->box < b->box;
     };
     std::stable_sort(due.begin(), due.end(), byDue);
     for (const auto* p : due) take(p->id);
 
+    auto byFirstSeen = [](const WordProgress* a, const WordProgress* b) {
+        return a->firstSeen < b->firstSeen;
+    };
+    std::stable_sort(fresh.begin(), fresh.end(), byFirstSeen);
+    std::size_t newOnes = 0;
+    for (const auto* p : fresh)
+        if (newOnes < kNewPerRound && out.size() < count) {
+            take(p->id);
+            ++newOnes;
+        }
+
+    for (const auto* p : fresh) later.push_back(p);
+    std::stable_sort(later.begin(), later.end(), byDue);
+    for (const auto* p : later) take(p->id);
+
     std::set<std::pair<std::string, std::string>> known;
     for (const auto& p : met)
         if (p.box > 0) known.insert({p.id.category, p.id.word});
-    std::vector<WordId> fresh;
+    std::vector<WordId> unmet;
     for (const auto& id : all)
-        if (!known.count({id.category, id.word})) fresh.push_back(id);
-    for (size_t i = fresh.size(); i >= 2; --i)
-        std::swap(fresh[i - 1], fresh[static_cast<size_t>(rng.integer(1, static_cast<int>(i))) - 1]);
-    for (const auto& id : fresh) take(id);
-
-    std::stable_sort(later.begin(), later.end(), byDue);
-    for (const auto* p : later) take(p->id);
+        if (!known.count({id.category, id.word})) unmet.push_back(id);
+    for (size_t i = unmet.size(); i >= 2; --i)
+        std::swap(unmet[i - 1], unmet[static_cast<size_t>(rng.integer(1, static_cast<int>(i))) - 1]);
+    for (const auto& id : unmet) take(id);
     return out;
 }
 

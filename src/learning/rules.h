@@ -6,7 +6,8 @@
 // right in the quiz on two different days with no miss (a wrong answer or the clock running out on it)
 // between those two right answers. Once learned it stays learned: a sticker is never taken away.
 //
-// Due (Leitner boxes): a word met for the first time, on a card or in the quiz, goes into box 1. A right
+// Due (Leitner boxes): a word met for the first time, on a card or by a right quiz answer, goes into box
+// 1; a miss on a word never met leaves it new, since the round shows no right picture after a miss. A right
 // quiz answer given when the word is due moves it up one box (at most box 5); a right answer before it
 // is due changes nothing. A miss puts it back into box 1. A word in box b is
 // due kIntervalDays[b] days after the answer that put it there: 1, 2, 4, 8 and 16 days.
@@ -24,6 +25,7 @@ inline constexpr int kTopBox = 5;
 inline constexpr std::array<int, kTopBox + 1> kIntervalDays = {0, 1, 2, 4, 8, 16};
 inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 inline constexpr int kRightDaysToLearn = 2;
+inline constexpr std::size_t kNewPerRound = 3;
 
 // Everything the rules keep about one word; the record stores it as it is.
 struct WordState {
@@ -43,8 +45,13 @@ bool isLearned(const WordState& state);
 // Met and due at `nowMs`.
 bool isDue(const WordProgress& word, std::int64_t nowMs);
 
-// The answers of a review round of `count` questions: the due words, longest overdue first; then words
-// never met, drawn at random from `all`; then, when still short, the met words due soonest. No word twice.
+// The answers of a review round of `count` questions, in the order asked; no word twice:
+//   1. the due words, longest overdue first;
+//   2. at most kNewPerRound new words: seen on a card but never asked in the quiz, the earliest seen first;
+//   3. the other met words, the soonest due first (the lower box first when due at the same time);
+//   4. only when the child has met too few words to fill the round: words never met, drawn at random from
+//      `all`. A word never met is guessed among four pictures, and a wrong guess does not show the right
+//      one, so asking it teaches nothing; new words come from the cards.
 std::vector<WordId> pickReview(const std::vector<WordProgress>& met, const std::vector<WordId>& all,
                                std::int64_t nowMs, engine::Random& rng, std::size_t count);
 

@@ -50,6 +50,7 @@ bool QuizRound::use_questions(const std::vector<Question>& questions, const std:
 void QuizRound::playing_game() {
     cancelPending();
     state_ = RoundState{};
+    if (clockSeconds_ > 0) state_.game_time = clockSeconds_;
     questionShown_ = false;
     if (!questionsReady_) {
         state_.round_over = true;
@@ -71,9 +72,11 @@ void QuizRound::countdownStep() {
     clock_.cancel(countdown_);
     countdown_ = {};
     state_.round_in = true;
-    ticker_ = clock_.every(
-        kStepMs, 0, [this] { clockTick(); }, owner_);
-    screen_.light_fuse();
+    if (clockSeconds_ > 0) {
+        ticker_ = clock_.every(
+            kStepMs, 0, [this] { clockTick(); }, owner_);
+        screen_.light_fuse();
+    }
     next_question(state_.quest_count);
 }
 
@@ -85,7 +88,9 @@ void QuizRound::clockTick() {
     state_.round_in = true;
     --state_.game_time;
     screen_.showGameTime(state_.game_time);
-    screen_.burn_fuse();
+    // The fuse is as long as the clock of the Parts; a longer clock burns it more slowly.
+    const int elapsed = clockSeconds_ - state_.game_time;
+    if ((elapsed * kClockSeconds) % clockSeconds_ == 0) screen_.burn_fuse();
     screen_.play(Cue::Tick);
 }
 

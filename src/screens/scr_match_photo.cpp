@@ -5,7 +5,8 @@
 // bar is touched (the setting speak_quiz_words turns this off); the round's timing does not change.
 //
 // Opened with {"review": true} instead of a category, the same round asks the child's review: the words
-// the learning record finds due, across the three categories, then words never met; each question's
+// the learning record finds due, across the three categories, then a few seen on cards but never asked,
+// then the other met words soonest due (words never met only when too few are met); each question's
 // pictures come from its word's own category. Every answer, and the clock running out on a question, is
 // reported to the learning record.
 #include <array>
@@ -100,14 +101,19 @@ public:
             bg->alpha = kBackgroundAlpha;
             image_path_ = category->image_path;
             learningCategory_ = learning::categoryOf(cate_type);
-            if (app.settings().speakQuizWords) category_ = *category;
+            if (app.settings().speakQuizWords && app.childSettings().speakQuizWords) category_ = *category;
         }
 
         home_ = newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
-        eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY,
-                                    app.boldFont(kClockTextSize), kBlack);
+        // The grown-ups may give the child more time, or none on the clock.
+        const int clockSeconds = app.childSettings().quizClockSeconds;
+        round_.setClockSeconds(clockSeconds);
+        auto timer = eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
+        gameTimeText_ =
+            eng.newText(view(), std::to_string(clockSeconds > 0 ? clockSeconds : quiz::kClockSeconds), W / 2,
+                        kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        timer->visible = gameTimeText_->visible = clockSeconds > 0;
         scoreText_ =
             eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
@@ -169,8 +175,8 @@ private:
         slots_ = {};
     }
 
-    // The review's ten questions: the learning record's due words first, then words never met; the other
-    // pictures of each from the answer's own category.
+    // The review's ten questions, as learning::pickReview orders them; the other pictures of each from the
+    // answer's own category.
     std::vector<quiz::Question> reviewQuestions() {
         std::vector<learning::WordId> all;
         std::map<std::string, std::vector<std::string>> byCategory;

@@ -1,7 +1,7 @@
 // The sticker book: a page for each category, each word of the category a slot on it. A word the child
 // has learned (by the learning record's rule) is a sticker showing its picture on a white edge; a word
 // not learned yet is an empty slot with its picture's shadow. The three category buttons at the top turn
-// the pages, the count under them says how many of the page are stickers, and Home returns to the main
+// the pages, the page's name under them says how many of it are stickers, and Home returns to the main
 // menu. Stickers that became learned since the book was last opened arrive one after another with a pop,
 // a sparkle and the clap, on the page of the newest one.
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "app/category.h"
+#include "app/translations.h"
 #include "effects/decoration_presets.h"
 #include "engine/display/shape.h"
 #include "learning/rules.h"
@@ -204,7 +205,9 @@ private:
         if (popped > 0)
             eng.clock.after(
                 kFirstPopMs, [this] { eng.audio.play(app.myapp.sounds.good); }, pageOwner());
-        count_->setText(std::to_string(learnedCount) + " / " + std::to_string(n));
+        // The page's name with its count, in the interface language: "Animals 3 / 40".
+        count_->setText(uiText("stickers " + page.category, app.lang(),
+                               std::to_string(learnedCount) + " / " + std::to_string(n)));
     }
 
     void buildSticker(engine::Group& slot, const Page& page, const std::string& word, float cell, int i) {

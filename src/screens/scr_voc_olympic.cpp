@@ -65,12 +65,12 @@ public:
         eng.newImage(view(), "images/yellow_bar.png", W, kBarHeight, W / 2, H - kBarFromBottom);
         status_.build(view(), H - kBarFromBottom - 2);
         newHomeButton(app, view(), kHomeX, H - kHomeFromBottom, [this] { goHome(); });
-        buildGrownUpsButton(W);
         // The layers above the screen stay put while the screen slides or fades. The fish swim beneath the
-        // ranking rows, so that no fish hides a rank, a name or a score; the grown-ups' check and the
-        // consent step lie above them all.
+        // ranking rows, so that no fish hides a rank, a name or a score, and beneath the grown-ups' button,
+        // so that no fish takes a grown-up's tap; the grown-ups' check and the consent step lie above all.
         fish_ = eng.newGroup(*eng.stage.overlay);
         rows_ = eng.newGroup(*eng.stage.overlay);
+        corner_ = eng.newGroup(*eng.stage.overlay);
         grownUps_ = eng.newGroup(*eng.stage.overlay);
     }
 
@@ -80,6 +80,7 @@ public:
         tank_.create(*fish_);
         eng.clock.onFrame([this](double, double) { tank_.swim(); }, owner());
         board_.show(rows_);
+        buildGrownUpsButton(app.W());
         status_.showSummary(levelSummary(app.myapp.gamelevel));
         showStanding();
         talkToRankingService();
@@ -96,6 +97,7 @@ public:
         leave();
         if (rows_) rows_->removeSelf();
         if (fish_) fish_->removeSelf();
+        if (corner_) corner_->removeSelf();
         if (grownUps_) grownUps_->removeSelf();
     }
 
@@ -105,6 +107,7 @@ private:
     void leave() {
         board_.hide();
         if (fish_) utility::CleanGroup(fish_.get());
+        if (corner_) utility::CleanGroup(corner_.get());
         if (grownUps_) utility::CleanGroup(grownUps_.get());
         tank_.clear();
         auto& session = app.session();
@@ -141,12 +144,12 @@ private:
     void buildGrownUpsButton(float W) {
         const float x = W - kGrownUpsFromRight;
         auto button =
-            eng.newRect(view(), x, kGrownUpsY, kGrownUpsWidth, kGrownUpsHeight, kGrownUpsHeight / 2);
+            eng.newRect(*corner_, x, kGrownUpsY, kGrownUpsWidth, kGrownUpsHeight, kGrownUpsHeight / 2);
         button->fill = {1, 1, 1, 0.85f};
         button->stroke = {0.2f, 0.35f, 0.6f, 1};
         button->strokeWidth = 2;
         button->name = kGrownUpsButtonName;
-        auto label = eng.newText(view(), std::string(uiText("grown-ups", app.lang())), x, kGrownUpsY,
+        auto label = eng.newText(*corner_, std::string(uiText("grown-ups", app.lang())), x, kGrownUpsY,
                                  app.boldFont(kGrownUpsTextSize), {0.15f, 0.25f, 0.5f, 1});
         if (label->width > kGrownUpsWidth - 12)
             label->xScale = label->yScale = (kGrownUpsWidth - 12) / label->width;
@@ -193,7 +196,7 @@ private:
     FishTank tank_;
     WaterEffect water_;
     PlayerStatus status_;
-    engine::GroupPtr rows_, fish_, grownUps_;
+    engine::GroupPtr rows_, fish_, corner_, grownUps_;
     std::shared_ptr<engine::ImageButton> review_;
 };
 

@@ -47,6 +47,9 @@ protected:
         clock_.use(*h);
         return h;
     }
+    // The first child's folder, where the record lives once the app has started (a file written before the
+    // first start moves there with the child's other files).
+    std::string childDocs() const { return docs_.path() + "/child-1"; }
     learning::WordState state(Harness& h, const std::string& category, const std::string& word) {
         return h.app().learning().state({category, word});
     }
@@ -121,7 +124,7 @@ TEST_F(Learning, AVisitLeavesItsRecordAndTheRecordOutlivesARestart) {
         EXPECT_GE(state(h, "animals", asked1).totalMs, 0);
         EXPECT_LT(state(h, "animals", asked1).totalMs, 1000) << "tapped within a second of the question";
         EXPECT_EQ(state(h, "animals", asked2).progress.wrong, 1);
-        EXPECT_TRUE(std::filesystem::exists(docs_.path() + "/learning.sqlite"));
+        EXPECT_TRUE(std::filesystem::exists(childDocs() + "/learning.sqlite"));
     }
     // A new run over the same documents folder.
     auto h = boot();
@@ -142,7 +145,7 @@ TEST_F(Learning, ADamagedRecordIsSetAsideAndTheGamePlaysOn) {
     EXPECT_TRUE(
         h->consoleHasPrefix("learning.sqlite in the documents folder is not a usable learning record"));
     int aside = 0;
-    for (const auto& e : std::filesystem::directory_iterator(docs_.path()))
+    for (const auto& e : std::filesystem::directory_iterator(childDocs()))
         aside += e.path().filename().string().rfind("learning.sqlite.damaged-", 0) == 0;
     EXPECT_EQ(aside, 1);
     EXPECT_TRUE(h->app().learning().isOpen());
@@ -190,8 +193,10 @@ TEST_F(Learning, TheReviewRoundAsksTheDueWordsFirstThenNewOnesEachWithItsOwnCate
     EXPECT_EQ(std::set<std::string>(answers.begin() + 1, answers.begin() + 3),
               (std::set<std::string>{"rice", "owl"}));
     EXPECT_EQ(std::set<std::string>(answers.begin(), answers.end()).size(), 10u);
-    for (size_t i = 3; i < answers.size(); ++i)
-        EXPECT_NE(answers[i], "cat") << "not due, and other words are new";
+    EXPECT_EQ(answers[3], "cat") << "seen on a card today and never asked: a new word, after the due ones";
+    for (size_t i = 4; i < answers.size(); ++i)
+        EXPECT_EQ(std::set<std::string>({"pear", "rice", "owl", "cat"}).count(answers[i]), 0u)
+            << "only four words met: words never met fill the round";
 
     // The first question shows the fruit's picture; answering it reports to the fruit word.
     h->advance(4300);
@@ -227,7 +232,8 @@ TEST_F(Learning, TheStickerBookShowsTheLearnedWordsAndCelebratesTheNewOnes) {
         });
         EXPECT_EQ(stickers, (std::set<std::string>{"dog", "cat", "lion"}))
             << "the animals page, the newest's";
-        EXPECT_TRUE(h->findText("3 / " + std::to_string(wordsOf("animals.json").size())));
+        EXPECT_TRUE(h->findText("Animals 3 / " + std::to_string(wordsOf("animals.json").size())))
+            << "the page named with its count";
         EXPECT_EQ(countOf(h->sounds(mark), "music/claphand.mp3"), 1u);
         EXPECT_GT(h->eng().scenes.current()->particles().liveParticles(), 0u) << "the sparkle";
         EXPECT_TRUE(h->shot(std::string(WORDLARK_BINARY_DIR) + "/sticker_book_" + name + ".png"));

@@ -290,8 +290,9 @@ TEST(ProfileTest, APhotoInARelativeDocumentsFolderIsDrawn) {
         h.camera().nextPicture = cameraPicture();
         h.tap(h.app().W() / 2 + 68, 108);
         h.frames(2);
-        EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/31.jpg"));
-        EXPECT_NE(h.findPicture(root.path() + "/docs/31.jpg"), nullptr) << "drawn from the documents folder";
+        EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/child-1/31.jpg"));
+        EXPECT_NE(h.findPicture(root.path() + "/docs/child-1/31.jpg"), nullptr)
+            << "drawn from the documents folder";
         h.platform().draw();
         for (const auto& line : h.console())
             EXPECT_EQ(line.rfind("missing picture", 0), std::string::npos) << line;

@@ -61,6 +61,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     if (options_.start && platform_->ok()) start();
 }
 
+std::string Harness::documents() const {
+    if (!platform_ || !platform_->ok()) return documents_;
+    return platform_->engine().files.dir(engine::Folder::Documents);
+}
+
 Harness::~Harness() {
     platform_.reset();
     std::error_code ec;
@@ -104,6 +109,10 @@ void Harness::drag(float x1, float y1, float x2, float y2, double ms) {
 
 void Harness::key(const std::string& name) { platform_->key({engine::KeyEvent::Kind::Down, name, ""}); }
 void Harness::text(const std::string& utf8) { platform_->key({engine::KeyEvent::Kind::Text, "", utf8}); }
+void Harness::back() {
+    eng().system.requestBack();
+    frames(1);
+}
 
 namespace {
 

@@ -138,6 +138,8 @@ TEST(LeitnerBoxes, TableOfHistories) {
          1,
          1},
         {"a time-out: the same", {{K::CardSeen, 0}, {K::QuizRight, 1}, {K::QuizTimeout, 3}}, 1, 1},
+        {"a miss on a word never met leaves it new", {{K::QuizWrong, 0}}, 0, 0},
+        {"a right answer after it meets it", {{K::QuizTimeout, 0}, {K::QuizRight, 0, 11}}, 1, 1},
         {"right just after a miss: not due yet",
          {{K::CardSeen, 0}, {K::QuizWrong, 0}, {K::QuizRight, 0, 11}},
          1,
@@ -148,6 +150,11 @@ TEST(LeitnerBoxes, TableOfHistories) {
         const Step& last = c.history.back();
         const std::int64_t lastAt = kDay0 + last.day * kDayMs + last.hour * 3600000LL;
         EXPECT_EQ(s.progress.box, c.box) << c.what;
+        if (c.box == 0) {
+            EXPECT_EQ(s.progress.dueAt, 0) << c.what;
+            EXPECT_EQ(s.progress.wrong, 1) << c.what << ": still counted";
+            continue;
+        }
         EXPECT_NEAR(static_cast<double>(s.progress.dueAt - lastAt) / kDayMs, c.dueInDaysAfterLast, 1e-9)
             << c.what;
     }
@@ -193,7 +200,7 @@ std::vector<std::string> names(const std::vector<WordId>& ids) {
     return out;
 }
 
-TEST(ReviewPick, DueWordsFirstLongestOverdueFirstThenNewThenSoonestDue) {
+TEST(ReviewPick, DueWordsFirstThenAFewNewFromTheCardsThenSoonestDueThenNeverMet) {
     const std::int64_t now = kDay0 + 10 * kDayMs;
     std::vector<WordProgress> met = {
         metWord("animals", "cat", 2, now - 1 * kDayMs),  // due
@@ -202,39 +209,64 @@ TEST(ReviewPick, DueWordsFirstLongestOverdueFirstThenNewThenSoonestDue) {
         metWord("food", "rice", 1, now),                 // due just now
         metWord("animals", "owl", 4, now + 1 * kDayMs),  // not due, sooner than cake
     };
-    std::vector<WordId> all = {{"animals", "cat"}, {"animals", "owl"}, {"animals", "pig"}, {"fruit", "apple"},
-                               {"fruit", "pear"},  {"food", "cake"},   {"food", "rice"}};
+    // Seen on cards today, never asked: new, the earliest seen first; four of them, three a round.
+    for (int k = 0; k < 4; ++k) {
+        WordProgress p = metWord("animals", "new" + std::to_string(k), 1, now + kDayMs - 1000 * (10 - k));
+        p.cardsSeen = 1;
+        p.firstSeen = now - 1000 * (10 - k);
+        met.push_back(p);
+    }
+    // Asked before and missed today: met, not new.
+    WordProgress missed = metWord("fruit", "pear", 1, now + kDayMs);
+    missed.cardsSeen = 1;
+    missed.wrong = 1;
+    met.push_back(missed);
+    // Answered right by chance once, never on a card: met, not new.
+    met.push_back(metWord("food", "soup", 1, now + 3 * kDayMs));
+    // In the record but never met (a miss on a word never shown): as if not there.
+    met.push_back(metWord("animals", "pig", 0, 0));
+    std::vector<WordId> all;
+    for (const auto& p : met) all.push_back(p.id);
+    all.push_back({"fruit", "plum"});
     engine::Random rng;
-    auto picked = pickReview(met, all, now, rng, 10);
-    ASSERT_EQ(picked.size(), 7u) << "every word once";
-    EXPECT_EQ(names({picked.begin(), picked.begin() + 3}),
-              (std::vector<std::string>{"apple", "cat", "rice"}));
-    std::vector<std::string> fresh = names({picked.begin() + 3, picked.begin() + 5});
-    std::sort(fresh.begin(), fresh.end());
-    EXPECT_EQ(fresh, (std::vector<std::string>{"pear", "pig"})) << "the words never met come next";
-    EXPECT_EQ(names({picked.begin() + 5, picked.end()}), (std::vector<std::string>{"owl", "cake"}));
+    auto picked = pickReview(met, all, now, rng, 20);
+    ASSERT_EQ(picked.size(), 13u) << "every word once";
+    EXPECT_EQ(names({picked.begin(), picked.begin() + 11}),
+              (std::vector<std::string>{"apple", "cat", "rice",  // due, longest overdue first
+                                        "new0", "new1", "new2",  // three new ones
+                                        "new3", "pear", "owl", "cake", "soup"}))  // soonest due, lower box
+        << "the met words before any never met";
+    std::vector<std::string> neverMet = names({picked.begin() + 11, picked.end()});
+    std::sort(neverMet.begin(), neverMet.end());
+    EXPECT_EQ(neverMet, (std::vector<std::string>{"pig", "plum"}));
 
-    auto three = pickReview(met, all, now, rng, 3);
-    EXPECT_EQ(names(three), (std::vector<std::string>{"apple", "cat", "rice"}));
+    EXPECT_EQ(names(pickReview(met, all, now, rng, 4)),
+              (std::vector<std::string>{"apple", "cat", "rice", "new0"}));
+    met.erase(met.begin(), met.begin() + 5);
+    EXPECT_EQ(names(pickReview(met, all, now, rng, 5)),
+              (std::vector<std::string>{"new0", "new1", "new2", "new3", "pear"}))
+        << "nothing due: the new ones lead";
 }
 
-TEST(ReviewPick, NewWordsFillTheRoundAtRandomWhenFewAreDue) {
+TEST(ReviewPick, WordsNeverMetFillTheRoundAtRandomOnlyWhenTooFewAreMet) {
     const std::int64_t now = kDay0;
     std::vector<WordId> all;
     for (int i = 0; i < 30; ++i) all.push_back({"animals", "w" + std::to_string(i)});
-    std::vector<WordProgress> met = {metWord("animals", "w7", 1, now - 1)};
+    std::vector<WordProgress> met = {metWord("animals", "w7", 1, now - 1),
+                                     metWord("animals", "w3", 2, now + 1)};
     engine::Random rng;
-    std::set<std::string> seenFirstNew;
+    std::set<std::string> seenFirstNeverMet;
     for (int round = 0; round < 20; ++round) {
         auto picked = pickReview(met, all, now, rng, 10);
         ASSERT_EQ(picked.size(), 10u);
-        EXPECT_EQ(picked.front().word, "w7");
+        EXPECT_EQ(picked[0].word, "w7");
+        EXPECT_EQ(picked[1].word, "w3");
         std::set<std::string> distinct;
         for (const auto& id : picked) distinct.insert(id.word);
         EXPECT_EQ(distinct.size(), 10u);
-        seenFirstNew.insert(picked[1].word);
+        seenFirstNeverMet.insert(picked[2].word);
     }
-    EXPECT_GT(seenFirstNew.size(), 5u) << "new words are drawn at random, not in list order";
+    EXPECT_GT(seenFirstNeverMet.size(), 5u) << "words never met are drawn at random, not in list order";
 }
 
 }  // namespace

@@ -165,6 +165,8 @@ public:
         touches_.push_back(t);
     }
     void key(engine::KeyEvent e) { keys_.push_back(std::move(e)); }
+    // The browser's Back: the app hears it in the next frame step, as the desktop's Escape.
+    void back() { system_.requestBack(); }
 
     void resize(int pw, int ph) { engine_.resize(pw, ph); }
 
@@ -252,6 +254,10 @@ EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph) {
 
 EMSCRIPTEN_KEEPALIVE void wl_on_visibility(int visible) {
     if (program) program->visible(visible != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void wl_on_back() {
+    if (program) program->back();
 }
 
 EMSCRIPTEN_KEEPALIVE void wl_on_draw() {

@@ -1,5 +1,6 @@
 #include "engine/ports/files.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +11,6 @@ namespace engine {
 std::string Files::path(const std::string& name, Folder folder) const {
     if (!name.empty() && name[0] == '/') return name;
     return dir(folder) + "/" + name;
-}
-
-bool Files::remove(const std::string& name, Folder folder) {
-    std::error_code ec;
-    std::filesystem::remove(path(name, folder), ec);
-    return !ec;
 }
 
 FolderFiles::FolderFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir,
@@ -95,12 +90,6 @@ std::string FolderFiles::setAside(const std::string& name, Folder folder, const 
     return {};
 }
 
-bool FolderFiles::remove(const std::string& name, Folder folder) {
-    const bool gone = Files::remove(name, folder);
-    changed();
-    return gone;
-}
-
 int FolderFiles::removeInterruptedWrites(Folder folder) {
     int removed = 0;
     std::error_code ec;
@@ -118,6 +107,64 @@ void FolderFiles::persist(const std::string&, Folder) { changed(); }
 bool FolderFiles::isInterruptedWrite(const std::string& name) const {
     return name.size() > saveSuffix_.size() &&
            name.compare(name.size() - saveSuffix_.size(), saveSuffix_.size(), saveSuffix_) == 0;
+}
+
+std::vector<Files::Entry> FolderFiles::list(const std::string& name, Folder folder) const {
+    std::vector<Entry> out;
+    std::error_code ec;
+    const std::string at = name.empty() ? dir(folder) : path(name, folder);
+    for (std::filesystem::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        out.push_back({it->path().filename().string(), it->is_directory(typeEc)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return out;
+}
+
+bool FolderFiles::isFolder(const std::string& name, Folder folder) const {
+    std::error_code ec;
+    return std::filesystem::is_directory(name.empty() ? dir(folder) : path(name, folder), ec);
+}
+
+bool FolderFiles::makeFolder(const std::string& name, Folder folder) {
+    std::error_code ec;
+    const std::string at = path(name, folder);
+    std::filesystem::create_directories(at, ec);
+    const bool made = std::filesystem::is_directory(at, ec);
+    changed();
+    return made;
+}
+
+bool FolderFiles::move(const std::string& from, const std::string& to, Folder folder, std::string* error) {
+    const std::string source = path(from, folder), target = path(to, folder);
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(target, ec))) {
+        if (error) *error = "already there: " + target;
+        return false;
+    }
+    if (std::rename(source.c_str(), target.c_str()) != 0) {
+        if (error) *error = "cannot rename " + source + " to " + target;
+        return false;
+    }
+    changed();
+    return true;
+}
+
+bool FolderFiles::remove(const std::string& name, Folder folder) {
+    std::error_code ec;
+    const std::string at = path(name, folder);
+    std::filesystem::remove_all(at, ec);
+    const bool gone = !std::filesystem::exists(std::filesystem::symlink_status(at, ec));
+    changed();
+    return gone;
+}
+
+bool FolderFiles::pointDocumentsAt(const std::string& to) {
+    std::error_code ec;
+    std::filesystem::create_directories(to, ec);
+    if (!std::filesystem::is_directory(to, ec)) return false;
+    documents_ = to;
+    return true;
 }
 
 bool replaceFile(const std::string& path, const std::string& content, const std::string& temporarySuffix,

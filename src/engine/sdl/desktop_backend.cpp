@@ -90,6 +90,9 @@ bool DesktopBackend::pump(Engine& engine, std::vector<TouchEvent>& touches, doub
         }
         if (ev.type == SDL_QUIT) {
             running = false;
+        } else if (const BackKey back = backKeyFromSdl(ev); back != BackKey::None) {
+            if (back == BackKey::DeviceBack && !engine.system.backTaken()) running = false;
+            engine.system.requestBack();
         } else if (auto touch = pointer_.touch(ev, window_->native(), engine.content)) {
             touches.push_back(*touch);
         } else if (auto key = keyFromSdl(ev)) {

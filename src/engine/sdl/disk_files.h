@@ -15,6 +15,11 @@ public:
     bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
                      std::string* error = nullptr, Access access = Access::Shared) override;
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
+    // A rename that never replaces (the kernel checks), then both folders flushed.
+    bool move(const std::string& from, const std::string& to, Folder folder,
+              std::string* error = nullptr) override;
+    bool makeFolder(const std::string& name, Folder folder) override;
+    bool remove(const std::string& name, Folder folder) override;
 
 protected:
     bool isInterruptedWrite(const std::string& fileName) const override;

@@ -27,14 +27,24 @@ std::string keyName(const SDL_Keysym& key) {
             return "End";
         case SDLK_DELETE:
             return "Delete";
-        case SDLK_ESCAPE:
-            return "Escape";
         default:
             return {};
     }
 }
 
 }  // namespace
+
+BackKey backKeyFromSdl(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN) return BackKey::None;
+    switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+            return BackKey::Escape;
+        case SDLK_AC_BACK:
+            return BackKey::DeviceBack;
+        default:
+            return BackKey::None;
+    }
+}
 
 std::optional<KeyEvent> keyFromSdl(const SDL_Event& event) {
     switch (event.type) {

@@ -10,7 +10,13 @@
 
 namespace engine {
 
-// The key or text of a keyboard event; nothing for any other event, or a key the engine has no name for.
+// The keys that are the platform's Back: Escape, and an Android device's back key (which, at a screen that
+// does not take Back, leaves the app as a phone's does).
+enum class BackKey { None, Escape, DeviceBack };
+BackKey backKeyFromSdl(const SDL_Event& event);
+
+// The key or text of a keyboard event (never a Back key); nothing for any other event, or a key the engine
+// has no name for.
 std::optional<KeyEvent> keyFromSdl(const SDL_Event& event);
 
 // The mouse as a finger: a press of the left button begins a touch, moving with it held moves it, letting

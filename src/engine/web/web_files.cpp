@@ -21,6 +21,10 @@ WebFiles::WebFiles(std::string resourceDir, std::string documentsDir, std::strin
 
 void WebFiles::changed() { wl_files_flush(); }
 
+Offered WebFiles::offerToUser(const std::string& path, const std::string& downloadName) {
+    return wl_files_offer(path.c_str(), downloadName.c_str()) ? Offered::Downloaded : Offered::Failed;
+}
+
 int WebFiles::resourcesArriving() const { return wl_page_loading(); }
 
 }  // namespace engine

@@ -18,9 +18,11 @@ public:
 
     // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
     int resourcesArriving() const override;
+    // The browser downloads the file.
+    Offered offerToUser(const std::string& path, const std::string& downloadName) override;
 
 protected:
-    // Writes the documents folder through to IndexedDB.
+    // Writes the documents folder through to IndexedDB: a save, a file or folder moved, made or removed.
     void changed() override;
 };
 

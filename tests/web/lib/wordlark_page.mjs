@@ -126,18 +126,25 @@ export class WordlarkPage {
   }
 
   // A menu button may bring up the full-screen advert (about one press in three): a child closes it with its
-  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in).
-  async closeInterstitial() {
+  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in), and
+  // taps it again when it did not close (a tap during a screen change under the advert is not taken).
+  async closeInterstitial(tries = 10) {
     await this.waitFrames(3);
     if (!(await this.interstitialShowing())) return false;
     const { width: W, height: H } = this.profile.content;
-    await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
-    await this.page.waitForFunction(
-      () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
-        window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
-      { timeout: kWaitLimitMs, polling: 50 },
-    );
-    return true;
+    for (let i = 1; ; ++i) {
+      await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
+      try {
+        await this.page.waitForFunction(
+          () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
+            window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
+          { timeout: 3000, polling: 50 },
+        );
+        return true;
+      } catch (e) {
+        if (i >= tries) throw new Error(`the advert's cross was tapped ${i} times and the advert stayed: ${e.message}`);
+      }
+    }
   }
 
   // CSS pixel of a content point: the content area is letterboxed and centred in the canvas.

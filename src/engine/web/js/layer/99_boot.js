@@ -28,6 +28,9 @@ WL.boot = function (startFiles) {
   WL.gl.fitCanvas();
   WL.audio.init();
   WL.phone.init();
+  WL.back.init();
+  WL.upright.init();
+  WL.storage.init();
   return Promise.all([
     startFiles.then(function (got) {
       WL.manifest = got.index.files || {};
