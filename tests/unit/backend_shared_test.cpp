@@ -112,6 +112,19 @@ TEST(FolderFiles, EveryChangeReachesTheHookAndAFailedOneDoesNot) {
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(files.changes, 5);
     EXPECT_EQ(files.read("folder", Folder::Documents), std::nullopt);
+
+    // The children's folders: a folder made, a file moved into it, the folder removed with what it holds.
+    // A move that would replace is refused and changes nothing.
+    ASSERT_TRUE(files.makeFolder("child-1", Folder::Documents));
+    EXPECT_EQ(files.changes, 6);
+    ASSERT_TRUE(files.move("b.json", "child-1/b.json", Folder::Documents, &error)) << error;
+    EXPECT_EQ(files.changes, 7);
+    std::ofstream(root.path() + "/documents/b.json") << "{}";
+    EXPECT_FALSE(files.move("b.json", "child-1/b.json", Folder::Documents, &error));
+    EXPECT_EQ(files.changes, 7);
+    EXPECT_TRUE(files.remove("child-1", Folder::Documents));
+    EXPECT_FALSE(files.isFolder("child-1", Folder::Documents));
+    EXPECT_EQ(files.changes, 8);
 }
 
 TEST(Utf8Decoding, ABadByteBecomesOneReplacementAndNeverSwallowsTheCharacterAfterIt) {
