@@ -2,14 +2,15 @@
 
 #include <ctime>
 
+#include "app/bitmap_fonts.h"
 #include "app/content_size.h"
 #include "app/font_table.h"
 #include "app/language.h"
 #include "app/loading.h"
 #include "app/player_session.h"
+#include "app/screen_registry.h"
 #include "gesture/lib_gesture.h"
 #include "net/ranking_client.h"
-#include "screens/screens.h"
 
 namespace wordlark {
 
@@ -166,7 +167,7 @@ void App::loadSharedSounds() {
 
 // Empty records until the main menu loads the files.
 void App::emptyPlayerRecords() {
-    myapp.playerinfo = nlohmann::json::object();
+    session_->adopt(nlohmann::json::object());
     myapp.gamelevel = nlohmann::json::object();
     myapp.ranking_data = nlohmann::json::object();
     myapp.img_index = 1;
@@ -216,13 +217,8 @@ void App::onAdvertEvent(const engine::AdEvent& e) {
 lib_gesture& App::gesture() {
     if (!gesture_) {
         gesture_ = std::make_unique<lib_gesture>(engine_.console);
-        gestureListener_ = engine_.input.addUnconsumedListener([this](const engine::TouchEvent& e) {
-            TouchPhase p = e.phase == engine::TouchPhase::Began   ? TouchPhase::Began
-                           : e.phase == engine::TouchPhase::Moved ? TouchPhase::Moved
-                           : e.phase == engine::TouchPhase::Ended ? TouchPhase::Ended
-                                                                  : TouchPhase::Cancelled;
-            gesture_->Start(p, e.x, e.y);
-        });
+        gestureListener_ = engine_.input.addUnconsumedListener(
+            [this](const engine::TouchEvent& e) { gesture_->Start(e.phase, e.x, e.y); });
     }
     return *gesture_;
 }

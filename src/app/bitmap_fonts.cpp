@@ -1,10 +1,11 @@
 // The app's bitmap font "FONT1": the floating texts of the spelling exercise and the quiz.
+#include "app/bitmap_fonts.h"
+
 #include <map>
 #include <string>
 
 #include "app/app.h"
 #include "engine/text/utf8.h"
-#include "screens/screens.h"
 
 namespace wordlark {
 

@@ -2,7 +2,7 @@
 // An open SQLite connection, closed when the holder goes or reopens.
 #include <string>
 
-#include "app/sql_connection.h"
+#include "quiz/sql_connection.h"
 
 namespace wordlark {
 

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "app/app.h"
+#include "app/player_session.h"
 #include "quiz/question_store.h"
 
 namespace wordlark {
@@ -117,7 +118,7 @@ void runLoadingStep(App& app) {
     app.values.animals_list = readList(app, "animals.json");
     app.myapp.fruit_list = readList(app, "fruit.json");
     app.myapp.food_list = readList(app, "food.json");
-    app.myapp.playerinfo = readWorkingCopy(app, "playerinfo.json");
+    app.session().adopt(readWorkingCopy(app, "playerinfo.json"));
     app.myapp.gamelevel = readWorkingCopy(app, "levels.json");
     app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
     openDatabase(app);

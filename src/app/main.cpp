@@ -38,7 +38,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 
 int main(int argc, char** argv) {
     PlatformOptions opt;
-    opt.headless = false;
+    opt.backend = "desktop";
     opt.fakeHttp = false;
     std::string settingsFile = Settings::defaultSettingsFile();
     std::string documents, resources, rankingUrl, scriptFile;
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             }
         };
         if (a == "--headless")
-            opt.headless = true;
+            opt.backend = "headless";
         else if (a == "--documents") {
             need(1);
             documents = argv[++i];
@@ -128,8 +128,9 @@ int main(int argc, char** argv) {
         }
         commands = std::move(*parsed);
     }
-    opt.fakeAds = opt.headless;
-    opt.fakeCamera = opt.headless;
+    // A headless run has the adverts and the camera's stand-ins (the options' defaults); the window the real
+    // ones.
+    const bool headless = opt.backend == "headless";
     Platform platform(opt);
     if (!platform.ok()) {
         std::cerr << platform.error() << "\n";
@@ -148,7 +149,7 @@ int main(int argc, char** argv) {
             if (!platform.screenshot(s)) std::cerr << "cannot write screenshot " << s << "\n";
         }
         if (w.quit) break;
-        if (opt.headless) {
+        if (headless) {
             // Virtual time runs far faster than the network: while a request is out, give it real time.
             if (platform.engine().http.inFlight() > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));

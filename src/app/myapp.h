@@ -27,7 +27,7 @@ struct MyApp {
     int img_index = 1;
     nlohmann::json fruit_list = nlohmann::json::array();
     nlohmann::json food_list = nlohmann::json::array();
-    nlohmann::json playerinfo = nlohmann::json::object();
+    nlohmann::json playerinfo = nlohmann::json::object();  // written by the player session only (adopt)
     nlohmann::json gamelevel = nlohmann::json::object();
     nlohmann::json ranking_data = nlohmann::json::object();
     Database db;

@@ -1,6 +1,7 @@
 #pragma once
-// The composition root: builds the backends (a real window, or headless with a virtual clock), the engine
-// and the app, and runs frames. Both the program and the test harness start the app through it.
+// The composition root: picks a backend by name (the desktop's window, or headless with a virtual clock),
+// makes the engine on its ports and the app on the engine, and runs frames. Both the program and the test
+// harness start the app through it.
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,20 +13,16 @@
 #include "engine/ports/system.h"
 #include "engine/sdl/camera_capture.h"
 
-struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Surface;
-
 namespace engine {
+class Backend;
+class DesktopBackend;
+class HeadlessBackend;
 class RecordingAudio;
 class FakeHttp;
 class FakeAds;
 class FakeCamera;
 class RecordingFiles;
-class SdlRenderer;
 class MixerAudio;
-class SdlWindow;
-class FramePacer;
 }  // namespace engine
 
 namespace wordlark {
@@ -33,12 +30,12 @@ namespace wordlark {
 class TraceWriter;
 
 struct PlatformOptions {
-    bool headless = true;
+    std::string backend = "headless";  // "headless" or "desktop"
     engine::SystemInfo system;
     Settings settings;
     bool fakeHttp = false;   // headless only: requests wait for the test to answer them
-    bool fakeAds = true;     // the recording advert provider instead of the house adverts
-    bool fakeCamera = true;  // a camera that returns the picture it is given
+    bool fakeAds = true;     // headless only: the recording advert provider instead of the house adverts
+    bool fakeCamera = true;  // headless only: a camera that returns the picture it is given
     // Without the fake camera: the desktop camera's helper programs, when not its defaults (tests).
     std::optional<engine::CameraCapture::Options> desktopCamera;
     bool mixerAudio =
@@ -69,65 +66,39 @@ public:
     bool screenshot(const std::string& path);
     void draw();
 
-    // Windowed: polls SDL events, runs a real-time frame, draws, and sleeps to the next frame where the
-    // display does not pace it. While nobody can see the window it neither steps nor draws, and the music
-    // pauses until the window is back. False when the window was closed.
+    // Windowed: one turn of the window's frame loop (see DesktopBackend::pump). False when the window was
+    // closed.
     bool pumpWindow(std::vector<engine::TouchEvent>& extraTouches);
-    unsigned long long framesDrawn() const { return framesDrawn_; }
-    std::string rendererName() const;
 
-    engine::RecordingAudio* recordingAudio() { return recordingAudio_.get(); }
-    engine::MixerAudio* mixerAudio() { return mixerAudio_; }
-    engine::FakeHttp* fakeHttp() { return fakeHttp_.get(); }
-    engine::FakeAds* fakeAds() { return fakeAds_.get(); }
-    engine::FakeCamera* fakeCamera() { return fakeCamera_.get(); }
-    engine::FixedSystem& system() { return *system_; }
-    engine::Files& files() { return *files_; }
-    engine::RecordingFiles* recordingFiles() { return recordingFiles_; }  // headless only
+    // The headless backend's stand-ins; nullptr where the real port was chosen or the window shows the app.
+    engine::RecordingAudio* recordingAudio();
+    engine::MixerAudio* mixerAudio();
+    engine::FakeHttp* fakeHttp();
+    engine::FakeAds* fakeAds();
+    engine::FakeCamera* fakeCamera();
+    engine::RecordingFiles* recordingFiles();
+    engine::FixedSystem& system();
+    engine::Files& files() { return engine_->files; }
     TraceWriter* trace() { return trace_.get(); }
     const PlatformOptions& options() const { return options_; }
 
 private:
+    void traceStart();
+    void watchWindow(engine::DesktopBackend& desktop);
+
     PlatformOptions options_;
     std::string error_;
     double now_ = 0;
-    void fitContentToWindow();
-    void reportFrames();
-    void windowVisibilityChanged();
-
-    std::unique_ptr<engine::SdlWindow> window_;
-    std::unique_ptr<engine::FramePacer> pacer_;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    std::string rendererNote_;
-    SDL_Surface* surface_ = nullptr;
-    unsigned long long startTicks_ = 0;
-    unsigned long long hiddenSinceTicks_ = 0;
-    unsigned long long framesDrawn_ = 0;
-    unsigned long long lastReportTicks_ = 0;
-    bool windowVisible_ = true;
-    bool musicPausedByWindow_ = false;
-    std::unique_ptr<engine::Console> relay_;
-    std::unique_ptr<engine::FixedSystem> system_;
-    std::unique_ptr<engine::Files> files_;
-    engine::RecordingFiles* recordingFiles_ = nullptr;
-    std::unique_ptr<engine::SdlRenderer> renderer_;
-    std::unique_ptr<engine::Audio> audio_;
-    std::unique_ptr<engine::RecordingAudio> recordingAudio_;
-    engine::MixerAudio* mixerAudio_ = nullptr;  // in audio_, when the mixer plays
-    std::unique_ptr<engine::Http> http_;
-    std::unique_ptr<engine::FakeHttp> fakeHttp_;
-    std::unique_ptr<engine::Ads> ads_;
-    std::unique_ptr<engine::FakeAds> fakeAds_;
-    std::unique_ptr<engine::Camera> camera_;
-    std::unique_ptr<engine::FakeCamera> fakeCamera_;
+    engine::Console console_;
+    std::unique_ptr<engine::Backend> backend_;
+    engine::HeadlessBackend* headless_ = nullptr;
+    engine::DesktopBackend* desktop_ = nullptr;
     std::unique_ptr<TraceWriter> trace_;
     std::unique_ptr<engine::Audio> tracedAudio_;
     std::unique_ptr<engine::Http> tracedHttp_;
+    std::unique_ptr<engine::Ads> houseAds_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<App> app_;
-    bool mouseDown_ = false;
-    float downX_ = 0, downY_ = 0;
-    bool textInputOn_ = false;
 };
 
 // Where the shipped resource folder is: the setting, else next to the program, else the source tree.

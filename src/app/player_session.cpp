@@ -42,40 +42,36 @@ bool sameProfile(const PlayerValues& a, const PlayerValues& b) {
 
 }  // namespace
 
-PlayerSession::PlayerSession(App& app, RankingClient& client) : app_(app), client_(client) {}
+PlayerSession::PlayerSession(App& app, RankingClient& client) : app_(app), client_(client) { parse(); }
 
-PlayerValues PlayerSession::values() const {
+void PlayerSession::adopt(nlohmann::json playerinfo) {
+    app_.myapp.playerinfo = std::move(playerinfo);
+    parse();
+}
+
+void PlayerSession::parse() {
     const auto& info = app_.engine().system.info();
-    return playerValuesFromRecord(app_.myapp.playerinfo, info.deviceName, info.country);
+    values_ = playerValuesFromRecord(app_.myapp.playerinfo, info.deviceName, info.country);
+    connected_ = isConnected(app_.myapp.playerinfo);
+    recordConsent_ = consentFromRecord(app_.myapp.playerinfo);
 }
 
-nlohmann::json PlayerSession::record() const {
-    const nlohmann::json& info = app_.myapp.playerinfo;
-    return info.is_array() && !info.empty() && info.front().is_object() ? info.front()
-                                                                        : nlohmann::json::object();
-}
+nlohmann::json PlayerSession::record() const { return playerRecordOf(app_.myapp.playerinfo); }
 
 bool PlayerSession::store(nlohmann::json record) {
     app_.myapp.playerinfo = withRecord(app_.myapp.playerinfo, record);
+    parse();
     return app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
 }
 
 void PlayerSession::markProfilePending(bool pending) {
-    nlohmann::json r = record();
-    const auto it = r.find(kProfilePending);
-    const bool marked = it != r.end() && it->is_boolean() && it->get<bool>();
-    if (marked == pending) return;
-    if (pending)
-        r[kProfilePending] = true;
-    else
-        r.erase(kProfilePending);
-    store(std::move(r));
+    const nlohmann::json r = record();
+    if (recordFlag(r, kProfilePending) == pending) return;
+    store(withFlag(r, kProfilePending, pending));
 }
 
 void PlayerSession::sendPendingProfile(std::function<void()> then) {
-    const nlohmann::json r = record();
-    const auto it = r.find(kProfilePending);
-    if (it == r.end() || !it->is_boolean() || !it->get<bool>() || !playerId()) {
+    if (!recordFlag(record(), kProfilePending) || !playerId()) {
         then();
         return;
     }
@@ -88,17 +84,7 @@ bool PlayerSession::rankingFromService() const {
 }
 
 bool PlayerSession::saveProfile(const PlayerValues& typed, std::function<void(const ProfileSaved&)> done) {
-    nlohmann::json r = record();
-    r["connected"] = true;
-    r["playername"] = typed.name;
-    r["country"] = typed.country;
-    if (typed.hasCity)
-        r["city"] = typed.city;
-    else
-        r.erase("city");
-    r["age"] = typed.age;
-    r["gender"] = typed.gender;
-    const bool stored = store(std::move(r));
+    const bool stored = store(withProfile(record(), typed));
     if (!sharesWithBoard()) {
         if (done) done({ProfileSaved::State::OnDevice, {}});
         return stored;
@@ -177,7 +163,7 @@ void PlayerSession::whenRegistered(Then then, bool recovering) {
     recovering_ = recovering_ || recovering;
     if (registering_) return;
 
-    const bool connected = isConnected(app_.myapp.playerinfo);
+    const bool connected = connected_;
     const PlayerValues sent = values();  // the record's values; a fresh install's are the device's defaults
     if (connected && !recovering_)
         app_.console().line("the player record has no player id; registering " + sent.name +
@@ -193,20 +179,9 @@ void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, cons
     lastRegistration_ = r;
     bool updateProfile = false;
     if (r.id) {
-        nlohmann::json rec = record();
-        const bool wasConnected = isConnected(app_.myapp.playerinfo);
-        if (!wasConnected) {
-            // A fresh install: the record takes the values that were registered.
-            rec["playername"] = sent.name;
-            rec["country"] = sent.country;
-            rec["gender"] = sent.gender;
-            rec["age"] = sent.age;
-        }
-        rec["connected"] = true;
-        rec["mysql_player_id"] = *r.id;
-        rec["playerid"] = *r.id;
-        rec["rank_position"] = 0;
-        store(std::move(rec));
+        // A fresh install's record takes the values that were registered.
+        const bool wasConnected = connected_;
+        store(withRegistration(record(), sent, *r.id));
         // Values typed while the registration was out, or a key that already named a player whose profile
         // the service keeps: the profile update brings the service up to the record.
         updateProfile = wasConnected && (recovering || !sameProfile(values(), sent));
@@ -220,11 +195,7 @@ void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, cons
 void PlayerSession::recover(long long id, Then then) {
     app_.console().line("the service refused the player key of player " + std::to_string(id) +
                         "; registering the player again");
-    nlohmann::json rec = record();
-    if (playerId() == id) {
-        rec.erase("mysql_player_id");
-        store(std::move(rec));
-    }
+    if (playerId() == id) store(withoutPlayerId(record()));
     whenRegistered(std::move(then), true);
 }
 
@@ -311,7 +282,7 @@ void PlayerSession::childChanged() {
 // ---- The grown-up's answer ----------------------------------------------------------------------------
 
 Consent PlayerSession::consent() const {
-    Consent c = consentFromRecord(app_.myapp.playerinfo);
+    Consent c = recordConsent_;
     if (c.answer != ConsentAnswer::NotAsked) return c;
     if (const auto recorded = consentAnswerFromText(app_.settings().consent)) {
         c.answer = *recorded;
@@ -396,36 +367,41 @@ void PlayerSession::deleteAtService(std::function<void(bool)> done) {
 }
 
 void PlayerSession::forgetPlayer() {
-    nlohmann::json rec = record();
-    for (const char* key : {"mysql_player_id", "playerid", "rank_position"}) rec.erase(key);
-    store(std::move(rec));
+    store(withoutPlayer(record()));
     player_rank_position.clear();
     if (!app_.engine().files.remove(kPlayerKeyFile, engine::Folder::Documents))
         app_.console().line(std::string("cannot remove ") + kPlayerKeyFile);
 }
 
-bool PlayerSession::uploadPhoto(const std::string& file,
-                                std::function<void(const engine::HttpAnswer&)> completion) {
+bool PlayerSession::uploadPhoto(const std::string& file, std::function<void(bool uploaded)> done) {
     if (!consent().sharesPhoto()) {
         app_.console().line("the photo stays on this device");
         return false;
     }
-    return client_.uploadBinary(file, client_.baseUrl() + kUploadPath, std::move(completion));
+    engine::Console& console = app_.console();
+    return client_.uploadBinary(
+        file, client_.baseUrl() + kUploadPath,
+        [&console, done = std::move(done)](const engine::HttpAnswer& a) {
+            if (a.networkError) {
+                console.line("photo upload failed: " + a.error);
+            } else if (!isSuccessStatus(a.status)) {
+                console.line("photo upload refused: the service answered " + std::to_string(a.status));
+            } else {
+                console.line("upload complete!");
+                if (done) done(true);
+                return;
+            }
+            if (done) done(false);
+        });
 }
 
 bool PlayerSession::cameraAllowed() const {
     // A device whose grown-up recorded an answer beforehand was set up by them: the camera was theirs to
     // allow.
     if (consentAnswerFromText(app_.settings().consent)) return true;
-    const nlohmann::json r = record();
-    const auto it = r.find(kCameraAllowedKey);
-    return it != r.end() && it->is_boolean() && it->get<bool>();
+    return recordFlag(record(), kCameraAllowedKey);
 }
 
-void PlayerSession::allowCamera() {
-    nlohmann::json r = record();
-    r[kCameraAllowedKey] = true;
-    store(std::move(r));
-}
+void PlayerSession::allowCamera() { store(withFlag(record(), kCameraAllowedKey, true)); }
 
 }  // namespace wordlark

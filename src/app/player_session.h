@@ -48,9 +48,15 @@ class PlayerSession {
 public:
     PlayerSession(App& app, RankingClient& client);
 
-    // The player's values as the record holds them now (the record rules of player_record.h).
-    PlayerValues values() const;
-    std::optional<long long> playerId() const { return values().playerId; }
+    // The player files' record list as decoded (the loading step's, or an empty record until then) becomes
+    // the record of the run: `myapp.playerinfo` is written here and by the session's own changes only.
+    void adopt(nlohmann::json playerinfo);
+    // The player's values as the record holds them now (the record rules of player_record.h), read once
+    // for each change of the record.
+    const PlayerValues& values() const { return values_; }
+    std::optional<long long> playerId() const { return values_.playerId; }
+    // Whether the record is connected: the profile was saved or the player registered.
+    bool connected() const { return connected_; }
     bool registering() const { return registering_; }
 
     // The grown-up's answer: the record's own; without one, the answer recorded in the settings
@@ -71,8 +77,9 @@ public:
     // service refused the key, which no retry mends.
     void withdraw(std::function<void(bool ok)> done = {});
     // Uploads the photo `file` of the documents folder when the grown-up allowed the photo; false (and
-    // nothing sent) otherwise or when the file cannot be read.
-    bool uploadPhoto(const std::string& file, std::function<void(const engine::HttpAnswer&)> completion);
+    // nothing sent) otherwise or when the file cannot be read. `done(true)` once the service took it; a
+    // failure or refusal is said on the console.
+    bool uploadPhoto(const std::string& file, std::function<void(bool uploaded)> done);
     // Whether a grown-up has let the camera be used on this device (its first use asks them); a device
     // with an answer recorded in the settings was set up by a grown-up and counts as allowed.
     bool cameraAllowed() const;
@@ -116,7 +123,10 @@ public:
 private:
     using Then = std::function<void(bool)>;
     nlohmann::json record() const;
+    // `record` becomes the player record, saved at once; false when it could not be written.
     bool store(nlohmann::json record);
+    // Reads the values, the connection and the grown-up's answer off `myapp.playerinfo`.
+    void parse();
     // A profile update that got no answer at all is marked in the record ("profile_pending") and goes out
     // again, with the record's values, when the service next answers the score submission; the own rank
     // and the list are asked for once it is answered, so the board shows the values sent.
@@ -148,6 +158,9 @@ private:
 
     App& app_;
     RankingClient& client_;
+    PlayerValues values_;
+    bool connected_ = false;
+    Consent recordConsent_;    // the record's own answer
     std::uint64_t child_ = 0;  // counts the switches of child
     bool registering_ = false;
     bool recovering_ = false;

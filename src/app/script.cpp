@@ -54,13 +54,7 @@ std::optional<std::vector<ScriptCommand>> parseScript(const std::string& text, s
 
 ScriptRunner::FrameWork ScriptRunner::step(double now) {
     FrameWork w;
-    auto touch = [&](engine::TouchPhase p, float x, float y) {
-        if (p == engine::TouchPhase::Began) {
-            downX_ = x;
-            downY_ = y;
-        }
-        w.touches.push_back({p, x, y, downX_, downY_, 0});
-    };
+    auto touch = [&](engine::TouchPhase p, float x, float y) { w.touches.push_back({p, x, y}); };
     if (tapRelease_) {
         tapRelease_ = false;
         touch(engine::TouchPhase::Ended, tapX_, tapY_);

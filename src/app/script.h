@@ -46,7 +46,6 @@ private:
     bool dragging_ = false;
     double dragStart_ = 0, dragMs_ = 0;
     float x1_ = 0, y1_ = 0, x2_ = 0, y2_ = 0;
-    float downX_ = 0, downY_ = 0;
 };
 
 }  // namespace wordlark

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -11,6 +12,10 @@ namespace engine {
 class Console {
 public:
     using Sink = std::function<void(std::string_view)>;
+
+    // A program makes its console first, with its sink, so that what the backends say while they start
+    // goes the same way as everything after.
+    explicit Console(Sink sink = {}) : sink_(std::move(sink)) {}
 
     // Writes one line (no trailing newline in `text`).
     void line(std::string_view text) {

@@ -2,7 +2,7 @@
 
 namespace engine {
 
-Engine::Engine(Ports p, ContentArea c)
+Engine::Engine(Ports p, ContentArea c, Console& log)
     : renderer(p.renderer),
       audio(p.audio),
       http(p.http),
@@ -11,6 +11,7 @@ Engine::Engine(Ports p, ContentArea c)
       system(p.system),
       files(p.files),
       content(c),
+      console(log),
       scenes(*this, *stage.scenes),
       loadingIndicator(*stage.loading, c.width / 2, c.height / 2) {
     stage.root->insertObject(stage.scenes);
@@ -34,7 +35,13 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     lastNow_ = nowMs;
     clock.setNow(nowMs);
     input.blocked = scenes.transitioning();
-    for (const auto& t : touches) input.dispatch(t);
+    for (TouchEvent t : touches) {
+        Vec2& start = touchStarts_[t.id];
+        if (t.phase == TouchPhase::Began) start = {t.x, t.y};
+        t.xStart = start.x;
+        t.yStart = start.y;
+        input.dispatch(t);
+    }
     deliverBack();
     clock.fireDueTimers();
     tweens.advance();
@@ -54,6 +61,14 @@ void Engine::deliverBack() {
     if (!system.takeBackRequest()) return;
     if (input.blocked || (input.keysHeld && input.keysHeld())) return;
     if (back.act && back.taken && back.taken()) back.act();
+}
+
+bool Engine::resize(int pixelWidth, int pixelHeight) {
+    if (pixelWidth <= 0 || pixelHeight <= 0) return false;
+    if (pixelWidth == content.pixelWidth && pixelHeight == content.pixelHeight) return false;
+    content = ContentArea::letterbox(content.width, content.height, pixelWidth, pixelHeight);
+    renderer.setContentArea(content);
+    return true;
 }
 
 std::shared_ptr<ParticleSystem> Engine::newParticles() {

@@ -3,6 +3,7 @@
 // them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network,
 // camera and advert answers, draw. Everything happens inside one of these steps, on one thread.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,7 +56,8 @@ struct Stage {
 
 class Engine {
 public:
-    Engine(Ports ports, ContentArea content);
+    // `console` is the program's, made before the backends so that they report into it as they start.
+    Engine(Ports ports, ContentArea content, Console& console);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -69,7 +71,7 @@ public:
     Files& files;
 
     ContentArea content;
-    Console console;
+    Console& console;
     Scheduler clock;
     Tweens tweens{clock};
     Input input;
@@ -92,8 +94,12 @@ public:
     };
     BackHandler back;
 
-    // One frame at time `nowMs` (ms since start), delivering the given touches first.
+    // One frame at time `nowMs` (ms since start), delivering the given touches first. A touch's start
+    // (`xStart`, `yStart`) is where its finger last began; the backends leave it out.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
+    // The output is now `pixelWidth` x `pixelHeight` (a window resized, a canvas turned): the same content
+    // units letterboxed anew, and the renderer told. False when nothing changed.
+    bool resize(int pixelWidth, int pixelHeight);
     void draw(Color clear = {0, 0, 0, 1});
     double now() const { return clock.now(); }
 
@@ -122,6 +128,7 @@ private:
     };
     std::vector<Dialog> dialogs_;
     double lastNow_ = 0;
+    std::map<int, Vec2> touchStarts_;                   // by finger
     std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown
 };
 

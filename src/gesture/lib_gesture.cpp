@@ -75,18 +75,18 @@ std::string directionString(const std::vector<int>& codes) {
 
 lib_gesture::lib_gesture(engine::Console& console) : console_(console) {}
 
-void lib_gesture::Start(TouchPhase phase, double x, double y) {
+void lib_gesture::Start(engine::TouchPhase phase, double x, double y) {
     if (!listening) return;
     switch (phase) {
-        case TouchPhase::Began:
+        case engine::TouchPhase::Began:
             linePoints.push_back({x, y});
             break;
-        case TouchPhase::Moved:
+        case engine::TouchPhase::Moved:
             linePoints.push_back({x, y});
             recording = true;
             break;
-        case TouchPhase::Ended:
-        case TouchPhase::Cancelled:
+        case engine::TouchPhase::Ended:
+        case engine::TouchPhase::Cancelled:
             recording = false;
             classifyStroke();
             linePoints.clear();

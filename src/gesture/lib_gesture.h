@@ -17,10 +17,9 @@
 #include <vector>
 
 #include "engine/console.h"
+#include "engine/input/touch.h"
 
 namespace wordlark {
-
-enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 class lib_gesture {
 public:
@@ -39,7 +38,7 @@ public:
     // The touch listener: "began" and "moved" append the position ("moved" also sets `recording`);
     // "ended" and "cancelled" classify the recorded stroke (the ending position is not appended) and
     // empty `linePoints` and `anglesMap`. Ignored once `Exit` has been called.
-    void Start(TouchPhase phase, double x, double y);
+    void Start(engine::TouchPhase phase, double x, double y);
 
     // The sign of the last classified stroke, or "0" before any stroke has ended.
     const std::string& GestureResult() const { return finalResult; }

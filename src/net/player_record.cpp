@@ -64,9 +64,7 @@ long long saturatingAdd(long long a, long long b) {
 
 bool isConnected(const nlohmann::json& playerinfo) {
     const nlohmann::json* record = recordOf(playerinfo);
-    if (record == nullptr) return false;
-    const nlohmann::json* connected = member(*record, "connected");
-    return connected != nullptr && connected->is_boolean() && connected->get<bool>();
+    return record != nullptr && recordFlag(*record, "connected");
 }
 
 PlayerValues playerValuesFromRecord(const nlohmann::json& playerinfo, std::string_view deviceName,
@@ -113,6 +111,66 @@ nlohmann::json withRecord(const nlohmann::json& playerinfo, const nlohmann::json
     nlohmann::json result = playerinfo;
     result.front() = record;
     return result;
+}
+
+nlohmann::json playerRecordOf(const nlohmann::json& playerinfo) {
+    const nlohmann::json* record = recordOf(playerinfo);
+    return record ? *record : nlohmann::json::object();
+}
+
+nlohmann::json withProfile(nlohmann::json record, const PlayerValues& typed) {
+    if (!record.is_object()) record = nlohmann::json::object();
+    record["connected"] = true;
+    record["playername"] = typed.name;
+    record["country"] = typed.country;
+    if (typed.hasCity)
+        record["city"] = typed.city;
+    else
+        record.erase("city");
+    record["age"] = typed.age;
+    record["gender"] = typed.gender;
+    return record;
+}
+
+nlohmann::json withRegistration(nlohmann::json record, const PlayerValues& sent, long long id) {
+    if (!record.is_object()) record = nlohmann::json::object();
+    if (!recordFlag(record, "connected")) {
+        record["playername"] = sent.name;
+        record["country"] = sent.country;
+        record["gender"] = sent.gender;
+        record["age"] = sent.age;
+    }
+    record["connected"] = true;
+    record["mysql_player_id"] = id;
+    record["playerid"] = id;
+    record["rank_position"] = 0;
+    return record;
+}
+
+nlohmann::json withoutPlayerId(nlohmann::json record) {
+    if (record.is_object()) record.erase("mysql_player_id");
+    return record;
+}
+
+nlohmann::json withoutPlayer(nlohmann::json record) {
+    if (record.is_object())
+        for (const char* key : {"mysql_player_id", "playerid", "rank_position"}) record.erase(key);
+    return record;
+}
+
+bool recordFlag(const nlohmann::json& record, const char* key) {
+    if (!record.is_object()) return false;
+    const nlohmann::json* value = member(record, key);
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+nlohmann::json withFlag(nlohmann::json record, const char* key, bool on) {
+    if (!record.is_object()) record = nlohmann::json::object();
+    if (on)
+        record[key] = true;
+    else
+        record.erase(key);
+    return record;
 }
 
 }  // namespace wordlark

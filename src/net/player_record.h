@@ -1,7 +1,8 @@
 #pragma once
 // Rules over the player files: the player's values taken from `playerinfo.json` (an array whose first
-// element is the player record), the summary of the level table `levels.json`, and putting an edited
-// record back into the array. Pure functions; none of them throws, whatever shape the JSON has.
+// element is the player record), the changes the player session makes to the record, the summary of the
+// level table `levels.json`, and putting an edited record back into the array. Pure functions; none of
+// them throws, whatever shape the JSON has.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -51,6 +52,24 @@ struct LevelSummary {
 // `level_reached`: the highest 1-based index whose entry has `complete` true; 1 when none has.
 // A value that is not an array summarises as an empty table.
 LevelSummary levelSummary(const nlohmann::json& levels);
+
+// The player record of `playerinfo`: its first element when that is an object, else an empty object.
+nlohmann::json playerRecordOf(const nlohmann::json& playerinfo);
+
+// `record` holding the values typed in the profile (name, country, city, age, gender), connected. A
+// value without a city leaves the key out.
+nlohmann::json withProfile(nlohmann::json record, const PlayerValues& typed);
+// `record` after the service registered `sent` as player `id`: connected, with the id and a rank of 0. A
+// record that was not connected (a fresh install) takes the registered values too.
+nlohmann::json withRegistration(nlohmann::json record, const PlayerValues& sent, long long id);
+// `record` without the player id (the service refused its key; a registration gives a new one).
+nlohmann::json withoutPlayerId(nlohmann::json record);
+// `record` without anything that names the player at the service (id, the id's copy, the rank).
+nlohmann::json withoutPlayer(nlohmann::json record);
+// A flag of the record: true only for the boolean true under `key`.
+bool recordFlag(const nlohmann::json& record, const char* key);
+// `record` with the flag set (true) or left out (false).
+nlohmann::json withFlag(nlohmann::json record, const char* key, bool on);
 
 // `playerinfo` with its first element replaced by `record`, later elements unchanged. An empty or
 // non-array `playerinfo` gives a one-element array.

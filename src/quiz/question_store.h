@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/sql_connection.h"
 #include "quiz/question.h"
+#include "quiz/sql_connection.h"
 
 namespace wordlark::quiz {
 

@@ -11,7 +11,6 @@
 #include "controls/radio_button.h"
 #include "controls/text_field.h"
 #include "net/player_record.h"
-#include "net/ranking_client.h"
 #include "screens/home_button.h"
 #include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
@@ -198,9 +197,8 @@ private:
 
     // Opening: a connected record fills the form; a new player starts with an empty form and the defaults.
     void fillFromRecord() {
-        const auto& info = eng.system.info();
-        values_ = playerValuesFromRecord(app.myapp.playerinfo, info.deviceName, info.country);
-        if (!isConnected(app.myapp.playerinfo)) return;
+        values_ = app.session().values();
+        if (!app.session().connected()) return;
         nameField_->setText(values_.name);
         // Age 0 means "not given", which the form shows as an empty field.
         ageField_->setText(values_.age > 0 ? std::to_string(values_.age) : std::string());
@@ -361,21 +359,11 @@ private:
             return;
         }
         eng.files.persist(file, engine::Folder::Documents);
-        engine::Console& console = eng.console;
         // The answer may come after the screen has gone: then only the console hears of it. The photo
         // goes only when a grown-up allowed it; the session decides.
         auto showIfOwned = whileOwned([this] { showImage(); });
-        app.session().uploadPhoto(file, [showIfOwned, &console](const engine::HttpAnswer& answer) {
-            if (answer.networkError) {
-                console.line("photo upload failed: " + answer.error);
-                return;
-            }
-            if (!isSuccessStatus(answer.status)) {
-                console.line("photo upload refused: the service answered " + std::to_string(answer.status));
-                return;
-            }
-            console.line("upload complete!");
-            showIfOwned();
+        app.session().uploadPhoto(file, [showIfOwned](bool uploaded) {
+            if (uploaded) showIfOwned();
         });
         app.session().announcePhoto(answerHandler());
         showImage();

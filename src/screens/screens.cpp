@@ -1,6 +1,7 @@
 #include "screens/screens.h"
 
 #include "app/app.h"
+#include "app/screen_registry.h"
 
 namespace wordlark {
 

@@ -8,10 +8,6 @@ namespace wordlark {
 
 class App;
 
-void registerScreens(App& app);
-// Registers the bitmap fonts with the text library (during start-up).
-void registerBitmapFonts(App& app);
-
 std::unique_ptr<engine::Scene> make_scene_play(App& app);
 std::unique_ptr<engine::Scene> make_category_grid(App& app, const char* sceneName);
 std::unique_ptr<engine::Scene> make_scr_vocabulary(App& app);

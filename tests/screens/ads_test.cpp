@@ -26,7 +26,7 @@ struct HouseRun {
     explicit HouseRun(bool testMode = false, std::string resources = Harness::sourceDir() + "/assets",
                       bool adsEnabled = true) {
         PlatformOptions po;
-        po.headless = true;
+        po.backend = "headless";
         po.system.model = "Desktop";
         po.system.pixelWidth = 640;
         po.system.pixelHeight = 1024;
@@ -50,9 +50,7 @@ struct HouseRun {
     void frames(int n) {
         for (int i = 0; i < n; ++i) platform->frame(Harness::kFrameMs);
     }
-    void touch(engine::TouchPhase p, float x, float y) {
-        platform->frame(Harness::kFrameMs, {{p, x, y, x, y, 0}});
-    }
+    void touch(engine::TouchPhase p, float x, float y) { platform->frame(Harness::kFrameMs, {{p, x, y}}); }
     void tap(float x, float y) {
         touch(engine::TouchPhase::Began, x, y);
         touch(engine::TouchPhase::Ended, x, y);

@@ -457,6 +457,8 @@ TEST(Children, TwoChildrenKeepTheirOwnRecordsKeysPhotosAndSettingsAndSwitchingLo
         SCOPED_TRACE(name);
         EXPECT_EQ(d.app().family().current(), child);
         EXPECT_EQ(d.app().myapp.playerinfo[0]["playername"], name);
+        EXPECT_EQ(d.app().session().values().name, name)
+            << "the session holds the record of the child who plays";
         EXPECT_EQ(d.app().engine().files.read(kPlayerKeyFile, engine::Folder::Documents), key);
         EXPECT_EQ(d.app().childSettings().quizClockSeconds, clock);
         EXPECT_TRUE(d.app().myapp.db.isOpen());
@@ -499,6 +501,7 @@ TEST(Children, AnAnswerForTheChildBeforeASwitchLandsInNobodysRecord) {
     h.frames(2);
     EXPECT_FALSE(answered) << "what waited on Anna's registration ends with her turn";
     EXPECT_EQ(d.app().myapp.playerinfo[0].value("mysql_player_id", 0), 0);
+    EXPECT_EQ(d.app().session().playerId(), std::nullopt);
     EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0].value("mysql_player_id", 0), 0);
     EXPECT_EQ(readJson(d.root() + "/child-1/playerinfo.json")[0].value("mysql_player_id", 0), 0)
         << "Anna's record is not written while Ben plays; her key gives her id back at her next turn";
@@ -506,6 +509,7 @@ TEST(Children, AnAnswerForTheChildBeforeASwitchLandsInNobodysRecord) {
     d.app().session().ensureRegistered({});
     ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "78", ""}));
     h.frames(2);
+    EXPECT_EQ(d.app().session().playerId(), 78);
     EXPECT_EQ(readJson(d.root() + "/child-2/playerinfo.json")[0].value("mysql_player_id", 0), 78);
 }
 

@@ -35,7 +35,7 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     documents_ = options_.documentsDir.empty() ? root_ + "/documents" : options_.documentsDir;
     temporary_ = root_ + "/temporary";
     PlatformOptions po;
-    po.headless = true;
+    po.backend = "headless";
     po.system.platform = options_.platform;
     po.system.androidApiLevel = options_.apiLevel;
     po.system.model = options_.model;
@@ -84,11 +84,7 @@ void Harness::advance(double ms) {
 }
 
 void Harness::touch(engine::TouchPhase phase, float x, float y) {
-    if (phase == engine::TouchPhase::Began) {
-        downX_ = x;
-        downY_ = y;
-    }
-    platform_->frame(kFrameMs, {{phase, x, y, downX_, downY_, 0}});
+    platform_->frame(kFrameMs, {{phase, x, y}});
 }
 
 void Harness::press(float x, float y) { touch(engine::TouchPhase::Began, x, y); }

@@ -118,7 +118,6 @@ private:
     HarnessOptions options_;
     std::string root_, documents_, temporary_;
     bool ownsRoot_ = false;
-    float downX_ = 0, downY_ = 0;
     std::unique_ptr<Platform> platform_;
 };
 

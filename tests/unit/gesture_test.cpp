@@ -49,10 +49,11 @@ std::vector<Point> arc(double sweepDegrees) {
 
 // Feeds a whole stroke to the listener: touch-down on the first point, a move to each later point, and
 // a release (or cancel) at the last one.
-void draw(lib_gesture& gesture, const std::vector<Point>& points, TouchPhase end = TouchPhase::Ended) {
-    gesture.Start(TouchPhase::Began, points.front().x, points.front().y);
+void draw(lib_gesture& gesture, const std::vector<Point>& points,
+          engine::TouchPhase end = engine::TouchPhase::Ended) {
+    gesture.Start(engine::TouchPhase::Began, points.front().x, points.front().y);
     for (std::size_t i = 1; i < points.size(); ++i)
-        gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
+        gesture.Start(engine::TouchPhase::Moved, points[i].x, points[i].y);
     gesture.Start(end, points.back().x, points.back().y);
 }
 
@@ -67,7 +68,7 @@ std::string directionString(const std::vector<Point>& points) {
 
 class GestureTest : public ::testing::Test {
 protected:
-    std::string signOf(const std::vector<Point>& points, TouchPhase end = TouchPhase::Ended) {
+    std::string signOf(const std::vector<Point>& points, engine::TouchPhase end = engine::TouchPhase::Ended) {
         draw(gesture, points, end);
         return gesture.GestureResult();
     }
@@ -78,16 +79,16 @@ protected:
 
 TEST_F(GestureTest, ResultIsZeroBeforeAnyStrokeHasEnded) {
     EXPECT_EQ(gesture.GestureResult(), "0");
-    gesture.Start(TouchPhase::Began, 10, 10);
-    gesture.Start(TouchPhase::Moved, 100, 10);
+    gesture.Start(engine::TouchPhase::Began, 10, 10);
+    gesture.Start(engine::TouchPhase::Moved, 100, 10);
     EXPECT_EQ(gesture.GestureResult(), "0");
     EXPECT_TRUE(gesture.recording);
 }
 
 TEST_F(GestureTest, TapGivesSwipeRight) {
-    gesture.Start(TouchPhase::Began, 50, 50);
+    gesture.Start(engine::TouchPhase::Began, 50, 50);
     EXPECT_FALSE(gesture.recording);
-    gesture.Start(TouchPhase::Ended, 50, 50);
+    gesture.Start(engine::TouchPhase::Ended, 50, 50);
     EXPECT_EQ(gesture.GestureResult(), "SwipeR");
 }
 
@@ -134,7 +135,7 @@ TEST_F(GestureTest, RepeatedHeadingsCollapseIntoOneCode) {
 }
 
 TEST_F(GestureTest, CancelClassifiesLikeRelease) {
-    EXPECT_EQ(signOf(polyline({{0, 0}, {100, 0}, {100, 100}}), TouchPhase::Cancelled), "T");
+    EXPECT_EQ(signOf(polyline({{0, 0}, {100, 0}, {100, 100}}), engine::TouchPhase::Cancelled), "T");
     EXPECT_TRUE(gesture.linePoints.empty());
     EXPECT_FALSE(gesture.recording);
 }
@@ -142,10 +143,10 @@ TEST_F(GestureTest, CancelClassifiesLikeRelease) {
 TEST_F(GestureTest, EndingPositionIsNotRecorded) {
     // The release happens far below the last move; only the recorded right drag counts.
     const std::vector<Point> points = polyline({{0, 0}, {200, 0}});
-    gesture.Start(TouchPhase::Began, points.front().x, points.front().y);
+    gesture.Start(engine::TouchPhase::Began, points.front().x, points.front().y);
     for (std::size_t i = 1; i < points.size(); ++i)
-        gesture.Start(TouchPhase::Moved, points[i].x, points[i].y);
-    gesture.Start(TouchPhase::Ended, 200, 400);
+        gesture.Start(engine::TouchPhase::Moved, points[i].x, points[i].y);
+    gesture.Start(engine::TouchPhase::Ended, 200, 400);
     EXPECT_EQ(gesture.GestureResult(), "SwipeR");
 }
 
@@ -255,8 +256,8 @@ TEST_F(GestureTest, DrawnShapes) {
 TEST_F(GestureTest, ResultStaysUntilTheNextStrokeEnds) {
     signOf(polyline({{0, 0}, {0, 100}}));
     ASSERT_EQ(gesture.GestureResult(), "SwipeD");
-    gesture.Start(TouchPhase::Began, 0, 0);
-    gesture.Start(TouchPhase::Moved, 100, 0);
+    gesture.Start(engine::TouchPhase::Began, 0, 0);
+    gesture.Start(engine::TouchPhase::Moved, 100, 0);
     EXPECT_EQ(gesture.GestureResult(), "SwipeD");
 }
 
@@ -311,8 +312,8 @@ TEST(GestureTable, RowsPairDirectionsWithSigns) {
 
 TEST_F(GestureTest, ExitStopsListeningAndReportsWhenDebugging) {
     gesture.EnableDebug(true);
-    gesture.Start(TouchPhase::Began, 0, 0);
-    gesture.Start(TouchPhase::Moved, 0, 100);
+    gesture.Start(engine::TouchPhase::Began, 0, 0);
+    gesture.Start(engine::TouchPhase::Moved, 0, 100);
     gesture.Exit();
     EXPECT_TRUE(gesture.linePoints.empty());
     EXPECT_TRUE(gesture.anglesMap.empty());

@@ -196,5 +196,48 @@ TEST(WithRecord, ARecordThatIsAnArrayStaysOneElement) {
     EXPECT_EQ(out[0], record);
 }
 
+TEST(RecordChanges, TheSessionsEditsReadBackAsTheValuesTheyCarry) {
+    PlayerValues typed;
+    typed.name = "Lily";
+    typed.country = "DE";
+    typed.age = 6;
+    typed.gender = kGirlGender;
+    // The profile's values over a record that had a city, an id and other keys of its own.
+    const json before = {
+        {"connected", false}, {"city", "Oslo"}, {"mysql_player_id", 4}, {"camera_allowed", true}};
+    const json profiled = withProfile(before, typed);
+    const PlayerValues read = valuesOf(json::array({profiled}));
+    EXPECT_EQ(read.name, "Lily");
+    EXPECT_EQ(read.age, 6);
+    EXPECT_EQ(read.gender, kGirlGender);
+    EXPECT_FALSE(read.hasCity) << "a value without a city leaves the key out";
+    EXPECT_EQ(read.playerId, 4);
+    EXPECT_TRUE(recordFlag(profiled, "camera_allowed"));
+
+    // A registration: a fresh install takes the registered values, a connected record keeps its own.
+    PlayerValues sent = typed;
+    sent.name = "Kim's tablet";
+    for (const json& record : {json::object(), json(profiled)}) {
+        const json registered = withRegistration(record, sent, 31);
+        const PlayerValues v = valuesOf(json::array({registered}));
+        EXPECT_EQ(v.playerId, 31);
+        EXPECT_EQ(registered.value("rank_position", -1), 0);
+        EXPECT_EQ(v.name, record.empty() ? "Kim's tablet" : "Lily");
+        const json forgotten = withoutPlayer(registered);
+        EXPECT_FALSE(valuesOf(json::array({forgotten})).playerId.has_value());
+        EXPECT_FALSE(forgotten.contains("playerid") || forgotten.contains("rank_position"));
+        EXPECT_TRUE(withoutPlayerId(registered).contains("playerid")) << "only the id goes";
+    }
+
+    // Flags are the boolean true only; clearing one leaves the key out.
+    EXPECT_FALSE(recordFlag({{"profile_pending", "yes"}}, "profile_pending"));
+    EXPECT_FALSE(recordFlag(json::array(), "profile_pending"));
+    const json pending = withFlag(json::object(), "profile_pending", true);
+    EXPECT_TRUE(recordFlag(pending, "profile_pending"));
+    EXPECT_FALSE(withFlag(pending, "profile_pending", false).contains("profile_pending"));
+    EXPECT_EQ(playerRecordOf(json::array({1, 2})), json::object());
+    EXPECT_EQ(playerRecordOf(json::array({pending})), pending);
+}
+
 }  // namespace
 }  // namespace wordlark

@@ -55,17 +55,15 @@ engine::ContentArea contentFor(const engine::SystemInfo& info, int pixelWidth, i
 class WebProgram {
 public:
     WebProgram(engine::SystemInfo info, Settings settings)
-        : system_(info),
+        : console_([](std::string_view line) { wl_page_console(std::string(line).c_str()); }),
+          system_(info),
           files_(kResourceDir, kDocumentsDir, kTemporaryDir),
-          renderer_(contentFor(info, info.pixelWidth, info.pixelHeight), relay_),
+          renderer_(contentFor(info, info.pixelWidth, info.pixelHeight), console_),
           camera_(kTemporaryDir),
           engine_(engine::Ports{renderer_, audio_, http_, camera_, ads_, system_, files_},
-                  contentFor(info, info.pixelWidth, info.pixelHeight)) {
+                  contentFor(info, info.pixelWidth, info.pixelHeight), console_) {
         http_.setTimeoutMs(settings.networkTimeoutMs);
         ads_.attach(engine_);
-        engine_.console.setSink([](std::string_view line) { wl_page_console(std::string(line).c_str()); });
-        relay_.setSink([this](std::string_view line) { engine_.console.line(line); });
-        for (const auto& l : relay_.lines()) engine_.console.line(l);
         engine_.scenes.setEventListener([](const std::string& scene, const std::string& ev) {
             wl_page_scene(scene.c_str(), ev.c_str());
         });
@@ -164,26 +162,13 @@ public:
         t.phase = phase;
         t.x = engine_.content.toContentX(px);
         t.y = engine_.content.toContentY(py);
-        if (phase == engine::TouchPhase::Began) {
-            downX_ = t.x;
-            downY_ = t.y;
-        }
-        t.xStart = downX_;
-        t.yStart = downY_;
         touches_.push_back(t);
     }
     void key(engine::KeyEvent e) { keys_.push_back(std::move(e)); }
     // The browser's Back: the app hears it in the next frame step, as the desktop's Escape.
     void back() { system_.requestBack(); }
 
-    void resize(int pw, int ph) {
-        if (pw <= 0 || ph <= 0) return;
-        if (pw == engine_.content.pixelWidth && ph == engine_.content.pixelHeight) return;
-        engine::ContentArea c =
-            engine::ContentArea::letterbox(engine_.content.width, engine_.content.height, pw, ph);
-        engine_.content = c;
-        renderer_.resize(c);
-    }
+    void resize(int pw, int ph) { engine_.resize(pw, ph); }
 
     // A hidden page holds the clock, the frame loop and every sound; shown again, all go on where they were.
     void visible(bool on) {
@@ -205,7 +190,7 @@ private:
     double now() const { return script_ ? virtualNow_ : emscripten_get_now() - start_ - hiddenTotal_; }
     static constexpr double kFrameMs = 1000.0 / 60.0;
 
-    engine::Console relay_;
+    engine::Console console_;
     engine::WebSystem system_;
     engine::WebFiles files_;
     engine::WebRenderer renderer_;
@@ -217,7 +202,6 @@ private:
     std::unique_ptr<App> app_;
     std::vector<engine::TouchEvent> touches_;
     std::vector<engine::KeyEvent> keys_;
-    float downX_ = 0, downY_ = 0;
     int textInputMode_ = 0;
     bool visible_ = true;
     double start_ = 0, hiddenAt_ = 0, hiddenTotal_ = 0;

@@ -90,15 +90,28 @@ public:
 };
 
 // A files port whose three folders are paths in a file system (the desktop's disk, the browser's
-// toolchain file system): keeps them and answers `dir`.
+// toolchain file system): reads, checks, subfolders, moving and removing, and saves as a temporary file
+// renamed over the old one. A backend whose file system promises more overrides the save and the private read
+// (the desktop flushes every save to the disk and keeps secrets from other users); one that keeps the
+// documents elsewhere too is told of every change through `changed` (the browser writes them through to
+// its storage).
 class FolderFiles : public Files {
 public:
-    FolderFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
-        : resource_(std::move(resourceDir)),
-          documents_(std::move(documentsDir)),
-          temporary_(std::move(temporaryDir)) {}
+    // Creates the documents and temporary folders when they are missing. A save's temporary file is the
+    // file's own name and `saveSuffix`.
+    FolderFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir,
+                std::string saveSuffix = ".tmp-save");
 
     const std::string& dir(Folder folder) const override;
+    std::optional<std::string> read(const std::string& name, Folder folder) const override;
+    bool exists(const std::string& name, Folder folder) const override;
+    bool writeAtomic(const std::string& name, Folder folder, const std::string& content,
+                     std::string* error = nullptr, Access access = Access::Shared) override;
+    // A file the owner may read, where the file system has no other users to keep it from.
+    PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
+    std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
+    int removeInterruptedWrites(Folder folder) override;
+    void persist(const std::string& name, Folder folder) override;
     std::vector<Entry> list(const std::string& name, Folder folder) const override;
     bool isFolder(const std::string& name, Folder folder) const override;
     bool makeFolder(const std::string& name, Folder folder) override;
@@ -107,9 +120,23 @@ public:
     bool remove(const std::string& name, Folder folder) override;
     bool pointDocumentsAt(const std::string& dir) override;
 
+protected:
+    // Something in the folders changed: a save, a file or folder moved, made or removed, a `persist`.
+    // Nothing to do where the folders are all there is.
+    virtual void changed() {}
+    // Whether a file of the folder is a save's temporary file, left by a save that was interrupted.
+    virtual bool isInterruptedWrite(const std::string& fileName) const;
+
 private:
     std::string resource_, documents_, temporary_;
+    std::string saveSuffix_;
 };
+
+// Atomic replace by path: `content` into `path` + `temporarySuffix` beside it (its folder made when
+// missing), then renamed over `path`. False, with the reason in `error`, and the old file untouched on any
+// failure.
+bool replaceFile(const std::string& path, const std::string& content, const std::string& temporarySuffix,
+                 std::string* error = nullptr);
 
 // Reads a whole file by absolute path (the settings file, scripts); nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "engine/content_area.h"
 #include "engine/geometry.h"
 #include "engine/text/font_table.h"
 
@@ -49,6 +50,8 @@ public:
     // Natural size in content units without decoding the whole picture; {0,0} when missing.
     virtual Size pictureSize(const std::string& name) = 0;
     virtual bool pictureExists(const std::string& name) = 0;
+    // A new mapping of content units to pixels (the output was resized or moved to another screen).
+    virtual void setContentArea(const ContentArea& /*content*/) {}
     // Drops the cached picture and size of `name`, so the next use reads the file again (a file that was
     // replaced on disk, such as a new photo under the same name).
     virtual void forget(const std::string& /*name*/) {}

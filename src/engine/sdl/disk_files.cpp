@@ -22,7 +22,7 @@ constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
 constexpr const char* kTemporarySuffix = ".tmp-";
 constexpr const char* kTemporaryRandom = "XXXXXX";
 
-bool isInterruptedWrite(const std::string& name) {
+bool isTemporaryOfSave(const std::string& name) {
     const std::string suffix = kTemporarySuffix;
     const size_t random = std::strlen(kTemporaryRandom);
     if (name.size() <= suffix.size() + random) return false;
@@ -126,6 +126,7 @@ bool DiskFiles::move(const std::string& from, const std::string& to, Folder fold
     }
     syncFolder(parentOf(target));
     if (parentOf(source) != parentOf(target)) syncFolder(parentOf(source));
+    changed();
     return true;
 }
 
@@ -139,25 +140,6 @@ bool DiskFiles::remove(const std::string& name, Folder folder) {
     const bool gone = FolderFiles::remove(name, folder);
     syncFolder(parentOf(path(name, folder)));
     return gone;
-}
-
-DiskFiles::DiskFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)
-    : FolderFiles(std::move(resourceDir), std::move(documentsDir), std::move(temporaryDir)) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir(Folder::Documents), ec);
-    std::filesystem::create_directories(dir(Folder::Temporary), ec);
-}
-
-std::optional<std::string> DiskFiles::read(const std::string& name, Folder folder) const {
-    std::error_code ec;
-    std::string p = path(name, folder);
-    if (std::filesystem::is_directory(p, ec)) return std::nullopt;
-    return readWholeFile(p);
-}
-
-bool DiskFiles::exists(const std::string& name, Folder folder) const {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path(name, folder), ec);
 }
 
 bool DiskFiles::writeAtomic(const std::string& name, Folder folder, const std::string& content,
@@ -197,27 +179,6 @@ PrivateRead DiskFiles::readPrivate(const std::string& name, Folder folder, std::
     return out;
 }
 
-std::string DiskFiles::setAside(const std::string& name, Folder folder, const std::string& suffix) {
-    std::string from = path(name, folder);
-    for (int i = 0; i < 1000; ++i) {
-        std::string to = from + suffix + (i ? "." + std::to_string(i) : "");
-        std::error_code ec;
-        if (std::filesystem::exists(to, ec)) continue;
-        if (::rename(from.c_str(), to.c_str()) == 0) return to;
-        return {};
-    }
-    return {};
-}
-
-int DiskFiles::removeInterruptedWrites(Folder folder) {
-    int removed = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code fileEc;
-        if (!it->is_regular_file(fileEc) || !isInterruptedWrite(it->path().filename().string())) continue;
-        if (std::filesystem::remove(it->path(), fileEc)) ++removed;
-    }
-    return removed;
-}
+bool DiskFiles::isInterruptedWrite(const std::string& fileName) const { return isTemporaryOfSave(fileName); }
 
 }  // namespace engine

@@ -9,14 +9,10 @@
 #include <fstream>
 
 #include "engine/sdl/software_triangles.h"
-#include "engine/sdl/system_fonts.h"
 
 namespace engine {
 
 namespace {
-
-// A glyph drawn white whose pixels all stay at least this light has no colours of its own.
-constexpr Uint8 kWhiteEnough = 250;
 
 std::string keyOf(const TextStyle& s, const std::string& t) {
     return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + s.cjk + '\x1f' + t;
@@ -36,33 +32,18 @@ bool pngSize(const std::string& path, int& w, int& h) {
     return w > 0 && h > 0;
 }
 
-// Decodes one UTF-8 code point; advances i. Invalid bytes give U+FFFD.
-Uint32 nextCodepoint(const std::string& s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + static_cast<size_t>(len) > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    Uint32 cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i + static_cast<size_t>(k)]) & 0x3F);
-    i += static_cast<size_t>(len);
-    return cp;
-}
-
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const ContentArea& content, std::string resourceDir,
                          Console& console)
     : renderer_(renderer),
       content_(content),
-      resourceDir_(std::move(resourceDir)),
+      resourceDir_(resourceDir),
       console_(console),
+      text_(std::move(resourceDir), console),
       scale_(content.scale),
       offX_(content.offsetX),
       offY_(content.offsetY) {
-    if (!TTF_WasInit()) TTF_Init();
     int flags = IMG_INIT_PNG | IMG_INIT_JPG;
     IMG_Init(flags);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -82,11 +63,8 @@ void SdlRenderer::cacheStillLayers(bool on) {
 
 SdlRenderer::~SdlRenderer() {
     stillLayers_.reset();
-    for (auto& [k, t] : pictures_)
-        if (t && t->sdl) SDL_DestroyTexture(t->sdl);
-    for (auto& [k, t] : texts_)
-        if (t) destroyTextures(*t);
-    fonts_.clear();
+    pictures_.clear();
+    texts_.clear();
 }
 
 void SdlRenderer::destroyTextures(OwnedTexture& t) {
@@ -111,11 +89,7 @@ bool SdlRenderer::pictureExists(const std::string& name) {
 }
 
 void SdlRenderer::forget(const std::string& name) {
-    if (auto it = pictures_.find(name); it != pictures_.end()) {
-        if (stillLayers_) stillLayers_->forget();
-        if (it->second && it->second->sdl) SDL_DestroyTexture(it->second->sdl);
-        pictures_.erase(it);
-    }
+    if (pictures_.erase(name) && stillLayers_) stillLayers_->forget();
     sizes_.erase(name);
 }
 
@@ -187,11 +161,7 @@ SDL_Texture* SdlRenderer::loadPictureTexture(const std::string& path, PictureOut
 }
 
 const Texture* SdlRenderer::picture(const std::string& name) {
-    auto it = pictures_.find(name);
-    if (it != pictures_.end()) {
-        if (it->second) it->second->lastUsed = frame_;
-        return it->second ? &it->second->tex : nullptr;
-    }
+    if (auto kept = pictures_.find(name, frame_)) return *kept;
     // Best variant for the pixel factor first, then the others.
     std::vector<std::pair<std::string, float>> tries;
     if (content_.suffix == "@4x")
@@ -218,238 +188,31 @@ const Texture* SdlRenderer::picture(const std::string& name) {
         owned->tex.pixelHeight = h;
         owned->tex.size = {w / factor, h / factor};
         owned->tex.native = t;
-        owned->lastUsed = frame_;
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-        auto* raw = &owned->tex;
-        pictures_[name] = std::move(owned);
-        return raw;
+        return pictures_.keep(name, std::move(owned), frame_);
     }
     console_.line("missing picture: " + name);
-    pictures_[name] = nullptr;
-    return nullptr;
+    return pictures_.keep(name, nullptr, frame_);
 }
 
 void SdlRenderer::setFonts(const FontTable& fonts) {
-    fontTable_ = fonts;
-    faceFiles_.clear();
+    text_.setFonts(fonts);
     if (stillLayers_) stillLayers_->forget();
-    for (auto& [key, t] : texts_)
-        if (t) destroyTextures(*t);
     texts_.clear();
-    // Faces of the chain are looked up once, here: a system face means a fontconfig search.
-    for (const FontFace& face : fontTable_.fallbacks) faceFile(face, true);
-}
-
-const SdlRenderer::FaceFile& SdlRenderer::faceFile(const FontFace& face, bool fallback) {
-    for (const auto& [known, file] : faceFiles_)
-        if (known == face) return file;
-    FaceFile file;
-    file.index = face.index;
-    file.script = face.script;
-    file.rightToLeft = face.rightToLeft;
-    if (face.isSystem()) {
-        if (auto found = systemFonts_->find(face.family)) {
-            file.path = found->path;
-            file.index = found->index;
-        } else {
-            console_.line("no system font of the family " + face.family + "; texts go without it");
-        }
-    } else if (!face.empty()) {
-        file.path = face.file[0] == '/' ? face.file : resourceDir_ + "/" + face.file;
-        std::error_code ec;
-        if (fallback && !std::filesystem::is_regular_file(file.path, ec)) file.path.clear();
-    }
-    faceFiles_.emplace_back(face, std::move(file));
-    return faceFiles_.back().second;
-}
-
-TTF_Font* SdlRenderer::font(const FaceFile& face, int pixelSize) {
-    if (face.path.empty()) return nullptr;
-    auto key = std::make_tuple(face.path, face.index, pixelSize);
-    auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second.get();
-    TTF_Font* f = TTF_OpenFontIndex(face.path.c_str(), pixelSize, face.index);
-    if (!f && !warnedFont_) {
-        warnedFont_ = true;
-        console_.line("cannot open font " + face.path);
-    }
-    if (f && !face.script.empty()) TTF_SetFontScriptName(f, face.script.c_str());
-    if (f && face.rightToLeft) TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
-    fonts_[key].reset(f);
-    return f;
-}
-
-namespace {
-struct Run {
-    int face;  // index into the face list of the text
-    std::string text;
-};
-
-// Splits a text into runs of one face each: the first face of the list that has the character, or the
-// Chinese face (which draws its missing-glyph box) when none has it.
-std::vector<Run> splitRuns(const std::vector<TTF_Font*>& faces, const std::string& s) {
-    std::vector<Run> runs;
-    size_t i = 0;
-    while (i < s.size()) {
-        size_t start = i;
-        Uint32 cp = nextCodepoint(s, i);
-        int face = 1;
-        for (size_t f = 0; f < faces.size(); ++f)
-            if (faces[f] && TTF_GlyphIsProvided32(faces[f], cp)) {
-                face = static_cast<int>(f);
-                break;
-            }
-        if (!faces[0] && cp < 0x2E80) face = 0;
-        if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
-        runs.back().text.append(s, start, i - start);
-    }
-    return runs;
-}
-}  // namespace
-
-std::vector<TTF_Font*> SdlRenderer::faces(const TextStyle& style, int px) {
-    // The text's own face, then the Chinese face of its form, then the chain of further faces.
-    std::vector<TTF_Font*> out{font(faceFile(fontTable_.faceFor(style.font)), px),
-                               font(faceFile(fontTable_.cjkFor(style.cjk)), px)};
-    // A Chinese face of the chain serves its own form only; its place stays, empty, for the others.
-    for (const FontFace& face : fontTable_.fallbacks)
-        out.push_back(fontTable_.servesForm(face, style.cjk) ? font(faceFile(face, true), px) : nullptr);
-    return out;
-}
-
-namespace {
-
-// A face of fixed-size bitmaps (a colour emoji face has one size, far larger than any text): its runs
-// are scaled to the line height of the text's own face. 1 for any face that scales.
-double runScale(TTF_Font* face, TTF_Font* own) {
-    if (!face || !own || face == own) return 1.0;
-    const int faceHeight = TTF_FontHeight(face), ownHeight = TTF_FontHeight(own);
-    return ownHeight > 0 && faceHeight > ownHeight * 3 / 2 ? static_cast<double>(ownHeight) / faceHeight
-                                                           : 1.0;
-}
-
-// Whether a run drawn white came out in colours of its own (the glyphs of a colour emoji face).
-bool hasColour(SDL_Surface* s) {
-    if (!s || SDL_LockSurface(s) != 0) return false;
-    bool colour = false;
-    for (int y = 0; y < s->h && !colour; ++y) {
-        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-        for (int x = 0; x < s->w && !colour; ++x) {
-            Uint32 pixel = 0;
-            std::memcpy(&pixel, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(pixel, s->format, &r, &g, &b, &a);
-            colour = a > 0 && (r < kWhiteEnough || g < kWhiteEnough || b < kWhiteEnough);
-        }
-    }
-    SDL_UnlockSurface(s);
-    return colour;
-}
-
-// The run's picture at `scale`, smoothly; the surface itself when the scale is 1.
-SDL_Surface* scaled(SDL_Surface* s, double scale) {
-    if (!s || scale == 1.0) return s;
-    const int w = std::max(1, static_cast<int>(std::lround(s->w * scale)));
-    const int h = std::max(1, static_cast<int>(std::lround(s->h * scale)));
-    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FreeSurface(s);
-    if (src && out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0) {
-        SDL_FreeSurface(src);
-        return out;
-    }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(out);
-    return nullptr;
-}
-
-}  // namespace
-
-Size SdlRenderer::measureRuns(const TextStyle& style, const std::string& utf8) {
-    int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
-    auto list = faces(style, px);
-    int w = 0, h = 0;
-    for (const auto& r : splitRuns(list, utf8)) {
-        TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
-        int rw = 0, rh = 0;
-        if (f && TTF_SizeUTF8(f, r.text.c_str(), &rw, &rh) == 0) {
-            const double k = runScale(f, list[0]);
-            w += std::max(1, static_cast<int>(std::lround(rw * k)));
-            h = std::max(h, static_cast<int>(std::lround(rh * k)));
-        } else {
-            w += static_cast<int>(px * 0.6 * static_cast<double>(r.text.size()));
-            h = std::max(h, static_cast<int>(px * 1.2));
-        }
-    }
-    if (utf8.empty()) h = static_cast<int>(px * 1.2);
-    return {w / scale_, h / scale_};
 }
 
 Size SdlRenderer::measureText(const TextStyle& style, const std::string& utf8) {
-    return measureRuns(style, utf8);
-}
-
-SdlRenderer::TextSurfaces SdlRenderer::renderRuns(const TextStyle& style, const std::string& utf8) {
-    int px = std::max(1, static_cast<int>(std::lround(style.size * scale_)));
-    auto list = faces(style, px);
-    if (!list[0]) return {};
-    struct Part {
-        SDL_Surface* surface;
-        bool colour;
-    };
-    std::vector<Part> parts;
-    int w = 0, h = 0;
-    bool anyColour = false;
-    SDL_Color white{255, 255, 255, 255};
-    for (const auto& r : splitRuns(list, utf8)) {
-        TTF_Font* f = list[static_cast<size_t>(r.face)] ? list[static_cast<size_t>(r.face)] : list[0];
-        SDL_Surface* s = TTF_RenderUTF8_Blended(f, r.text.c_str(), white);
-        const bool colour = f != list[0] && hasColour(s);
-        s = scaled(s, runScale(f, list[0]));
-        if (!s) continue;
-        parts.push_back({s, colour});
-        anyColour = anyColour || colour;
-        w += s->w;
-        h = std::max(h, s->h);
-    }
-    if (parts.empty()) return {};
-    if (parts.size() == 1 && !anyColour) return {parts[0].surface, nullptr};
-    // The runs side by side; colour runs go to the colour picture and leave their place in the white one
-    // empty.
-    TextSurfaces out;
-    out.white = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (anyColour) out.colour = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = 0;
-    for (const Part& p : parts) {
-        SDL_SetSurfaceBlendMode(p.surface, SDL_BLENDMODE_NONE);
-        SDL_Rect dst{x, (h - p.surface->h) / 2, p.surface->w, p.surface->h};
-        if (SDL_Surface* into = p.colour ? out.colour : out.white)
-            SDL_BlitSurface(p.surface, nullptr, into, &dst);
-        x += p.surface->w;
-        SDL_FreeSurface(p.surface);
-    }
-    if (!out.white) {
-        SDL_FreeSurface(out.colour);
-        return {};
-    }
-    return out;
+    return text_.measure(style, utf8, scale_);
 }
 
 const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8) {
     if (utf8.empty()) return nullptr;
     std::string key = keyOf(style, utf8);
-    auto it = texts_.find(key);
-    if (it != texts_.end()) {
-        if (it->second) it->second->lastUsed = frame_;
-        return it->second ? &it->second->tex : nullptr;
-    }
-    TextSurfaces surfaces = renderRuns(style, utf8);
+    if (auto kept = texts_.find(key, frame_)) return *kept;
+    SdlText::Surfaces surfaces = text_.render(style, utf8, scale_);
     SDL_Surface* surf = surfaces.white;
-    if (!surf) {
-        texts_[key] = nullptr;
-        return nullptr;
-    }
+    if (!surf) return texts_.keep(key, nullptr, frame_);
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surf);
     auto owned = std::make_unique<OwnedTexture>();
     owned->sdl = t;
@@ -457,7 +220,6 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
     owned->tex.pixelHeight = surf->h;
     owned->tex.size = {surf->w / scale_, surf->h / scale_};
     owned->tex.native = t;
-    owned->lastUsed = frame_;
     SDL_FreeSurface(surf);
     if (surfaces.colour) {
         owned->colourSdl = SDL_CreateTextureFromSurface(renderer_, surfaces.colour);
@@ -472,13 +234,10 @@ const Texture* SdlRenderer::text(const TextStyle& style, const std::string& utf8
     }
     if (!t) {
         destroyTextures(*owned);
-        texts_[key] = nullptr;
-        return nullptr;
+        return texts_.keep(key, nullptr, frame_);
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    auto* raw = &owned->tex;
-    texts_[key] = std::move(owned);
-    return raw;
+    return texts_.keep(key, std::move(owned), frame_);
 }
 
 void SdlRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
@@ -639,47 +398,22 @@ void SdlRenderer::setContentArea(const ContentArea& content) {
     scale_ = content.scale;
     offX_ = content.offsetX;
     offY_ = content.offsetY;
-    if (rescaled) {
-        for (auto& [k, t] : texts_)
-            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
-        texts_.clear();
-    }
-    if (otherVariant) {
-        for (auto& [k, t] : pictures_)
-            if (t && t->sdl) SDL_DestroyTexture(t->sdl);
-        pictures_.clear();
-    }
+    if (rescaled) texts_.clear();
+    if (otherVariant) pictures_.clear();
+}
+
+std::string SdlRenderer::driverName() const {
+    SDL_RendererInfo info{};
+    if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return "none";
+    return info.name;
 }
 
 void SdlRenderer::trimCaches() {
-    // Texts not drawn for ten seconds and pictures not drawn for a minute are dropped, so a long visit
-    // through every card keeps only what the screens show now. Nobody keeps a texture across frames.
-    if (frame_ % 120 != 0) return;
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second && frame_ - it->second->lastUsed > 3600) {
-            if (stillLayers_) stillLayers_->forget();
-            SDL_DestroyTexture(it->second->sdl);
-            it = pictures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (!it->second || frame_ - it->second->lastUsed > 600) {
-            if (it->second && stillLayers_) stillLayers_->forget();
-            if (it->second) destroyTextures(*it->second);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (!textureTrimDue(frame_)) return;
+    const bool released = pictures_.trim(frame_) | texts_.trim(frame_);
+    if (released && stillLayers_) stillLayers_->forget();
 }
 
-int SdlRenderer::loadedTextureCount() const {
-    int n = 0;
-    for (const auto& [k, t] : pictures_) n += t ? 1 : 0;
-    for (const auto& [k, t] : texts_) n += t ? 1 : 0;
-    return n;
-}
+int SdlRenderer::loadedTextureCount() const { return pictures_.loadedCount() + texts_.loadedCount(); }
 
 }  // namespace engine

@@ -1,26 +1,22 @@
 #pragma once
 // The renderer over an SDL_Renderer: a window's GPU or software renderer, or a software renderer on an
 // offscreen surface for headless runs. Pictures come through SDL_image (with "@2x"/"@4x" variants), texts
-// through SDL_ttf in the faces of the app's font table.
+// through SDL_ttf in the faces of the app's font table (sdl_text.h).
 #include <SDL.h>
-#include <SDL_ttf.h>
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
-#include <tuple>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/console.h"
 #include "engine/content_area.h"
 #include "engine/ports/renderer.h"
+#include "engine/ports/texture_cache.h"
 #include "engine/sdl/picture_outline.h"
+#include "engine/sdl/sdl_text.h"
 #include "engine/sdl/still_layers.h"
-#include "engine/sdl/system_fonts.h"
 
 namespace engine {
 
@@ -56,7 +52,9 @@ public:
     SDL_Renderer* native() const { return renderer_; }
     // A new mapping of content units to pixels (the window was resized or moved to another screen). Texts
     // are rasterised again at the new pixel factor, and pictures reloaded when it asks for another variant.
-    void setContentArea(const ContentArea& content);
+    void setContentArea(const ContentArea& content) override;
+    // The SDL driver's name ("opengl", "software"), "none" without one.
+    std::string driverName() const;
     bool present = true;  // window renderers present at endFrame
     // Whether a frame's unchanging first layers are drawn once into a texture and copied from there
     // (still_layers.h); on with OpenGL, off with the software renderer, where copying costs as much.
@@ -71,37 +69,13 @@ private:
     struct OwnedTexture {
         Texture tex;
         SDL_Texture* sdl = nullptr;
-        unsigned lastUsed = 0;
         PictureOutline outline;  // a picture's (the SDL texture's user data points here)
         Texture colourTex;       // a text's colour glyphs (tex.ownColours points here)
         SDL_Texture* colourSdl = nullptr;
     };
-    // A text's picture: the glyphs drawn white (they take the text's colour) and, apart, its colour glyphs.
-    struct TextSurfaces {
-        SDL_Surface* white = nullptr;
-        SDL_Surface* colour = nullptr;
-    };
     static void destroyTextures(OwnedTexture& t);
-    struct TtfDeleter {
-        void operator()(TTF_Font* f) const {
-            if (f) TTF_CloseFont(f);
-        }
-    };
-    // A face of the font table as a file to open: empty when it cannot be had.
-    struct FaceFile {
-        std::string path;
-        int index = 0;
-        std::string script;
-        bool rightToLeft = false;
-    };
     std::string resolve(const std::string& name, const std::string& suffix) const;
     SDL_Texture* loadPictureTexture(const std::string& path, PictureOutline& outline);
-    // `fallback`: a face of the chain, left out (no console line) when its bundled file is absent.
-    const FaceFile& faceFile(const FontFace& face, bool fallback = false);
-    TTF_Font* font(const FaceFile& face, int pixelSize);
-    std::vector<TTF_Font*> faces(const TextStyle& style, int pixelSize);
-    TextSurfaces renderRuns(const TextStyle& style, const std::string& utf8);
-    Size measureRuns(const TextStyle& style, const std::string& utf8);
     SDL_Rect contentPixels() const;
     // The frame's pending clear; `contentCovered`: the first draw is opaque over the whole content area.
     void clearFrame(bool contentCovered);
@@ -110,17 +84,12 @@ private:
     ContentArea content_;
     std::string resourceDir_;
     Console& console_;
-    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
+    SdlText text_;
+    TextureCache<OwnedTexture> pictures_{kPictureKeepFrames, true, destroyTextures};
     std::unordered_map<std::string, Size> sizes_;
-    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
-    std::map<std::tuple<std::string, int, int>, std::unique_ptr<TTF_Font, TtfDeleter>>
-        fonts_;  // file, face, size
-    FontTable fontTable_;
-    std::deque<std::pair<FontFace, FaceFile>> faceFiles_;
-    std::unique_ptr<SystemFonts> systemFonts_ = std::make_unique<SystemFonts>();  // stays put as it grows
+    TextureCache<OwnedTexture> texts_{kTextKeepFrames, false, destroyTextures};
     unsigned frame_ = 0;
     int drawCalls_ = 0;
-    bool warnedFont_ = false;
     Color clearColour_{};
     bool clearPending_ = false;
     // OpenGL draws the pixels whose centres a triangle holds. SDL's software renderer draws a rectangle as

@@ -10,11 +10,6 @@ namespace engine {
 
 namespace {
 
-// Frames a picture or a text may go undrawn before its texture is dropped (about a minute and ten
-// seconds at 60 frames a second), checked every kTrimEvery frames.
-constexpr unsigned kPictureKeepFrames = 3600;
-constexpr unsigned kTextKeepFrames = 600;
-constexpr unsigned kTrimEvery = 120;
 constexpr float kLineHeight = 1.2f;
 
 std::string keyOf(const TextStyle& s, const std::string& t) {
@@ -34,12 +29,9 @@ WebRenderer::WebRenderer(const ContentArea& content, Console& console)
     fontsGeneration_ = wl_fonts_generation();
 }
 
-WebRenderer::~WebRenderer() {
-    for (auto& [k, t] : pictures_)
-        if (t) wl_texture_free(t->id);
-    for (auto& [k, t] : texts_)
-        if (t) wl_texture_free(t->id);
-}
+WebRenderer::~WebRenderer() = default;
+
+void WebRenderer::freeTexture(OwnedTexture& t) { wl_texture_free(t.id); }
 
 void WebRenderer::resize(const ContentArea& content) {
     bool rasterChanged = content.scale != content_.scale;
@@ -105,10 +97,7 @@ std::string WebRenderer::families(const TextStyle& style) {
 bool WebRenderer::pictureExists(const std::string& name) { return pictureSize(name).w > 0; }
 
 void WebRenderer::forget(const std::string& name) {
-    if (auto it = pictures_.find(name); it != pictures_.end()) {
-        if (it->second) wl_texture_free(it->second->id);
-        pictures_.erase(it);
-    }
+    pictures_.erase(name);
     sizes_.erase(name);
 }
 
@@ -121,18 +110,13 @@ Size WebRenderer::pictureSize(const std::string& name) {
 }
 
 const Texture* WebRenderer::picture(const std::string& name) {
-    auto it = pictures_.find(name);
-    if (it != pictures_.end()) {
-        if (it->second) it->second->lastUsed = frame_;
-        return it->second ? &it->second->tex : nullptr;
-    }
+    if (auto kept = pictures_.find(name, frame_)) return *kept;
     int w = 0, h = 0;
     float factor = 1;
     int id = wl_picture_open(name.c_str(), content_.suffix.c_str(), &w, &h, &factor);
     if (id == 0 || w <= 0 || h <= 0) {
         console_.line("missing picture: " + name);
-        pictures_[name] = nullptr;
-        return nullptr;
+        return pictures_.keep(name, nullptr, frame_);
     }
     auto owned = std::make_unique<OwnedTexture>();
     owned->id = id;
@@ -140,10 +124,7 @@ const Texture* WebRenderer::picture(const std::string& name) {
     owned->tex.pixelHeight = h;
     owned->tex.size = {w / factor, h / factor};
     owned->tex.native = &owned->id;
-    owned->lastUsed = frame_;
-    auto* raw = &owned->tex;
-    pictures_[name] = std::move(owned);
-    return raw;
+    return pictures_.keep(name, std::move(owned), frame_);
 }
 
 Size WebRenderer::measureText(const TextStyle& style, const std::string& utf8) {
@@ -157,28 +138,18 @@ Size WebRenderer::measureText(const TextStyle& style, const std::string& utf8) {
 const Texture* WebRenderer::text(const TextStyle& style, const std::string& utf8) {
     if (utf8.empty()) return nullptr;
     std::string key = keyOf(style, utf8);
-    auto it = texts_.find(key);
-    if (it != texts_.end()) {
-        if (it->second) it->second->lastUsed = frame_;
-        return it->second ? &it->second->tex : nullptr;
-    }
+    if (auto kept = texts_.find(key, frame_)) return *kept;
     float px = std::max(1.0f, std::round(style.size * scale_));
     int w = 0, h = 0;
     int id = wl_text_open(families(style).c_str(), px, utf8.c_str(), &w, &h);
-    if (id == 0) {
-        texts_[key] = nullptr;
-        return nullptr;
-    }
+    if (id == 0) return texts_.keep(key, nullptr, frame_);
     auto owned = std::make_unique<OwnedTexture>();
     owned->id = id;
     owned->tex.pixelWidth = w;
     owned->tex.pixelHeight = h;
     owned->tex.size = {w / scale_, h / scale_};
     owned->tex.native = &owned->id;
-    owned->lastUsed = frame_;
-    auto* raw = &owned->tex;
-    texts_[key] = std::move(owned);
-    return raw;
+    return texts_.keep(key, std::move(owned), frame_);
 }
 
 void WebRenderer::drawTriangles(const Texture* texture, std::span<const Vertex> vertices,
@@ -221,37 +192,14 @@ bool WebRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,
     return wl_offscreen_end_jpeg(path.c_str(), quality) != 0;
 }
 
-void WebRenderer::dropTexts() {
-    for (auto& [k, t] : texts_)
-        if (t) wl_texture_free(t->id);
-    texts_.clear();
-}
+void WebRenderer::dropTexts() { texts_.clear(); }
 
 void WebRenderer::trimCaches() {
-    if (frame_ % kTrimEvery != 0) return;
-    for (auto it = pictures_.begin(); it != pictures_.end();) {
-        if (it->second && frame_ - it->second->lastUsed > kPictureKeepFrames) {
-            wl_texture_free(it->second->id);
-            it = pictures_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (!it->second || frame_ - it->second->lastUsed > kTextKeepFrames) {
-            if (it->second) wl_texture_free(it->second->id);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    if (!textureTrimDue(frame_)) return;
+    pictures_.trim(frame_);
+    texts_.trim(frame_);
 }
 
-int WebRenderer::loadedTextureCount() const {
-    int n = 0;
-    for (const auto& [k, t] : pictures_) n += t ? 1 : 0;
-    for (const auto& [k, t] : texts_) n += t ? 1 : 0;
-    return n;
-}
+int WebRenderer::loadedTextureCount() const { return pictures_.loadedCount() + texts_.loadedCount(); }
 
 }  // namespace engine

@@ -13,6 +13,7 @@
 #include "engine/console.h"
 #include "engine/content_area.h"
 #include "engine/ports/renderer.h"
+#include "engine/ports/texture_cache.h"
 
 namespace engine {
 
@@ -26,6 +27,7 @@ public:
     bool ok() const { return ok_; }
     // The canvas changed size: same content units, new letterbox.
     void resize(const ContentArea& content);
+    void setContentArea(const ContentArea& content) override { resize(content); }
 
     const Texture* picture(const std::string& name) override;
     Size pictureSize(const std::string& name) override;
@@ -54,8 +56,8 @@ private:
     struct OwnedTexture {
         Texture tex;
         int id = 0;
-        unsigned lastUsed = 0;
     };
+    static void freeTexture(OwnedTexture& t);
     // The CSS font-family list of a text style: its face, its Chinese face, the further faces of the
     // table, then the system's.
     std::string families(const TextStyle& style);
@@ -65,9 +67,9 @@ private:
     ContentArea content_;
     Console& console_;
     bool ok_ = false;
-    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> pictures_;
+    TextureCache<OwnedTexture> pictures_{kPictureKeepFrames, true, freeTexture};
     std::unordered_map<std::string, Size> sizes_;
-    std::unordered_map<std::string, std::unique_ptr<OwnedTexture>> texts_;
+    TextureCache<OwnedTexture> texts_{kTextKeepFrames, false, freeTexture};
     int fontsGeneration_ = 0;
     FontTable fonts_;
     std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
