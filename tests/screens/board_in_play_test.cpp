@@ -37,9 +37,9 @@ struct Hub {
 
     // The picture as drawn now (the clock does not move between two of these).
     PicturePixels picture(const std::string& name) {
-        const std::string path = runPicturePath("wordlark_board", name);
-        EXPECT_TRUE(h().shot(path));
-        return PicturePixels::read(path);
+        PicturePixels shown = pixelsShown(h(), runPicturePath("wordlark_board", name));
+        EXPECT_GT(shown.width(), 0) << name << " drawn and read back";
+        return shown;
     }
     // Content units to the picture's pixels (letterboxed and centred).
     float factor(const PicturePixels& p) {

@@ -98,6 +98,11 @@ bool anyStartsWith(const std::vector<std::string>& v, const std::string& prefix)
     return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
 }
 
+PicturePixels pixelsShown(Harness& h, const std::string& path) {
+    if (!h.shot(path)) return {};
+    return PicturePixels::read(path);
+}
+
 std::string runPicturePath(const std::string& folder, const std::string& name) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(::getpid()));

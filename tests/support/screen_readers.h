@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/harness.h"
+#include "support/picture_pixels.h"
 
 namespace wordlark {
 class TextField;
@@ -49,6 +50,9 @@ std::vector<int> numbersFrom(int from, int to);
 
 size_t countOf(const std::vector<std::string>& v, const std::string& s);
 bool anyStartsWith(const std::vector<std::string>& v, const std::string& prefix);
+
+// The screen shown now, written to the PNG file `path` and read back; empty (width 0) when either fails.
+PicturePixels pixelsShown(Harness& h, const std::string& path);
 
 // `name`.png in the folder "`folder`-<process id>" under the system's temporary folder (made when
 // missing). The pictures stay for a developer to look at; the process id keeps two runs (other suites,
