@@ -29,6 +29,7 @@
 #include "support/net/rankd_service.h"
 #include "support/parental_gate_support.h"
 #include "support/pump.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -89,14 +90,6 @@ std::string otherKey(size_t n) {
 }
 
 // ---- Small readers ---------------------------------------------------------------------------------------
-
-size_t countIn(const std::vector<std::string>& v, const std::string& s) {
-    return static_cast<size_t>(std::count(v.begin(), v.end(), s));
-}
-
-bool anyStartsWith(const std::vector<std::string>& v, const std::string& prefix) {
-    return std::any_of(v.begin(), v.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-}
 
 int fileMode(const std::string& path) {
     struct stat st {};
@@ -261,7 +254,7 @@ protected:
         const double builtAt = h().now();
         const auto afterTap = h().sounds(mark);
         if (v.cry) {
-            EXPECT_EQ(countIn(afterTap, v.cry), 1u) << "the animal's cry";
+            EXPECT_EQ(countOf(afterTap, v.cry), 1u) << "the animal's cry";
         } else {
             EXPECT_FALSE(anyStartsWith(afterTap, "animals_sound/")) << "nothing here cries";
         }
@@ -282,7 +275,7 @@ protected:
         for (char c : word) expected.push_back(letterSoundFile(c));
         EXPECT_EQ(letters, expected) << "one letter sound a second, in order";
         const CategoryDescriptor& category = *descriptorFor(categoryOf(v.picture));
-        EXPECT_EQ(countIn(h().sounds(mark), wordSoundFile(category, word)), 1u) << "the word is spoken";
+        EXPECT_EQ(countOf(h().sounds(mark), wordSoundFile(category, word)), 1u) << "the word is spoken";
 
         if (spelling) {
             ASSERT_NO_FATAL_FAILURE(spell(category, word, builtAt, *spelling));
@@ -331,20 +324,20 @@ protected:
 
         runUntil(h(), typedAt, 2000 + 3 * Harness::kFrameMs);
         auto sounds = h().sounds(mark);
-        for (char c : word) EXPECT_GE(countIn(sounds, letterSoundFile(c)), 1u) << c;
-        EXPECT_EQ(countIn(sounds, kGood), word.size()) << "a clap for every right letter";
-        EXPECT_EQ(countIn(sounds, kBad), 0u);
-        EXPECT_EQ(countIn(sounds, spoken), 1u) << "the word is said again";
-        EXPECT_EQ(countIn(sounds, cry), 0u);
+        for (char c : word) EXPECT_GE(countOf(sounds, letterSoundFile(c)), 1u) << c;
+        EXPECT_EQ(countOf(sounds, kGood), word.size()) << "a clap for every right letter";
+        EXPECT_EQ(countOf(sounds, kBad), 0u);
+        EXPECT_EQ(countOf(sounds, spoken), 1u) << "the word is said again";
+        EXPECT_EQ(countOf(sounds, cry), 0u);
         runUntil(h(), typedAt, 4000 + 4 * Harness::kFrameMs);
-        EXPECT_EQ(countIn(h().sounds(mark), cry), 1u) << "then the animal cries";
+        EXPECT_EQ(countOf(h().sounds(mark), cry), 1u) << "then the animal cries";
         EXPECT_EQ(h().app().myapp.img_index, position);
         runUntil(h(), typedAt, 6000 + 5 * Harness::kFrameMs);
         ASSERT_EQ(h().app().myapp.img_index, position + 1) << "then the next card";
         const double movedAt = h().now();  // at the latest
         EXPECT_EQ(cardTitle(h()), s.nextTitle);
         EXPECT_TRUE(h().shows(s.nextPicture)) << s.nextPicture;
-        EXPECT_EQ(countIn(h().sounds(mark), s.nextCry), 1u) << "the next animal cries as its card comes";
+        EXPECT_EQ(countOf(h().sounds(mark), s.nextCry), 1u) << "the next animal cries as its card comes";
 
         ASSERT_NO_FATAL_FAILURE(tapIgnored(kCardHome, "the next card is not ready yet"));
         runUntil(h(), movedAt,
@@ -417,33 +410,20 @@ protected:
         EXPECT_EQ(list, h().app().myapp.ranking_data) << "the app holds the service's list";
 
         // The board's first page is the service's top ten, not the cached list of the seed file.
-        EXPECT_EQ(boardRanks(), rangeOf(1, 10));
+        EXPECT_EQ(boardRanks(), numbersFrom(1, 10));
         for (int i = 0; i < 10; ++i) EXPECT_NE(h().findText(kOthers[i].name), nullptr) << kOthers[i].name;
         EXPECT_EQ(h().findText("Mia"), nullptr) << "the cached list's first name is gone";
         EXPECT_EQ(h().findText("Wordlark"), nullptr) << "15th is on the second page";
     }
 
-    std::vector<int> boardRanks() {
-        std::vector<std::pair<float, int>> found;
-        for (auto* t : h().allTexts())
-            if (t->x == kBoardRankX) found.emplace_back(t->y, std::atoi(t->text().c_str()));
-        std::sort(found.begin(), found.end());
-        std::vector<int> out;
-        for (auto& [y, rank] : found) out.push_back(rank);
-        return out;
-    }
-    static std::vector<int> rangeOf(int from, int to) {
-        std::vector<int> out;
-        for (int i = from; i <= to; ++i) out.push_back(i);
-        return out;
-    }
+    std::vector<int> boardRanks() { return numbersInColumn(h(), kBoardRankX); }
 
     // Swipes the board up to the second page, where the child finds herself, and back down.
     void pageTheBoardDownAndBack() {
         const size_t ups = h().consoleCount("move up"), backs = h().consoleCount("tmp:1");
         h().drag(160, 250, 160, 150, 100);
         EXPECT_EQ(h().consoleCount("move up"), ups + 1);
-        EXPECT_EQ(boardRanks(), rangeOf(11, kPlayersOnBoard));
+        EXPECT_EQ(boardRanks(), numbersFrom(11, kPlayersOnBoard));
         auto* name = h().findText("Wordlark");
         ASSERT_NE(name, nullptr) << "the new player is on the board";
         EXPECT_NE(h().findText("(" + me_.value("country_name", std::string("?")) + ")"), nullptr);
@@ -451,7 +431,7 @@ protected:
         EXPECT_TRUE(h().shows("country/US.png"));
         h().drag(160, 150, 160, 250, 100);
         EXPECT_EQ(h().consoleCount("tmp:1"), backs + 1);
-        EXPECT_EQ(boardRanks(), rangeOf(1, 10));
+        EXPECT_EQ(boardRanks(), numbersFrom(1, 10));
         EXPECT_EQ(h().findText("Wordlark"), nullptr);
         EXPECT_TRUE(h().shows("images/rank_1.png")) << "the medals are back";
     }
@@ -466,31 +446,16 @@ protected:
         EXPECT_TRUE(h().shows(background)) << background;
         EXPECT_FALSE(h().eng().scenes.exists("scr_voc_olympic")) << "the quiz discarded the hidden hub";
         at(4001 + Harness::kFrameMs);
-        ASSERT_EQ(quizPictures().size(), 4u) << "the first question after the countdown";
-        EXPECT_FALSE(shownWord().empty());
+        ASSERT_EQ(quizPictures(h()).size(), 4u) << "the first question after the countdown";
+        EXPECT_FALSE(quizWord(h()).empty());
     }
     void at(double ms) {
         const double target = quizStart_ + ms;
         if (target > h().now()) h().advance(target - h().now());
     }
-    std::vector<engine::ImageButton*> quizPictures() {
-        std::vector<engine::ImageButton*> out;
-        h().eng().stage.overlay->forEach([&](engine::DisplayObject& o) {
-            if (auto* b = dynamic_cast<engine::ImageButton*>(&o);
-                b && !b->name.empty() && b->effectivelyVisible())
-                out.push_back(b);
-        });
-        return out;
-    }
-    std::string shownWord() {
-        for (auto* t : h().allTexts())
-            if (!t->text().empty() && t->text().back() == '?')
-                return t->text().substr(0, t->text().size() - 1);
-        return {};
-    }
     void answer(bool right) {
-        const std::string word = shownWord();
-        for (auto* b : quizPictures())
+        const std::string word = quizWord(h());
+        for (auto* b : quizPictures(h()))
             if ((b->name == word) == right) {
                 const auto c = h().centre(*b);
                 h().tap(c.x, c.y);
@@ -525,13 +490,13 @@ protected:
         at(34001 + Harness::kFrameMs);
         EXPECT_EQ(quizClock(), "0");
         EXPECT_TRUE(h().shows("images/bomb.png"));
-        EXPECT_EQ(countIn(h().sounds(mark), kFailure), 0u);
+        EXPECT_EQ(countOf(h().sounds(mark), kFailure), 0u);
         at(35001 + 2 * Harness::kFrameMs);
-        EXPECT_EQ(countIn(h().sounds(mark), kFailure), 1u);
+        EXPECT_EQ(countOf(h().sounds(mark), kFailure), 1u);
         EXPECT_FALSE(h().shows("images/bomb.png"));
         EXPECT_FALSE(h().shows("images/rocket.png"));
         EXPECT_EQ(quizScore(), "0");
-        EXPECT_EQ(countIn(h().sounds(mark), kGood) + countIn(h().sounds(mark), kBad), 0u);
+        EXPECT_EQ(countOf(h().sounds(mark), kGood) + countOf(h().sounds(mark), kBad), 0u);
         ASSERT_NO_FATAL_FAILURE(homeFromTheQuiz());
     }
 
@@ -548,8 +513,8 @@ protected:
         EXPECT_EQ(h().scene(), "scr_match_photo") << "home waits for the end of the round";
         h().advance(600);
         EXPECT_EQ(h().scene(), "scr_match_photo");
-        EXPECT_EQ(countIn(h().sounds(mark), kBad), 3u);
-        EXPECT_EQ(countIn(h().sounds(mark), kGood), 0u);
+        EXPECT_EQ(countOf(h().sounds(mark), kBad), 3u);
+        EXPECT_EQ(countOf(h().sounds(mark), kGood), 0u);
         const std::string stopped = quizClock();
         h().advance(2000);
         EXPECT_EQ(quizClock(), stopped) << "the clock has stopped";
@@ -578,8 +543,8 @@ protected:
             }
         }
         EXPECT_EQ(quizScore(), "1000");
-        EXPECT_EQ(countIn(h().sounds(mark), kGood), 10u);
-        EXPECT_EQ(countIn(h().sounds(mark), kBad), 0u);
+        EXPECT_EQ(countOf(h().sounds(mark), kGood), 10u);
+        EXPECT_EQ(countOf(h().sounds(mark), kBad), 0u);
         EXPECT_TRUE(h().shows("images/rocket.png")) << "the rocket flies";
         ASSERT_NO_FATAL_FAILURE(homeFromTheQuiz());
     }
@@ -593,13 +558,7 @@ protected:
 
     // ---- 4. The profile ---------------------------------------------------------------------------------
 
-    TextField* field(float y) {
-        TextField* found = nullptr;
-        h().eng().stage.root->forEach([&](engine::DisplayObject& o) {
-            if (auto* f = dynamic_cast<TextField*>(&o); f && f->y == y) found = f;
-        });
-        return found;
-    }
+    TextField* field(float y) { return fieldAt(h(), y); }
     // The row of this player in the service's list (the only one with the level table's score); an
     // empty object when there is none.
     json myRow() {
@@ -752,15 +711,7 @@ protected:
     }
 
     // Taps the object named `name` (the grown-ups' button, the consent step's answers).
-    void tapNamed(const std::string& name) {
-        engine::DisplayObject* found = nullptr;
-        h().eng().stage.root->forEach([&](engine::DisplayObject& o) {
-            if (!found && o.name == name && o.effectivelyVisible()) found = &o;
-        });
-        ASSERT_NE(found, nullptr) << name;
-        const engine::Vec2 c = h().centre(*found);
-        h().tap(c.x, c.y);
-    }
+    void tapNamed(const std::string& name) { ASSERT_TRUE(testing::tapNamed(h(), name)) << name; }
     // The hub's grown-ups button, the check answered as a grown-up would, and one of the step's answers.
     void answerTheConsentStep(const char* answer) {
         ASSERT_NO_FATAL_FAILURE(tapNamed("grown-ups"));
@@ -880,7 +831,7 @@ TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
     EXPECT_EQ(statusText(W - 44), kNewPlayerRank);
     EXPECT_EQ(probe_->rankOf(id_), kNewPlayerRank);
     h().drag(160, 250, 160, 150, 100);
-    EXPECT_EQ(boardRanks(), rangeOf(11, kPlayersOnBoard));
+    EXPECT_EQ(boardRanks(), numbersFrom(11, kPlayersOnBoard));
     EXPECT_NE(h().findText("Lily"), nullptr);
     EXPECT_NE(h().findText(std::to_string(kLevelTableScore)), nullptr);
     int lilies = 0, devices = 0;

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/harness.h"
 #include "support/picture_pixels.h"
+#include "support/screen_readers.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ TEST(AppBitmapFontPicture, Font1Texts) {
     wobbling->startWobble(eng.clock, engine::Wobble{});
     h.advance(120);
     TempDir dir;
-    const std::string path = dir.path() + "/bitmap_font.png";
-    ASSERT_TRUE(h.shot(path));
-    const auto shot = PicturePixels::read(path);
+    const auto shot = pixelsShown(h, dir.path() + "/bitmap_font.png");
     const auto& area = eng.content;
     ASSERT_EQ(shot.width(), area.pixelWidth);
     const Rgba background{38, 89, 140, 255};

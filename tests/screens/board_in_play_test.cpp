@@ -15,6 +15,7 @@
 #include "screens/hub/ranking_board.h"
 #include "screens/hub_fixture.h"
 #include "support/picture_pixels.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -23,46 +24,22 @@ constexpr const char* kHub = "scr_voc_olympic";
 constexpr float kRowTop = 75, kRowStep = 22, kBarHalfHeight = 10;
 constexpr float kBarBorder = 1.5f;  // the bar's white outline, inside its 20 units
 
-struct Device {
-    const char* name;
-    HarnessOptions options;
-};
-
-const Device kDevices[] = {
-    {"phone", {.pixelWidth = 540, .pixelHeight = 1200}},
-    {"tablet", {.pixelWidth = 640, .pixelHeight = 1024}},
-};
-
 nlohmann::json shippedRanking() { return readJson(Harness::sourceDir() + "/assets/ranking_data.json"); }
-
-// One folder a run: the pictures are read back, and other runs (other suites, other checkouts) may draw
-// theirs at the same moment.
-std::string shotPath(const std::string& name) {
-    const std::string dir =
-        std::filesystem::temp_directory_path().string() + "/wordlark_board-" + std::to_string(::getpid());
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name + ".png";
-}
 
 // The hub on one device with `ranking` as the list on file.
 struct Hub {
-    Hub(const Device& device, nlohmann::json ranking) : app(files(std::move(ranking)), device.options) {
-        app.h().eng().scenes.registerScene(
-            "scr_match_photo", [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+    Hub(const ScreenSize& device, nlohmann::json ranking)
+        : app(PlayerFiles::withRanking(std::move(ranking)), device.options) {
+        blankQuizScreen(app.h());
         opened = app.open(kHub);
-    }
-    static PlayerFiles files(nlohmann::json ranking) {
-        PlayerFiles f;
-        f.ranking = std::move(ranking);
-        return f;
     }
     Harness& h() { return app.h(); }
 
     // The picture as drawn now (the clock does not move between two of these).
     PicturePixels picture(const std::string& name) {
-        const std::string path = shotPath(name);
-        EXPECT_TRUE(h().shot(path));
-        return PicturePixels::read(path);
+        PicturePixels shown = pixelsShown(h(), runPicturePath("wordlark_board", name));
+        EXPECT_GT(shown.width(), 0) << name << " drawn and read back";
+        return shown;
     }
     // Content units to the picture's pixels (letterboxed and centred).
     float factor(const PicturePixels& p) {
@@ -97,20 +74,7 @@ struct Hub {
         return ink;
     }
     // The rank numbers of the rows drawn, top to bottom.
-    std::vector<int> ranks() {
-        std::vector<std::pair<float, int>> found;
-        for (auto* t : h().allTexts())
-            if (t->x == h().app().W() / 2 - 135) found.emplace_back(t->y, std::stoi(t->text()));
-        std::sort(found.begin(), found.end());
-        std::vector<int> out;
-        for (auto& [y, rank] : found) out.push_back(rank);
-        return out;
-    }
-    static std::vector<int> range(int from, int to) {
-        std::vector<int> out;
-        for (int i = from; i <= to; ++i) out.push_back(i);
-        return out;
-    }
+    std::vector<int> ranks() { return numbersInColumn(h(), h().app().W() / 2 - 135); }
     void hideFish() {
         for (auto* red : h().findPictures(FishTank::kRedPicture, false)) red->parent()->visible = false;
     }
@@ -126,7 +90,7 @@ struct Hub {
 // the name and its country line do not run into each other.
 TEST(BoardInPlay, NamesAndCountryLinesStayInsideTheirRowBars) {
     const nlohmann::json list = shippedRanking();
-    for (const auto& device : kDevices) {
+    for (const auto& device : kPhoneAndTablet) {
         SCOPED_TRACE(device.name);
         Hub hub(device, list);
         ASSERT_TRUE(hub.opened);
@@ -167,7 +131,7 @@ TEST(BoardInPlay, NamesAndCountryLinesStayInsideTheirRowBars) {
 // A fish that swims across the board passes beneath the rows: a row looks the same with a fish parked on its
 // rank, name and score as without it, while over open water the fish is seen.
 TEST(BoardInPlay, FishSwimBeneathTheRows) {
-    for (const auto& device : kDevices) {
+    for (const auto& device : kPhoneAndTablet) {
         SCOPED_TRACE(device.name);
         Hub hub(device, shippedRanking());
         ASSERT_TRUE(hub.opened);
@@ -200,7 +164,7 @@ TEST(BoardInPlay, FishSwimBeneathTheRows) {
 // on its way, and when the service answers, there is no notice.
 TEST(BoardInPlay, TheShippedListSaysSoWhenTheServiceCannotBeReached) {
     const engine::HttpAnswer noNetwork{true, 0, "", "could not connect"};
-    for (const auto& device : kDevices) {
+    for (const auto& device : kPhoneAndTablet) {
         for (const char* lang : {"en-US", "zh-Hant-TW"}) {
             SCOPED_TRACE(std::string(device.name) + " " + lang);
             HarnessOptions options = device.options;
@@ -222,7 +186,7 @@ TEST(BoardInPlay, TheShippedListSaysSoWhenTheServiceCannotBeReached) {
             EXPECT_GE(c.x - half, 0);
             EXPECT_LE(c.x + half, h.app().W());
             EXPECT_LT(c.y + shown->height / 2, 50) << "above the board, over none of its rows";
-            EXPECT_EQ(hub.ranks(), Hub::range(1, 10)) << "the shipped list is still shown";
+            EXPECT_EQ(hub.ranks(), numbersFrom(1, 10)) << "the shipped list is still shown";
             hub.picture(std::string("offline_") + device.name + "_" + lang);
 
             // The service is back: its list replaces the shipped one and the notice goes.

@@ -51,12 +51,6 @@ Box boxOf(const engine::DisplayObject& o, engine::Vec2 centre) {
     return {centre.x - w, centre.y - h, centre.x + w, centre.y + h};
 }
 
-std::string shotPath(const std::string& name) {
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/wordlark_card_fit";
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name + ".png";
-}
-
 }  // namespace
 
 // Every word's row of circles, and the letters that drop into it, stand centred on the screen and inside
@@ -124,7 +118,8 @@ TEST(CardFitShipped, TheFacesNeverCoverAKeyWhileTheyFly) {
                         << "frame " << frame << ": the face covers the key " << k;
                 }
                 if (frame == 88)
-                    h.shot(shotPath(std::string("face_") + device.name + (right ? "_right" : "_wrong")));
+                    h.shot(runPicturePath("wordlark_card_fit", std::string("face_") + device.name +
+                                                                   (right ? "_right" : "_wrong")));
             }
             EXPECT_GT(biggest, 2.9f) << "the face still grows to three times its size";
             EXPECT_GT(h.findPictures(picture, false).front()->alpha, 0.99f);
@@ -162,7 +157,7 @@ TEST(CardFitShipped, TheCardFadesInWithItsScreen) {
                 EXPECT_LE(opacity(*circle), screen.alpha + 1e-4f);
             if (!sawHalfway && screen.alpha > 0.3f && screen.alpha < 0.7f) {
                 sawHalfway = true;
-                h.shot(shotPath(std::string("fade_") + device.name));
+                h.shot(runPicturePath("wordlark_card_fit", std::string("fade_") + device.name));
             }
         }
         h.frames(1);

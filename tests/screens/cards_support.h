@@ -15,6 +15,7 @@
 #include "app/category.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 
@@ -117,10 +118,6 @@ inline std::string slotString(Harness& h) {
     std::string s;
     for (auto* t : slotTexts(h)) s += t->text();
     return s;
-}
-
-inline size_t countOf(const std::vector<std::string>& v, const std::string& s) {
-    return static_cast<size_t>(std::count(v.begin(), v.end(), s));
 }
 
 // Key j of the on-screen keyboard (1 "a" .. 26 "z").

@@ -16,6 +16,7 @@
 #include "screens/parent/gate_rules.h"
 #include "screens/parent/parental_gate.h"
 #include "support/parental_gate_support.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -30,22 +31,6 @@ HarnessOptions askedNothing(HarnessOptions o = {}) {
     o.consent = "";
     o.consentPhoto = false;
     return o;
-}
-
-engine::DisplayObject* named(Harness& h, const std::string& name) {
-    engine::DisplayObject* found = nullptr;
-    h.eng().stage.root->forEach([&](engine::DisplayObject& o) {
-        if (!found && o.name == name && o.effectivelyVisible()) found = &o;
-    });
-    return found;
-}
-
-bool tapNamed(Harness& h, const std::string& name) {
-    engine::DisplayObject* o = named(h, name);
-    if (!o) return false;
-    const engine::Vec2 c = h.centre(*o);
-    h.tap(c.x, c.y);
-    return true;
 }
 
 // Every text of the consent step shown now, joined.

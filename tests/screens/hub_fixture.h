@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -18,7 +19,24 @@ struct PlayerFiles {
     nlohmann::json levels = nlohmann::json::array(
         {{{"highscore", 300}, {"complete", true}}, {{"highscore", 0}, {"complete", false}}});
     nlohmann::json ranking = nlohmann::json::array();
+
+    static PlayerFiles withRanking(nlohmann::json ranking) {
+        PlayerFiles f;
+        f.ranking = std::move(ranking);
+        return f;
+    }
+    static PlayerFiles withPlayerinfo(nlohmann::json playerinfo) {
+        PlayerFiles f;
+        f.playerinfo = std::move(playerinfo);
+        return f;
+    }
 };
+
+// The quiz screen replaced by an empty scene, for tests of the hub that do not follow it into a round.
+inline void blankQuizScreen(Harness& h) {
+    h.eng().scenes.registerScene("scr_match_photo",
+                                 [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+}
 
 // `count` rows "Player1".. with country, gender, age and score.
 inline nlohmann::json rankingRows(int count) {
@@ -39,6 +57,16 @@ inline nlohmann::json connectedRecord(long long id, const std::string& name = "M
             {"city", "Taipei"},      {"age", age},         {"gender", gender},
             {"mysql_player_id", id}, {"playerid", id},     {"rank_position", 0}};
 }
+
+// A phone's and a tablet's screen, for the tests that draw the hub or the profile on both.
+struct ScreenSize {
+    const char* name;
+    HarnessOptions options;
+};
+inline const ScreenSize kPhoneAndTablet[] = {
+    {"phone", {.pixelWidth = 540, .pixelHeight = 1200}},
+    {"tablet", {.pixelWidth = 640, .pixelHeight = 1024}},
+};
 
 // Boots the app with `files` in a documents folder that outlives the harness (so a test can restart).
 class PlayerFilesApp {

@@ -22,6 +22,7 @@
 #include "support/files.h"
 #include "support/harness.h"
 #include "support/parental_gate_support.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -78,31 +79,7 @@ Spot grownUps(Harness& h) { return {22, h.app().H() - 22}; }
 Spot childFace(Harness& h) { return {h.app().W() - 60, h.app().H() / 2 + 58}; }
 Spot soundToggle(Harness& h) { return {h.app().W() - 60, h.app().H() - 40}; }
 
-// The centre of the first visible object named `name` (a text button's rectangle, a face).
-std::optional<engine::Vec2> named(Harness& h, const std::string& name, int number = -1) {
-    std::optional<engine::Vec2> at;
-    h.eng().stage.root->forEach([&](engine::DisplayObject& o) {
-        if (at || o.name != name || !o.onTouch || !o.effectivelyVisible()) return;
-        if (number >= 0 && o.number != number) return;
-        at = h.centre(o);
-    });
-    return at;
-}
-
-bool tapNamed(Harness& h, const std::string& name, int number = -1) {
-    auto at = named(h, name, number);
-    if (!at) return false;
-    h.tap(at->x, at->y);
-    return true;
-}
-
 bool showsText(Harness& h, const std::string& text) { return h.findText(text) != nullptr; }
-
-engine::Text* namedText(Harness& h, const std::string& name) {
-    for (auto* t : h.allTexts())
-        if (t->name == name) return t;
-    return nullptr;
-}
 
 // One device: a documents folder that outlives each run of the app.
 class Device {
@@ -137,7 +114,7 @@ public:
             const char* tabs[] = {"progress", "settings", "data", "children"};
             for (int i = 0; i < 4; ++i)
                 if (std::string(tab) == tabs[i]) {
-                    ASSERT_TRUE(tapNamed(h, "tab:" + std::to_string(i)));
+                    ASSERT_TRUE(tapTouchable(h, "tab:" + std::to_string(i)));
                 }
         }
         h.frames(2);
@@ -150,7 +127,7 @@ public:
     // A second child, added in the parent area; the app goes on with them.
     void addChild() {
         openParentArea("children");
-        ASSERT_TRUE(tapNamed(*h_, "add-child"));
+        ASSERT_TRUE(tapTouchable(*h_, "add-child"));
         home();
     }
     // The child's own player record, as the profile screen's Save would leave it.
@@ -173,10 +150,11 @@ TEST(ParentArea, TheMenuCornerLeadsThroughTheCheckAndHomeRebuildsTheMenu) {
     Device d;
     auto& h = d.h();
     // The padlock lies clear of every button a child taps on the menu.
-    auto lock = named(h, "grownups");
+    engine::DisplayObject* lock = touchableNamed(h, "grownups");
     ASSERT_TRUE(lock);
-    EXPECT_LT(lock->x, 40);
-    EXPECT_GT(lock->y, h.app().H() - 40);
+    const engine::Vec2 at = h.centre(*lock);
+    EXPECT_LT(at.x, 40);
+    EXPECT_GT(at.y, h.app().H() - 40);
     d.openParentArea();
     EXPECT_TRUE(showsText(h, "For grown-ups"));
     d.home();
@@ -256,7 +234,7 @@ TEST(ParentArea, WithoutALearningRecordProgressSaysThereIsNothingYet) {
 
 // The choices of the settings tab, by name and index, as a grown-up taps them.
 void choose(Harness& h, const std::string& setting, int index) {
-    ASSERT_TRUE(tapNamed(h, setting + ":" + std::to_string(index))) << setting;
+    ASSERT_TRUE(tapTouchable(h, setting + ":" + std::to_string(index))) << setting;
     h.frames(1);
 }
 
@@ -378,7 +356,7 @@ TEST(ParentArea, ExportHoldsEveryRecordOfTheChildAndNothingOfAnother) {
     writeFile(folder + "/" + kPlayerKeyFile, "0123456789abcdef0123456789abcdef");
     writeFile(folder + "/7.jpg", std::string("\xff\xd8\xff photo bytes", 16));
     d.openParentArea("data");
-    ASSERT_TRUE(tapNamed(h, "export"));
+    ASSERT_TRUE(tapTouchable(h, "export"));
     const std::string path = d.root() + "/wordlark-export-child-2.json";
     EXPECT_TRUE(h.consoleHas("the child's data is exported to " + path));
     ASSERT_EQ(h.files().offered.size(), 1u);
@@ -418,10 +396,10 @@ TEST(ParentArea, DeleteAsksTwiceThenLeavesNoFileOfTheChildAndTheOtherChildPlaysO
     const std::string exported = d.root() + "/wordlark-export-child-2.json";
     ASSERT_TRUE(fs::exists(exported));
     d.openParentArea("data");
-    ASSERT_TRUE(tapNamed(h, "delete-here"));
+    ASSERT_TRUE(tapTouchable(h, "delete-here"));
     EXPECT_TRUE(fs::exists(folder)) << "one tap only asks";
     EXPECT_TRUE(showsText(h, "Tap again to delete"));
-    ASSERT_TRUE(tapNamed(h, "delete-here"));
+    ASSERT_TRUE(tapTouchable(h, "delete-here"));
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_FALSE(fs::exists(exported));
     std::string all;
@@ -468,7 +446,7 @@ TEST(Children, TwoChildrenKeepTheirOwnRecordsKeysPhotosAndSettingsAndSwitchingLo
         auto& now = d.h();  // the harness of the run that goes on now
         now.tap(childFace(now).x, childFace(now).y);
         ASSERT_TRUE(now.waitForScene("scr_children"));
-        ASSERT_TRUE(tapNamed(now, "face", static_cast<int>(child)));
+        ASSERT_TRUE(tapTouchable(now, "face", static_cast<int>(child)));
         ASSERT_TRUE(now.waitForScene("scene_play"));
         now.advance(200);
     };
@@ -522,7 +500,7 @@ TEST(Children, EachChildsMusicFollowsThemWhenTheySwitch) {
     auto pick = [&](int child) {
         h.tap(childFace(h).x, childFace(h).y);
         ASSERT_TRUE(h.waitForScene("scr_children"));
-        ASSERT_TRUE(tapNamed(h, "face", child));
+        ASSERT_TRUE(tapTouchable(h, "face", child));
         ASSERT_TRUE(h.waitForScene("scene_play"));
     };
     pick(0);
@@ -538,7 +516,7 @@ TEST(Children, AChildWithoutAPhotoPicksAnAnimalAndTheMenuShowsIt) {
     auto& h = d.h();
     h.tap(childFace(h).x, childFace(h).y);
     ASSERT_TRUE(h.waitForScene("scr_children"));
-    ASSERT_TRUE(tapNamed(h, "face", 0));
+    ASSERT_TRUE(tapTouchable(h, "face", 0));
     h.frames(1);
     auto* panda = h.findPicture("images/animals/panda.png");
     ASSERT_NE(panda, nullptr) << "the animals are offered";
@@ -558,17 +536,17 @@ TEST(Children, AddingAndRemovingGoesThroughTheCheckAndStopsAtEight) {
     h.tap(childFace(h).x, childFace(h).y);
     ASSERT_TRUE(h.waitForScene("scr_children"));
     // The picker's padlock leads through the check to the children of the parent area.
-    ASSERT_TRUE(tapNamed(h, "grownups"));
+    ASSERT_TRUE(tapTouchable(h, "grownups"));
     passParentalGate(h);
     ASSERT_TRUE(h.waitForScene("scr_parent"));
     for (int i = 0; i < 9; ++i) {
-        if (!tapNamed(h, "add-child")) break;
+        if (!tapTouchable(h, "add-child")) break;
         h.frames(1);
     }
     EXPECT_EQ(d.app().family().children().size(), kMaxChildren);
-    EXPECT_FALSE(named(h, "add-child")) << "no ninth child";
-    ASSERT_TRUE(tapNamed(h, "remove:3"));
-    ASSERT_TRUE(tapNamed(h, "remove:3"));
+    EXPECT_FALSE(touchableNamed(h, "add-child")) << "no ninth child";
+    ASSERT_TRUE(tapTouchable(h, "remove:3"));
+    ASSERT_TRUE(tapTouchable(h, "remove:3"));
     EXPECT_EQ(d.app().family().children().size(), kMaxChildren - 1);
     EXPECT_FALSE(fs::exists(d.root() + "/child-4"));
 }
@@ -602,13 +580,13 @@ TEST(ParentAreaPictures, OnAPhoneATabletAndTheDesktopInTheThreeLanguages) {
             h.tap(childFace(h).x, childFace(h).y);
             ASSERT_TRUE(h.waitForScene("scr_children"));
             ASSERT_TRUE(h.shot(stem + "-picker.png"));
-            ASSERT_TRUE(tapNamed(h, "grownups"));
+            ASSERT_TRUE(tapTouchable(h, "grownups"));
             passParentalGate(h);
             ASSERT_TRUE(h.waitForScene("scr_parent"));
             h.frames(2);
             const char* tabs[] = {"progress", "settings", "data", "children"};
             for (int i = 0; i < 4; ++i) {
-                ASSERT_TRUE(tapNamed(h, "tab:" + std::to_string(i)));
+                ASSERT_TRUE(tapTouchable(h, "tab:" + std::to_string(i)));
                 h.frames(2);
                 ASSERT_TRUE(h.shot(stem + "-" + tabs[i] + ".png"));
                 // Everything on the screen lies inside the content area.

@@ -9,6 +9,7 @@
 #include "controls/text_field.h"
 #include "net/encoding.h"
 #include "screens/hub_fixture.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -22,33 +23,11 @@ constexpr const char* kSavedFace = "images/face_happy.png";
 const engine::HttpAnswer kNoNetwork{true, 0, "", "could not connect"};
 const engine::HttpAnswer kOk{false, 200, "ok", ""};
 
-struct Device {
-    const char* name;
-    HarnessOptions options;
-};
-
-const Device kDevices[] = {
-    {"phone", {.pixelWidth = 540, .pixelHeight = 1200}},
-    {"tablet", {.pixelWidth = 640, .pixelHeight = 1024}},
-};
-
-std::string shotPath(const std::string& name) {
-    const std::string dir = std::filesystem::temp_directory_path().string() + "/wordlark_profile";
-    std::filesystem::create_directories(dir);
-    return dir + "/" + name + ".png";
-}
-
 struct ProfileApp {
     explicit ProfileApp(nlohmann::json playerinfo, HarnessOptions options = {})
-        : app(files(std::move(playerinfo)), options) {
-        app.h().eng().scenes.registerScene(
-            "scr_match_photo", [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+        : app(PlayerFiles::withPlayerinfo(std::move(playerinfo)), options) {
+        blankQuizScreen(app.h());
         opened = app.open(kProfile);
-    }
-    static PlayerFiles files(nlohmann::json playerinfo) {
-        PlayerFiles f;
-        f.playerinfo = std::move(playerinfo);
-        return f;
     }
     Harness& h() { return app.h(); }
     float W() { return h().app().W(); }
@@ -67,10 +46,6 @@ struct ProfileApp {
     bool opened = false;
 };
 
-size_t countOf(const std::vector<std::string>& v, const std::string& s) {
-    return static_cast<size_t>(std::count(v.begin(), v.end(), s));
-}
-
 // The position of the first request whose URL contains `part`, after `from`; -1 when there is none.
 int sentIndex(Harness& h, const std::string& part, int from = 0) {
     const auto& sent = h.http().sent;
@@ -84,7 +59,7 @@ int sentIndex(Harness& h, const std::string& part, int from = 0) {
 // Save answers at once, with the network or without it: the clap and a happy face with "Saved!" above the
 // buttons, whole on the screen, gone again after a few seconds. A second Save shows it afresh.
 TEST(ProfileSave, SaveAnswersWithAClapAndASavedSignThatGoesAway) {
-    for (const auto& device : kDevices) {
+    for (const auto& device : kPhoneAndTablet) {
         SCOPED_TRACE(device.name);
         ProfileApp p(nlohmann::json::array({connectedRecord(31, "Mia", "F", 7)}), device.options);
         ASSERT_TRUE(p.opened);
@@ -104,7 +79,7 @@ TEST(ProfileSave, SaveAnswersWithAClapAndASavedSignThatGoesAway) {
             EXPECT_LT(c.y + o->height / 2, p.H() - 50 - 32) << "above the Save and Home buttons";
             EXPECT_GT(c.y - o->height / 2, 330) << "below the form";
         }
-        p.h().shot(shotPath(std::string("saved_") + device.name));
+        p.h().shot(runPicturePath("wordlark_profile", std::string("saved_") + device.name));
         // The network never answers here; the sign goes all the same.
         p.h().advance(3000);
         EXPECT_EQ(p.savedText(), nullptr);
@@ -147,8 +122,7 @@ TEST(ProfileSave, AProfileSavedOfflineIsSentOnceTheServiceAnswersAgain) {
     // The next run, online again.
     p.app.restart();
     Harness& h = p.h();
-    h.eng().scenes.registerScene("scr_match_photo",
-                                 [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+    blankQuizScreen(h);
     ASSERT_TRUE(p.app.open(kHub));
     ASSERT_TRUE(h.http().answer("flag=3", kOk)) << "the score goes first";
     h.frames(2);

@@ -12,6 +12,7 @@
 #include "net/ranking_client.h"
 #include "screens/hub_fixture.h"
 #include "support/real_time.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -23,13 +24,8 @@ std::string cameraPicture() { return Harness::sourceDir() + "/assets/images/wate
 class Profile {
 public:
     explicit Profile(nlohmann::json playerinfo, HarnessOptions options = {})
-        : app_(filesWith(std::move(playerinfo)), options) {
+        : app_(PlayerFiles::withPlayerinfo(std::move(playerinfo)), options) {
         opened = app_.open(kProfile);
-    }
-    static PlayerFiles filesWith(nlohmann::json playerinfo) {
-        PlayerFiles f;
-        f.playerinfo = std::move(playerinfo);
-        return f;
     }
     Harness& h() { return app_.h(); }
     PlayerFilesApp& app() { return app_; }
@@ -38,19 +34,10 @@ public:
 
     template <class T>
     std::vector<T*> all() {
-        std::vector<T*> out;
-        h().eng().stage.root->forEach([&](engine::DisplayObject& o) {
-            if (auto* t = dynamic_cast<T*>(&o)) out.push_back(t);
-        });
-        return out;
+        return allOf<T>(h());
     }
-    TextField* field(float y) {
-        for (auto* f : all<TextField>())
-            if (f->y == y) return f;
-        return nullptr;
-    }
-    TextField* nameField() { return field(180); }
-    TextField* ageField() { return field(280); }
+    TextField* nameField() { return fieldAt(h(), 180); }
+    TextField* ageField() { return fieldAt(h(), 280); }
     RadioButton* radio(const std::string& name) {
         for (auto* r : all<RadioButton>())
             if (r->name == name) return r;

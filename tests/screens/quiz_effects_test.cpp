@@ -12,6 +12,7 @@
 #include "engine/text/bitmap_font.h"
 #include "support/harness.h"
 #include "support/picture_pixels.h"
+#include "support/screen_readers.h"
 
 namespace {
 
@@ -285,9 +286,7 @@ TEST(QuizEffectsPicture, SparksFireAndJet) {
     s.fx->show_score_popup(s.W() / 2, s.H() / 2 - 120);
     s.h.advance(700);
     TempDir dir;
-    const std::string path = dir.path() + "/quiz_effects.png";
-    ASSERT_TRUE(s.h.shot(path));
-    const auto shot = PicturePixels::read(path);
+    const auto shot = pixelsShown(s.h, dir.path() + "/quiz_effects.png");
     const auto& area = s.eng().content;
     ASSERT_EQ(shot.width(), area.pixelWidth);
     ASSERT_EQ(shot.height(), area.pixelHeight);
@@ -318,9 +317,7 @@ TEST(QuizEffectsPicture, SparkBurst) {
     s.ps().start("SparkEmitter");
     s.h.advance(200);
     TempDir dir;
-    const std::string path = dir.path() + "/spark_burst.png";
-    ASSERT_TRUE(s.h.shot(path));
-    const auto shot = PicturePixels::read(path);
+    const auto shot = pixelsShown(s.h, dir.path() + "/spark_burst.png");
     const auto& area = s.eng().content;
     ASSERT_EQ(shot.width(), area.pixelWidth);
     const Rgba background{20, 26, 51, 255};

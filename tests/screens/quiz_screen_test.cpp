@@ -13,6 +13,7 @@
 #include "quiz/question_store.h"
 #include "support/fixtures.h"
 #include "support/harness.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -59,22 +60,9 @@ protected:
     float H() { return h().app().H(); }
 
     // The picture buttons of the question on screen, in slot order.
-    std::vector<engine::ImageButton*> pictures() {
-        std::vector<engine::ImageButton*> out;
-        h().eng().stage.overlay->forEach([&](engine::DisplayObject& o) {
-            if (auto* b = dynamic_cast<engine::ImageButton*>(&o);
-                b && !b->name.empty() && b->effectivelyVisible())
-                out.push_back(b);
-        });
-        return out;
-    }
+    std::vector<engine::ImageButton*> pictures() { return quizPictures(h()); }
     // The word under the pictures, without its "?".
-    std::string shownWord() {
-        for (auto* t : h().allTexts())
-            if (!t->text().empty() && t->text().back() == '?')
-                return t->text().substr(0, t->text().size() - 1);
-        return {};
-    }
+    std::string shownWord() { return quizWord(h()); }
     engine::ImageButton* picture(bool right) {
         std::string word = shownWord();
         for (auto* b : pictures())

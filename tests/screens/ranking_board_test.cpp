@@ -8,6 +8,7 @@
 #include "net/ranking_client.h"
 #include "screens/hub/ranking_board.h"
 #include "screens/hub_fixture.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -17,33 +18,14 @@ constexpr float kRankX = 25;  // rank numbers stand 40 left of the flags (W = 32
 
 struct Board {
     explicit Board(nlohmann::json ranking, HarnessOptions options = {})
-        : app(filesWith(std::move(ranking)), options) {
-        app.h().eng().scenes.registerScene(
-            "scr_match_photo", [](engine::Engine& e) { return std::make_unique<engine::Scene>(e); });
+        : app(PlayerFiles::withRanking(std::move(ranking)), options) {
+        blankQuizScreen(app.h());
         opened = app.open(kHub);
-    }
-    static PlayerFiles filesWith(nlohmann::json ranking) {
-        PlayerFiles f;
-        f.ranking = std::move(ranking);
-        return f;
     }
     Harness& h() { return app.h(); }
 
     // The rank numbers of the rows drawn, top to bottom.
-    std::vector<int> ranks() {
-        std::vector<std::pair<float, int>> found;
-        for (auto* t : h().allTexts())
-            if (t->x == kRankX) found.emplace_back(t->y, std::stoi(t->text()));
-        std::sort(found.begin(), found.end());
-        std::vector<int> out;
-        for (auto& [y, rank] : found) out.push_back(rank);
-        return out;
-    }
-    static std::vector<int> range(int from, int to) {
-        std::vector<int> out;
-        for (int i = from; i <= to; ++i) out.push_back(i);
-        return out;
-    }
+    std::vector<int> ranks() { return numbersInColumn(h(), kRankX); }
     void swipeUp() { h().drag(160, 250, 160, 150, 100); }
     void swipeDown() { h().drag(160, 150, 160, 250, 100); }
 
@@ -90,17 +72,17 @@ TEST(RankingBoardTest, TwentyFiveRowsPageByTenAndBack) {
     Board b(rankingRows(25));
     ASSERT_TRUE(b.opened);
     EXPECT_TRUE(b.h().consoleHas("#myApp.ranking_data:25"));
-    EXPECT_EQ(b.ranks(), Board::range(1, 10));
+    EXPECT_EQ(b.ranks(), numbersFrom(1, 10));
     struct Step {
         bool up;
         std::vector<int> shown;
         const char* line;  // console line of the swipe, or nullptr for none
     };
     const Step steps[] = {
-        {true, Board::range(11, 20), "move up"}, {true, Board::range(21, 25), "move up"},
-        {true, Board::range(21, 25), "move up"},  // already at the end
-        {false, Board::range(11, 20), "tmp:11"}, {false, Board::range(1, 10), "tmp:1"},
-        {false, Board::range(1, 10), nullptr},  // on the first page nothing happens
+        {true, numbersFrom(11, 20), "move up"}, {true, numbersFrom(21, 25), "move up"},
+        {true, numbersFrom(21, 25), "move up"},  // already at the end
+        {false, numbersFrom(11, 20), "tmp:11"}, {false, numbersFrom(1, 10), "tmp:1"},
+        {false, numbersFrom(1, 10), nullptr},  // on the first page nothing happens
     };
     int n = 0;
     for (const auto& s : steps) {
@@ -119,10 +101,10 @@ TEST(RankingBoardTest, TwentyFiveRowsPageByTenAndBack) {
 
 TEST(RankingBoardTest, AShortListStaysOnItsOnlyPage) {
     Board b(rankingRows(5));
-    EXPECT_EQ(b.ranks(), Board::range(1, 5));
+    EXPECT_EQ(b.ranks(), numbersFrom(1, 5));
     b.swipeUp();
     EXPECT_TRUE(b.h().consoleHas("move up"));
-    EXPECT_EQ(b.ranks(), Board::range(1, 5));
+    EXPECT_EQ(b.ranks(), numbersFrom(1, 5));
 }
 
 TEST(RankingBoardTest, AnEmptyListDrawsNoRowsAndSwipesChangeNothing) {
@@ -141,10 +123,10 @@ TEST(RankingBoardTest, ATapOnTheBoardChangesNothingAndTheNextTouchReachesItsTarg
     b.h().tap(160, 200);
     EXPECT_FALSE(b.h().consoleHas("move up"));
     EXPECT_FALSE(b.h().consoleHasPrefix("#myApp.ranking_data"));
-    EXPECT_EQ(b.ranks(), Board::range(1, 10));
+    EXPECT_EQ(b.ranks(), numbersFrom(1, 10));
     // A swipe of a single unit counts; then a touch on Home reaches Home.
     b.h().drag(160, 200, 160, 199, 20);
-    EXPECT_EQ(b.ranks(), Board::range(11, 20));
+    EXPECT_EQ(b.ranks(), numbersFrom(11, 20));
     ASSERT_TRUE(b.h().tapPicture("button/btn_home.png"));
     EXPECT_TRUE(b.h().waitForScene("scene_play"));
 }
@@ -347,14 +329,14 @@ TEST(RankingBoardTest, ANewListRedrawsTheCurrentPageAndAShorterOneLeavesItEmptyU
     auto& h = b.h();
     b.swipeUp();
     b.swipeUp();
-    ASSERT_EQ(b.ranks(), Board::range(21, 25));
+    ASSERT_EQ(b.ranks(), numbersFrom(21, 25));
     auto& ranking = h.app().session();
     ASSERT_TRUE(ranking.onRankingReplaced) << "the hub listens for new lists";
 
     // A longer list fills the page up to ten rows again.
     h.app().myapp.ranking_data = rankingRows(40);
     ranking.onRankingReplaced();
-    EXPECT_EQ(b.ranks(), Board::range(21, 30));
+    EXPECT_EQ(b.ranks(), numbersFrom(21, 30));
     EXPECT_TRUE(h.consoleHas("#myApp.ranking_data:40"));
 
     // A list shorter than the page's first rank leaves the board empty...
@@ -365,7 +347,7 @@ TEST(RankingBoardTest, ANewListRedrawsTheCurrentPageAndAShorterOneLeavesItEmptyU
     EXPECT_TRUE(b.ranks().empty());
     // ...until a swipe down.
     b.swipeDown();
-    EXPECT_EQ(b.ranks(), Board::range(11, 15));
+    EXPECT_EQ(b.ranks(), numbersFrom(11, 15));
 }
 
 // Through the ranking client: a full-list answer replaces the list in memory and redraws the board.

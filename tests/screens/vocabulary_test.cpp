@@ -7,6 +7,7 @@
 #include "cards_support.h"
 #include "gesture/lib_gesture.h"
 #include "support/picture_pixels.h"
+#include "support/screen_readers.h"
 
 using namespace wordlark;
 using namespace wordlark::testing;
@@ -410,8 +411,7 @@ TEST(CardPicture, SwaysWholeOnABigTabletsSoftwareRenderer) {
         runUntil(h, t0, at);
         engine::DisplayObject* dog = h.findPicture(pictureFile(*descriptorFor("animals"), "dog"));
         ASSERT_NE(dog, nullptr);
-        ASSERT_TRUE(h.shot(path));
-        const PicturePixels shot = PicturePixels::read(path);
+        const PicturePixels shot = pixelsShown(h, path);
         ASSERT_GT(shot.width(), 0);
         const float k = static_cast<float>(shot.width()) / h.app().W();
         const engine::Vec2 c = h.centre(*dog);
