@@ -52,6 +52,10 @@ bool isChildFile(const std::string& name) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::string photoFileName(std::optional<long long> playerId) {
+    return playerId ? std::to_string(*playerId) + ".jpg" : std::string(kLocalPhotoFile);
+}
+
 std::string exportFileName(const std::string& childFolder) {
     return kExportPrefix + childFolder + kExportSuffix;
 }

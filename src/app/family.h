@@ -77,12 +77,19 @@ private:
     std::size_t current_ = 0;
 };
 
-// The files of a child's folder by name, besides the photo ("<player id>.jpg"): the player files, the quiz
-// database, the key, the learning record and the settings. Only these (with their set-aside copies and a
-// database's journal) are moved from a folder of before; anything else there is left where it is.
+// The child's photo while the ranking service has given them no player id (a child kept on this device,
+// or one whose id was given up); with an id it is "<player id>.jpg".
+inline constexpr const char* kLocalPhotoFile = "photo.jpg";
+// The name of the photo of a child with `playerId` (or without one) in their folder.
+std::string photoFileName(std::optional<long long> playerId);
+
+// The files of a child's folder by name, besides the photo under its player id ("<player id>.jpg"): the
+// player files, the quiz database, the key, the learning record, the settings and the photo of a child
+// without an id. Only these (with their set-aside copies and a database's journal) are moved from a folder
+// of before; anything else there is left where it is.
 inline constexpr const char* kChildFiles[] = {
     "playerinfo.json", "levels.json",      "ranking_data.json", "voc.sqlite",
-    kPlayerKeyFile,    kChildSettingsFile, "learning.sqlite",
+    kPlayerKeyFile,    kChildSettingsFile, "learning.sqlite",   kLocalPhotoFile,
 };
 bool isChildFile(const std::string& name);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/family.h"
 #include "net/player_key.h"
 
 namespace wordlark {
@@ -47,6 +48,9 @@ PlayerSession::PlayerSession(App& app, RankingClient& client) : app_(app), clien
 void PlayerSession::adopt(nlohmann::json playerinfo) {
     app_.myapp.playerinfo = std::move(playerinfo);
     parse();
+    // A run that ended between saving a new id and renaming the photo to it: the rename is finished now.
+    if (playerId() && !hasFile(photoFileName(playerId())) && hasFile(kLocalPhotoFile))
+        renamePhoto(std::nullopt, playerId());
 }
 
 void PlayerSession::parse() {
@@ -59,9 +63,45 @@ void PlayerSession::parse() {
 nlohmann::json PlayerSession::record() const { return playerRecordOf(app_.myapp.playerinfo); }
 
 bool PlayerSession::store(nlohmann::json record) {
-    app_.myapp.playerinfo = withRecord(app_.myapp.playerinfo, record);
+    const auto& info = app_.engine().system.info();
+    nlohmann::json playerinfo = withRecord(app_.myapp.playerinfo, record);
+    const std::optional<long long> before = playerId(),
+                                   after = playerValuesFromRecord(playerinfo, info.deviceName, info.country)
+                                               .playerId;
+    // The photo follows the id. An id given up takes its photo back to the local name before the record
+    // forgets whose it was; a new id takes the photo once the record holding the id is saved. A run cut
+    // short between the two steps leaves a record with an id and the local photo, which `adopt` mends.
+    if (before && before != after) renamePhoto(before, std::nullopt);
+    app_.myapp.playerinfo = std::move(playerinfo);
     parse();
-    return app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
+    const bool saved = app_.util.savedata(kPlayerFile, engine::Folder::Documents, app_.myapp.playerinfo);
+    if (saved && after && before != after) renamePhoto(std::nullopt, after);
+    return saved;
+}
+
+std::string PlayerSession::photoFile() const { return photoFileName(playerId()); }
+
+bool PlayerSession::hasFile(const std::string& name) const {
+    return app_.engine().files.exists(name, engine::Folder::Documents);
+}
+
+void PlayerSession::renamePhoto(std::optional<long long> from, std::optional<long long> to) {
+    auto& files = app_.engine().files;
+    const std::string oldName = photoFileName(from), newName = photoFileName(to);
+    if (!hasFile(oldName)) return;
+    if (hasFile(newName)) {
+        app_.console().line("the photo " + oldName + " keeps its name: " + newName +
+                            " is already on this device");
+        return;
+    }
+    std::string why;
+    if (!files.move(oldName, newName, engine::Folder::Documents, &why)) {
+        app_.console().line("cannot rename the photo " + oldName + " to " + newName + " (" + why + ")");
+        return;
+    }
+    // A picture drawn before under either name is read again from the file it names now.
+    app_.engine().renderer.forget(files.path(oldName, engine::Folder::Documents));
+    app_.engine().renderer.forget(files.path(newName, engine::Folder::Documents));
 }
 
 void PlayerSession::markProfilePending(bool pending) {
@@ -185,6 +225,12 @@ void PlayerSession::onRegistered(const PlayerValues& sent, bool recovering, cons
         // Values typed while the registration was out, or a key that already named a player whose profile
         // the service keeps: the profile update brings the service up to the record.
         updateProfile = wasConnected && (recovering || !sameProfile(values(), sent));
+    }
+    // A photo taken before there was an id now has the id's name; it goes when the grown-up ticked it.
+    if (r.id && hasFile(photoFile()) && consent().sharesPhoto()) {
+        withphoto = 1;
+        uploadPhoto(photoFile(), {});
+        updateProfile = true;
     }
     if (updateProfile) sendProfile(false, {});
     std::vector<Then> waiting = std::move(waiting_);
@@ -376,6 +422,10 @@ void PlayerSession::forgetPlayer() {
 bool PlayerSession::uploadPhoto(const std::string& file, std::function<void(bool uploaded)> done) {
     if (!consent().sharesPhoto()) {
         app_.console().line("the photo stays on this device");
+        return false;
+    }
+    if (!playerId()) {
+        app_.console().line("the photo goes once the ranking service has given the player an id");
         return false;
     }
     engine::Console& console = app_.console();

@@ -76,10 +76,14 @@ public:
     // while the service may still hold the player (so a later withdrawal tries again), except when the
     // service refused the key, which no retry mends.
     void withdraw(std::function<void(bool ok)> done = {});
-    // Uploads the photo `file` of the documents folder when the grown-up allowed the photo; false (and
-    // nothing sent) otherwise or when the file cannot be read. `done(true)` once the service took it; a
-    // failure or refusal is said on the console.
+    // Uploads the photo `file` of the documents folder when the grown-up allowed the photo and the player
+    // has an id; false (and nothing sent) otherwise or when the file cannot be read. `done(true)` once the
+    // service took it; a failure or refusal is said on the console.
     bool uploadPhoto(const std::string& file, std::function<void(bool uploaded)> done);
+    // The name of the child's photo in the documents folder: "<player id>.jpg" with an id, else the local
+    // name of family.h. The photo is renamed as the id comes and goes (a new id takes it; a withdrawal
+    // gives it back to the local name), so it stays the child's photo all along.
+    std::string photoFile() const;
     // Whether a grown-up has let the camera be used on this device (its first use asks them); a device
     // with an answer recorded in the settings was set up by a grown-up and counts as allowed.
     bool cameraAllowed() const;
@@ -125,6 +129,10 @@ private:
     nlohmann::json record() const;
     // `record` becomes the player record, saved at once; false when it could not be written.
     bool store(nlohmann::json record);
+    bool hasFile(const std::string& name) const;
+    // Renames the photo of `from` to the name of `to` (ids, or none for the local name); a photo already
+    // under the new name is never replaced.
+    void renamePhoto(std::optional<long long> from, std::optional<long long> to);
     // Reads the values, the connection and the grown-up's answer off `myapp.playerinfo`.
     void parse();
     // A profile update that got no answer at all is marked in the record ("profile_pending") and goes out

@@ -198,12 +198,13 @@ private:
     // Opening: a connected record fills the form; a new player starts with an empty form and the defaults.
     void fillFromRecord() {
         values_ = app.session().values();
+        // A child kept on this device may have a photo before any profile was saved.
+        showImage();
         if (!app.session().connected()) return;
         nameField_->setText(values_.name);
         // Age 0 means "not given", which the form shows as an empty field.
         ageField_->setText(values_.age > 0 ? std::to_string(values_.age) : std::string());
         (values_.gender == kBoyGender ? boyRadio_ : girlRadio_)->setState(true);
-        showImage();
     }
 
     void blurFields() {
@@ -267,6 +268,8 @@ private:
     // What the service made of the values; the answer may come after the screen has gone.
     std::function<void(const ProfileSaved&)> answerHandler() {
         return whileOwned([this](const ProfileSaved& saved) {
+            // A registration that answered has given the photo the player id's name.
+            showImage();
             if (saved.state == ProfileSaved::State::Refused)
                 markRefused(saved.field);
             else if (saved.state == ProfileSaved::State::Saved)
@@ -297,12 +300,9 @@ private:
     void clearRefusal() { utility::CleanGroup(refusalLayer_.get()); }
 
     // The camera's first use on this device is a grown-up's decision: the check comes before the camera
-    // (and the system's permission prompt).
+    // (and the system's permission prompt). A child without a player id takes photos too: they are kept
+    // under the local name until an id comes.
     void openCamera() {
-        if (!app.session().playerId()) {
-            eng.console.line("the camera waits for a player id: save the profile first");
-            return;
-        }
         if (!app.session().cameraAllowed()) {
             if (!gateLayer_) gateLayer_ = eng.newGroup(view());
             if (gateLayer_->numChildren() > 0) return;
@@ -331,8 +331,8 @@ private:
             }));
     }
 
-    // A picture from the camera: scaled to cover 90% of the screen, stored as <id>.jpg, uploaded,
-    // announced with the photo flag, and shown.
+    // A picture from the camera: scaled to cover 90% of the screen, stored as <id>.jpg (without an id under
+    // the local name), uploaded and announced with the photo flag when the session lets it go, and shown.
     void usePhoto(const std::string& picture) {
         const float W = app.W(), H = app.H();
         const engine::Size natural = eng.renderer.pictureSize(picture);
@@ -345,7 +345,7 @@ private:
         shown->xScale = shown->yScale = scale;
         const engine::Size size{natural.w * scale, natural.h * scale};
         const engine::Vec2 origin{W / 2 - size.w / 2, H / 2 - size.h / 2};
-        const std::string file = photoFile();
+        const std::string file = app.session().photoFile();
         const std::string path = eng.files.path(file, engine::Folder::Documents);
         const bool saved = eng.renderer.renderToJpeg(path, origin, size, [&] {
             engine::DrawContext ctx(eng.renderer);
@@ -369,14 +369,9 @@ private:
         showImage();
     }
 
-    std::string photoFile() {
-        const std::optional<long long> id = app.session().playerId();
-        return id ? std::to_string(*id) + ".jpg" : std::string();
-    }
-
     void showImage() {
-        const std::string file = photoFile();
-        if (file.empty() || !eng.files.exists(file, engine::Folder::Documents)) return;
+        const std::string file = app.session().photoFile();
+        if (!eng.files.exists(file, engine::Folder::Documents)) return;
         utility::CleanGroup(photoLayer_.get());
         eng.newImage(*photoLayer_, eng.files.path(file, engine::Folder::Documents), kPhotoSize, kPhotoSize,
                      app.W() / 2, kPhotoY);

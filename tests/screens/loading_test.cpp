@@ -145,7 +145,7 @@ TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
     TempDir docs;
     const char* leftovers[] = {"playerinfo.json.tmp-a1B2c3", "levels.json.tmp-XXXXXX",
                                "player_key.tmp-Zz9y8x"};
-    const char* kept[] = {"notes.tmp-of-mine.txt", "photo.jpg", "voc.sqlite.tmp"};
+    const char* kept[] = {"notes.tmp-of-mine.txt", "picture.jpg", "voc.sqlite.tmp"};
     for (const char* f : leftovers) writeFile(docs.path() + "/" + f, "half a save");
     for (const char* f : kept) writeFile(docs.path() + "/" + f, "keep me");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};

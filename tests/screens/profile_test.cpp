@@ -227,13 +227,15 @@ TEST(ProfileTest, WithoutAnIdSaveKeepsTheTypedValuesForGood) {
     EXPECT_EQ(p.ageField()->text(), "6");
 }
 
-TEST(ProfileTest, TheCameraWaitsForAPlayerId) {
+// A player without an id takes photos too: kept under the local name, and not sent before there is an id.
+TEST(ProfileTest, WithoutAPlayerIdThePhotoIsKeptUnderTheLocalName) {
     Profile p(nlohmann::json::array({{{"connected", false}}}));
     p.h().camera().nextPicture = cameraPicture();
     p.camera();
     EXPECT_EQ(p.h().consoleCount("Start Camera Capture"), 2u) << "one line per touch event";
-    EXPECT_TRUE(p.h().consoleHas("the camera waits for a player id: save the profile first"));
-    EXPECT_EQ(p.h().camera().captures, 0);
+    EXPECT_EQ(p.h().camera().captures, 1);
+    EXPECT_NE(p.h().findPicture(p.app().documents() + "/photo.jpg"), nullptr);
+    EXPECT_TRUE(sentTo(p.h(), "playerimage.php").empty());
 }
 
 TEST(ProfileTest, APhotoIsStoredAsTheIdsJpegAndShown) {

@@ -73,6 +73,17 @@ void expectMoved(const std::string& root, const std::map<std::string, std::strin
     EXPECT_FALSE(fs::exists(root + "/child-1.moving"));
 }
 
+// The photo belongs to the child under either of its names; other pictures and exports do not.
+TEST(Family, TheChildsFilesIncludeThePhotoUnderItsIdAndUnderTheLocalName) {
+    const std::pair<const char*, bool> names[] = {
+        {"12.jpg", true},   {"photo.jpg", true},  {"photo.jpg.damaged-1700000000", true},  {".jpg", false},
+        {"12a.jpg", false}, {"photo.png", false}, {"wordlark-export-child-1.json", false},
+    };
+    for (const auto& [name, belongs] : names) EXPECT_EQ(isChildFile(name), belongs) << name;
+    EXPECT_EQ(photoFileName(12), "12.jpg");
+    EXPECT_EQ(photoFileName(std::nullopt), kLocalPhotoFile);
+}
+
 TEST(Family, AnInterruptedMoveIsFinishedFromEveryStateItCanLeave) {
     enum Where { Root, Moving, Final };
     struct Case {

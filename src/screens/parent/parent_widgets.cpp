@@ -86,14 +86,12 @@ ChildFace childFace(App& app, std::size_t child) {
         const auto& record = info[0];
         if (record.contains("playername") && record["playername"].is_string())
             face.name = record["playername"].get<std::string>();
-        if (record.contains("mysql_player_id") && record["mysql_player_id"].is_number_integer()) {
-            std::string photo =
-                folder + "/" + std::to_string(record["mysql_player_id"].get<long long>()) + ".jpg";
-            if (files.exists(photo, engine::Folder::Documents)) {
-                face.picture = photo;
-                face.photo = true;
-            }
-        }
+    }
+    // The photo under the player id's name, or under the local one while the child has no id.
+    const std::string photo = folder + "/" + photoFileName(playerValuesFromRecord(info, "", "").playerId);
+    if (files.exists(photo, engine::Folder::Documents)) {
+        face.picture = photo;
+        face.photo = true;
     }
     if (face.name.empty()) face.name = text(app, "Child") + " " + std::to_string(child + 1);
     if (!face.photo && child < family.children().size()) face.picture = family.children()[child].avatar;
