@@ -94,8 +94,11 @@ public:
         if (startPending_) {
             if (wl_fonts_loading() > 0) return;
             startPending_ = false;
-            start_ = emscripten_get_now();
             app_->startup();
+            // The menu's first step and draw come in the next frame: the start and they are each a task
+            // of their own, neither long enough to hold up the page on a slow phone.
+            start_ = emscripten_get_now();
+            return;
         }
         if (script_ && !scriptFrame()) return;
         for (const auto& k : keys_) engine_.input.dispatchKey(k);

@@ -8,7 +8,12 @@ WL.gl = {
   target: null,       // offscreen target while a picture is drawn for a JPEG file
   frameArea: null,
 
+  // Sets the context up once: the page does it in a start step of its own, before the program asks.
   init: function () {
+    if (WL.gl.started === undefined) WL.gl.started = WL.gl.setUp();
+    return WL.gl.started;
+  },
+  setUp: function () {
     var c = WL.gl.canvas;
     var opts = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
                  preserveDrawingBuffer: false };

@@ -21,24 +21,38 @@ WL.fetchStartFiles = function () {
   });
 };
 
+// A task boundary: the start is cut into steps short enough for the page to stay responsive on a slow
+// phone (each step its own task, so none blocks input for long).
+WL.nextTask = function (value) {
+  return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
+};
+
 // What the fetches brought goes into the file system once it exists, beside the saved documents folder.
 WL.boot = function (startFiles) {
   WL.gl.canvas = document.getElementById('wordlark-canvas');
   WL.page.init();
   WL.gl.fitCanvas();
-  WL.audio.init();
-  WL.phone.init();
-  return Promise.all([
-    startFiles.then(function (got) {
-      WL.manifest = got.index.files || {};
-      WL.page.hooks.build = got.index.build || '';
-      got.files.forEach(function (file) {
-        WL.mkdirs('/resources/' + file[0]);
-        FS.writeFile('/resources/' + file[0], file[1]);
-      });
-    }),
-    WL.files.mount(),
-  ]).then(function () {
+  return WL.nextTask().then(function () {
+    // Its shaders compile now rather than inside the program's start.
+    WL.gl.init();
+    return WL.nextTask();
+  }).then(function () {
+    WL.audio.init();
+    WL.phone.init();
+    return WL.nextTask();
+  }).then(function () {
+    return Promise.all([
+      startFiles.then(WL.nextTask).then(function (got) {
+        WL.manifest = got.index.files || {};
+        WL.page.hooks.build = got.index.build || '';
+        got.files.forEach(function (file) {
+          WL.mkdirs('/resources/' + file[0]);
+          FS.writeFile('/resources/' + file[0], file[1]);
+        });
+      }),
+      WL.files.mount(),
+    ]);
+  }).then(WL.nextTask).then(function () {
     WL.input.init();
     document.addEventListener('visibilitychange', WL.page.visibility);
     window.addEventListener('pagehide', function () { WL.files.flush(); });
