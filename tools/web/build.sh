@@ -34,6 +34,8 @@ cp "$obj/wordlark.js" "$here/src/app/web/index.html" "$here/src/app/web/manifest
 # The resource folder as the app reads it; files gone from it go from the page too.
 rm -rf "$out/assets.new"
 cp -r "$here/assets" "$out/assets.new"
+# The Latin face as the subset the interface and the content use, the whole face beside it for the rest.
+/usr/bin/python3 "$here/tools/web/subset_face.py" "$out/assets.new" fonts/regular.ttf "$here/src" 2> >(grep -v 'Silt NOT subset' >&2)
 rm -rf "$out/assets"
 mv "$out/assets.new" "$out/assets"
 python3 "$here/tools/web/manifest.py" "$out/assets" "$out/index.html" "$out/wordlark.js" "$out/wordlark.wasm" \

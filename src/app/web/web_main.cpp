@@ -70,7 +70,8 @@ public:
             wl_page_scene(scene.c_str(), ev.c_str());
         });
         wl_page_content(engine_.content.width, engine_.content.height);
-        renderer_.setInterfaceChineseForm(chineseFormOf(chooseLanguage(info.languagePreference)));
+        const std::string language = chooseLanguage(info.languagePreference);
+        renderer_.setInterfaceChineseForm(chineseFormOf(language), language.starts_with("zh"));
         app_ = std::make_unique<App>(engine_, std::move(settings));
         app_->onAdEvent = [](const engine::AdEvent& e) { wl_page_advert(e.phase.c_str(), e.kind.c_str()); };
         start_ = emscripten_get_now();

@@ -78,7 +78,8 @@ void WebRenderer::setFonts(const FontTable& fonts) {
     family(fonts_.regular, true);
     family(fonts_.bold, true);
     const FontFace& interfaceCjk = fonts_.cjkFor(interfaceForm_.empty() ? fonts_.defaultCjk : interfaceForm_);
-    for (const auto& [form, face] : fonts_.cjk) family(face, face.file == interfaceCjk.file);
+    for (const auto& [form, face] : fonts_.cjk)
+        family(face, chineseInterface_ && face.file == interfaceCjk.file);
     fallbackFamilies_.clear();
     for (const auto& face : fonts_.fallbacks) {
         std::string css = family(face, false);
@@ -94,9 +95,9 @@ std::string WebRenderer::families(const TextStyle& style) {
         if (it != familyOf_.end() && !it->second.empty()) out += (out.empty() ? "" : ", ") + it->second;
     };
     add(fonts_.faceFor(style.font));
-    // The style's Chinese face loads from its first text on (another form than the interface's).
+    // The style's Chinese face is in the list; the page loads it once a text has Chinese characters.
     const FontFace& cjk = fonts_.cjkFor(style.cjk);
-    family(cjk, true);
+    family(cjk, false);
     add(cjk);
     out += fallbackFamilies_;
     return out + (out.empty() ? "sans-serif" : ", sans-serif");

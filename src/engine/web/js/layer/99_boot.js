@@ -1,7 +1,10 @@
 // Start: the resource folder's index, the data files the program reads at start (vocabulary lists, seed
 // files, the bitmap font's layout) and the saved documents folder, all before main() runs; fonts, pictures
 // and sounds come when the program asks for them.
-WL.isDataFile = function (path) { return !/\.(png|jpe?g|gif|webp|mp3|ogg|wav|ttf|otf|woff2?)$/i.test(path); };
+// The licence notices are for people and never read by the program.
+WL.isDataFile = function (path) {
+  return !/\.(png|jpe?g|gif|webp|mp3|aac|m4a|ogg|wav|ttf|otf|woff2?)$/i.test(path) && path !== 'LICENSES';
+};
 
 // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a new
 // build never starts with an older build's index. Offline, the service worker answers from the build's
