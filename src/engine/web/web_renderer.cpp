@@ -204,6 +204,8 @@ void WebRenderer::beginFrame(Color clear) {
                    content_.height * scale_);
 }
 
+void WebRenderer::endFrame() { wl_frame_end(); }
+
 bool WebRenderer::savePng(const std::string& path) { return wl_save_png(path.c_str()) != 0; }
 
 bool WebRenderer::renderToJpeg(const std::string& path, Vec2 origin, Size size,

@@ -47,7 +47,7 @@ public:
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
                        BlendMode blend) override;
     void beginFrame(Color clear) override;
-    void endFrame() override {}
+    void endFrame() override;
     bool savePng(const std::string& path) override;
     int drawCallsThisFrame() const override { return drawCalls_; }
     void trimCaches() override;

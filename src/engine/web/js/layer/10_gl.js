@@ -94,6 +94,7 @@ WL.gl = {
   fill: function (id, source) {
     var entry = WL.gl.textures[id], gl = WL.gl.gl;
     if (!entry) return;
+    WL.gl.flush();
     var tex = entry.tex || gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
@@ -107,6 +108,7 @@ WL.gl = {
   freeTexture: function (id) {
     var entry = WL.gl.textures[id];
     if (!entry) return;
+    WL.gl.flush();
     if (entry.tex) WL.gl.gl.deleteTexture(entry.tex);
     if (WL.gl.bound === entry.tex) WL.gl.bound = null;
     WL.gl.textures[id] = null;
@@ -128,12 +130,14 @@ WL.gl = {
 
   useTarget: function (w, h, flip) {
     var gl = WL.gl.gl;
+    WL.gl.flush();
     gl.viewport(0, 0, w, h);
     gl.uniform3f(WL.gl.uSize, w, h, flip ? -1 : 1);
   },
 
   beginFrame: function (r, g, b, x, y, w, h) {
     var gl = WL.gl.gl, c = WL.gl.canvas;
+    WL.gl.flush();
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     WL.gl.useTarget(c.width, c.height, true);
     gl.disable(gl.SCISSOR_TEST);
@@ -148,39 +152,79 @@ WL.gl = {
     gl.clear(gl.COLOR_BUFFER_BIT);
   },
 
+  // A frame's triangles are gathered into one vertex and one index array, with a list of runs (a run: the
+  // triangles of one texture, blending and mapping), and go to the GPU in one upload each; then each run
+  // is one draw call from its place in those buffers. The frame is drawn at its end, and before anything
+  // reads or retargets the canvas or changes a texture.
+  batch: { verts: new Float32Array(8 * 4096), idx: new Uint32Array(6 * 4096), nv: 0, ni: 0, runs: [] },
   draw: function (id, verts, idx, additive, scale, ox, oy) {
-    var gl = WL.gl.gl, tex = WL.gl.white;
+    var tex = WL.gl.white;
     if (id) {
       var entry = WL.gl.textures[id];
       if (!entry || !entry.tex) return;  // still on its way
       tex = entry.tex;
     }
-    if (tex !== WL.gl.bound) {
-      gl.bindTexture(gl.TEXTURE_2D, tex);
-      WL.gl.bound = tex;
+    var b = WL.gl.batch, mode = additive ? 1 : 0, run = b.runs[b.runs.length - 1];
+    if (!run || run.tex !== tex || run.mode !== mode || run.scale !== scale || run.ox !== ox || run.oy !== oy) {
+      run = { tex: tex, mode: mode, scale: scale, ox: ox, oy: oy, start: b.ni, count: 0 };
+      b.runs.push(run);
     }
-    var mode = additive ? 1 : 0;
-    if (mode !== WL.gl.blend) {
-      if (additive) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
-      else gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-      WL.gl.blend = mode;
-    }
-    var m = WL.gl.map;
-    if (m[0] !== scale || m[1] !== ox || m[2] !== oy) {
-      gl.uniform3f(WL.gl.uMap, scale, ox, oy);
-      WL.gl.map = [scale, ox, oy];
-    }
-    gl.bufferData(gl.ARRAY_BUFFER, verts, gl.STREAM_DRAW);
-    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, idx, gl.STREAM_DRAW);
-    gl.drawElements(gl.TRIANGLES, idx.length, gl.UNSIGNED_INT, 0);
+    var nv = verts.length >> 3;
+    if ((b.nv + nv) * 8 > b.verts.length) b.verts = WL.gl.grown(b.verts, (b.nv + nv) * 8, b.nv * 8);
+    if (b.ni + idx.length > b.idx.length) b.idx = WL.gl.grown(b.idx, b.ni + idx.length, b.ni);
+    b.verts.set(verts, b.nv * 8);
+    var base = b.nv, out = b.idx, at = b.ni;
+    for (var i = 0; i < idx.length; i++) out[at + i] = idx[i] + base;
+    b.nv += nv;
+    b.ni += idx.length;
+    run.count += idx.length;
   },
+  grown: function (array, need, keep) {
+    var bigger = new array.constructor(Math.max(need, array.length * 2));
+    bigger.set(array.subarray(0, keep));
+    return bigger;
+  },
+  flush: function () {
+    var b = WL.gl.batch, gl = WL.gl.gl;
+    if (b.ni === 0) return;
+    gl.bufferData(gl.ARRAY_BUFFER, b.verts.subarray(0, b.nv * 8), gl.STREAM_DRAW);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, b.idx.subarray(0, b.ni), gl.STREAM_DRAW);
+    for (var r = 0; r < b.runs.length; r++) {
+      var run = b.runs[r];
+      if (run.tex !== WL.gl.bound) {
+        gl.bindTexture(gl.TEXTURE_2D, run.tex);
+        WL.gl.bound = run.tex;
+      }
+      if (run.mode !== WL.gl.blend) {
+        if (run.mode) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
+        else gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+        WL.gl.blend = run.mode;
+      }
+      var m = WL.gl.map;
+      if (m[0] !== run.scale || m[1] !== run.ox || m[2] !== run.oy) {
+        gl.uniform3f(WL.gl.uMap, run.scale, run.ox, run.oy);
+        WL.gl.map = [run.scale, run.ox, run.oy];
+      }
+      gl.drawElements(gl.TRIANGLES, run.count, gl.UNSIGNED_INT, run.start * 4);
+      WL.gl.drawCalls++;
+    }
+    b.nv = 0;
+    b.ni = 0;
+    b.runs.length = 0;
+  },
+  drawCalls: 0,
+  endFrame: function () { WL.gl.flush(); },
 
   // The canvas as PNG bytes: call right after a frame was drawn, in the same task.
-  pngBytes: function () { return WL.dataUrlBytes(WL.gl.canvas.toDataURL('image/png')); },
+  pngBytes: function () {
+    WL.gl.flush();
+    return WL.dataUrlBytes(WL.gl.canvas.toDataURL('image/png'));
+  },
   savePng: function (path) { return WL.writeFileAtomic(path, WL.gl.pngBytes()); },
 
   offscreenBegin: function (w, h) {
     var gl = WL.gl.gl;
+    WL.gl.flush();
     var tex = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
@@ -208,6 +252,7 @@ WL.gl = {
   offscreenEndJpeg: function (path, quality) {
     var gl = WL.gl.gl, t = WL.gl.target;
     if (!t) return false;
+    WL.gl.flush();
     var px = new Uint8Array(t.w * t.h * 4);
     gl.readPixels(0, 0, t.w, t.h, gl.RGBA, gl.UNSIGNED_BYTE, px);
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);

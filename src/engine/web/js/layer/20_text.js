@@ -136,15 +136,25 @@ WL.text = {
     var m = WL.text.metrics(family, px, s);
     return [m.width, m.height];
   },
+  // One canvas draws every text, kept in memory rather than on the GPU (willReadFrequently), so handing
+  // its pixels to a WebGL texture is a copy, not a read back from the GPU; its size is set a text at a
+  // time, which also clears it.
+  raster: function (w, h) {
+    var r = WL.text.rasterCanvas;
+    if (!r) {
+      r = WL.text.rasterCanvas = document.createElement('canvas');
+      WL.text.rasterContext = r.getContext('2d', { willReadFrequently: true });
+    }
+    r.width = w;
+    r.height = h;
+    return WL.text.rasterContext;
+  },
   open: function (family, px, s) {
     if (!s) return null;
     WL.text.needFaces(s, family);
     var m = WL.text.metrics(family, px, s);
     var w = Math.max(1, Math.ceil(m.width)), h = Math.max(1, Math.ceil(m.height));
-    var canvas = document.createElement('canvas');
-    canvas.width = w;
-    canvas.height = h;
-    var ctx = canvas.getContext('2d');
+    var ctx = WL.text.raster(w, h), canvas = ctx.canvas;
     ctx.font = px + 'px ' + family;
     ctx.fillStyle = '#fff';
     ctx.textBaseline = 'alphabetic';
