@@ -8,12 +8,16 @@ WL.gl = {
   target: null,       // offscreen target while a picture is drawn for a JPEG file
   frameArea: null,
 
-  // Sets the context up once: the page does it in a start step of its own, before the program asks.
+  // Sets the context up once: the page does it in start steps of its own, before the program asks.
+  // compile() gets the context and starts the shaders; where the browser compiles them in the background
+  // (KHR_parallel_shader_compile) compiled() tells when they are done, and init() only then checks and
+  // uses them, so no start step waits for a compiler. init() does whatever is still to do.
   init: function () {
-    if (WL.gl.started === undefined) WL.gl.started = WL.gl.setUp();
+    if (WL.gl.started === undefined) WL.gl.started = WL.gl.compile() && WL.gl.setUp();
     return WL.gl.started;
   },
-  setUp: function () {
+  compile: function () {
+    if (WL.gl.program) return true;
     var c = WL.gl.canvas;
     var opts = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
                  preserveDrawingBuffer: false };
@@ -23,6 +27,37 @@ WL.gl = {
       if (!gl || !gl.getExtension('OES_element_index_uint')) return false;
     }
     WL.gl.gl = gl;
+    WL.gl.parallel = gl.getExtension('KHR_parallel_shader_compile');
+    var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
+             'varying vec2 vt; varying vec4 vc;' +
+             'void main() { vec2 px = p * m.x + m.yz; vec2 q = px / s.xy * 2.0 - 1.0;' +
+             ' gl_Position = vec4(q.x, q.y * s.z, 0.0, 1.0); vt = t; vc = c; }';
+    var fs = 'precision mediump float; uniform sampler2D tex; varying vec2 vt; varying vec4 vc;' +
+             'void main() { gl_FragColor = texture2D(tex, vt) * vc; }';
+    var shader = function (type, src) {
+      var sh = gl.createShader(type);
+      gl.shaderSource(sh, src);
+      gl.compileShader(sh);
+      return sh;
+    };
+    var prog = gl.createProgram();
+    WL.gl.shaders = [shader(gl.VERTEX_SHADER, vs), shader(gl.FRAGMENT_SHADER, fs)];
+    gl.attachShader(prog, WL.gl.shaders[0]);
+    gl.attachShader(prog, WL.gl.shaders[1]);
+    gl.bindAttribLocation(prog, 0, 'p');
+    gl.bindAttribLocation(prog, 1, 't');
+    gl.bindAttribLocation(prog, 2, 'c');
+    gl.linkProgram(prog);
+    WL.gl.program = prog;
+    return true;
+  },
+  // True once the shaders can be used without waiting (always, where the browser cannot say).
+  compiled: function () {
+    var ext = WL.gl.parallel;
+    return !ext || !WL.gl.program || WL.gl.gl.getProgramParameter(WL.gl.program, ext.COMPLETION_STATUS_KHR) !== false;
+  },
+  setUp: function () {
+    var c = WL.gl.canvas, gl = WL.gl.gl, prog = WL.gl.program;
     // A phone may take the GPU back while the page is away. Every texture is gone then; the documents
     // are already saved, so once the browser gives a context again the page starts afresh.
     c.addEventListener('webglcontextlost', function (e) {
@@ -34,26 +69,9 @@ WL.gl = {
       Promise.race([WL.files.settled(), new Promise(function (ok) { setTimeout(ok, waitMs); })])
         .then(function () { location.reload(); });
     });
-    var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
-             'varying vec2 vt; varying vec4 vc;' +
-             'void main() { vec2 px = p * m.x + m.yz; vec2 q = px / s.xy * 2.0 - 1.0;' +
-             ' gl_Position = vec4(q.x, q.y * s.z, 0.0, 1.0); vt = t; vc = c; }';
-    var fs = 'precision mediump float; uniform sampler2D tex; varying vec2 vt; varying vec4 vc;' +
-             'void main() { gl_FragColor = texture2D(tex, vt) * vc; }';
-    function shader(type, src) {
-      var sh = gl.createShader(type);
-      gl.shaderSource(sh, src);
-      gl.compileShader(sh);
+    WL.gl.shaders.forEach(function (sh) {
       if (!gl.getShaderParameter(sh, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(sh));
-      return sh;
-    }
-    var prog = gl.createProgram();
-    gl.attachShader(prog, shader(gl.VERTEX_SHADER, vs));
-    gl.attachShader(prog, shader(gl.FRAGMENT_SHADER, fs));
-    gl.bindAttribLocation(prog, 0, 'p');
-    gl.bindAttribLocation(prog, 1, 't');
-    gl.bindAttribLocation(prog, 2, 'c');
-    gl.linkProgram(prog);
+    });
     if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) return false;
     gl.useProgram(prog);
     WL.gl.uMap = gl.getUniformLocation(prog, 'm');

@@ -30,13 +30,27 @@ WL.nextTask = function (value) {
   return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
 };
 
+// Waits (a second at most) while the browser compiles the shaders in the background.
+WL.glCompiled = function () {
+  var end = performance.now() + 1000;
+  return new Promise(function (resolve) {
+    (function poll() {
+      if (WL.gl.compiled() || performance.now() > end) resolve();
+      else setTimeout(poll, 8);
+    })();
+  });
+};
+
 // What the fetches brought goes into the file system once it exists, beside the saved documents folder.
 WL.boot = function (startFiles) {
   WL.gl.canvas = document.getElementById('wordlark-canvas');
   WL.page.init();
   WL.gl.fitCanvas();
   return WL.nextTask().then(function () {
-    // Its shaders compile now rather than inside the program's start.
+    // Its shaders compile now rather than inside the program's start, in the background where they can.
+    WL.gl.compile();
+    return WL.glCompiled();
+  }).then(function () {
     WL.gl.init();
     return WL.nextTask();
   }).then(function () {
