@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 # The build's own makes run as sub-makes: no "Entering/Leaving directory" lines from them.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: run test bench tour deps build assets clean web web-build
+.PHONY: run test check bench tour deps build assets clean web web-build
 
 deps:
 	@bash tools/deps.sh
@@ -28,6 +28,14 @@ test: deps web-build
 	@cmake --build $(TEST_BUILD) -j $(JOBS)
 	@bash tools/test.sh $(TEST_BUILD)
 
+# The quick check: the unit, screens and service tests of the test build, without the browsers and
+# without building the page.
+check: deps
+	@bash tools/deps.sh --test
+	@cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DWORDLARK_SANITIZE=ON -DWORDLARK_BENCH=OFF -DWORDLARK_WEB_TESTS=ON >/dev/null
+	@cmake --build $(TEST_BUILD) -j $(JOBS)
+	@cd $(TEST_BUILD) && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy ctest -E '^(web_|RankdPageOverTls$$)' -j $(JOBS) --timeout 300 --output-on-failure
+
 bench: deps
 	@bash tools/deps.sh --bench
 	@cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DWORDLARK_TESTS=ON >/dev/null
@@ -48,5 +56,6 @@ tour: build
 assets:
 	@bash tools/assets/build.sh
 
+# Every build tree: the app, the tests, the benchmarks, the page, the service's benchmarks and the fuzzer.
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-release build-web build-web-obj
+	rm -rf $(BUILD) $(TEST_BUILD) build-release build-web build-web-obj build-server build-fuzz

@@ -37,11 +37,30 @@ if [ -f "$here/bench/rankd/connections.sh" ]; then
   bash "$here/bench/rankd/connections.sh" "$here/$build" | tee "$out/rankd_connections.txt"
   connections_line=$(grep '^rankd-connections:' "$out/rankd_connections.txt" | tail -1)
 fi
+files_line="rankd-files: not measured"
+if [ -f "$here/bench/rankd/files.sh" ]; then
+  echo "== ranking service: static files under --web at 5,000 and 10,000 connections, versus nginx"
+  bash "$here/bench/rankd/files.sh" "$here/$build" | tee "$out/rankd_files.txt"
+  files_line=$(grep '^rankd-files:' "$out/rankd_files.txt" | tail -1)
+fi
+stop_line="rankd-stop: not measured"
+if [ -f "$here/bench/rankd/stop.py" ]; then
+  echo "== ranking service: SIGTERM with unread large answers"
+  python3 "$here/bench/rankd/stop.py" "$here/$build/wordlark-rankd" | tee "$out/rankd_stop.txt" || true
+  stop_line="rankd-stop: $(tail -1 "$out/rankd_stop.txt")"
+fi
 scale_line="rankd-scale: not measured"
 if [ -f "$here/bench/rankd/scale_out.sh" ]; then
   echo "== ranking service: three instances over PostgreSQL and Redis against one"
   bash "$here/bench/rankd/scale_out.sh" "$here/$build" | tee "$out/rankd_scale.txt"
   scale_line=$(grep '^rankd-scale:' "$out/rankd_scale.txt" | tail -1)
+fi
+
+learning_file="$out/learning.txt"
+: >"$learning_file"
+if [ -x "$here/$build/bench_learning" ]; then
+  echo "== learning record: simulated children with and without the review round; the cost of recording"
+  "$here/$build/bench_learning" "$out" | tee "$learning_file"
 fi
 
 web_file="$out/web.txt"
@@ -69,9 +88,19 @@ printf "%-34s %s\n" "ranking service" "${rankd_line#rankd: }"
 printf "%-34s %s\n" "" "goals: rank >= 2 x redis, list >= 1.0 x nginx, rank p99 < 1 ms @1M"
 printf "%-34s %s\n" "ranking service connections" "${connections_line#rankd-connections: }"
 printf "%-34s %s\n" "" "goals: p99 < 5 ms beside 2,000 idle or 500 slow; header bomb < 100 MB and released"
+printf "%-34s %s\n" "ranking service files" "${files_line#rankd-files: }"
+printf "%-34s %s\n" "" "goal: p99 <= 2 x nginx's at 10,000 connections"
+printf "%-34s %s\n" "ranking service stop" "${stop_line#rankd-stop: }"
+printf "%-34s %s\n" "" "goal: SIGTERM to exit < 0.5 s with unread answers"
 printf "%-34s %s\n" "ranking service scale-out" "${scale_line#rankd-scale: }"
 printf "%-34s %s\n" "" "goal: 3 instances >= 2.5 x one, on rank and on scores"
 printf "%-34s %-22s %s\n" "size of assets/" "$assets_mb MB" "< 40 MB"
+if grep -q '^learning:' "$learning_file"; then
+  awk '/^learning: retained/ {printf "%-34s %-22s %s\n", "learning: words kept on day 21", sprintf("%.2f x %s", $12, ($12 >= 1.5) ? "ok" : "UNDER"), sprintf(">= 1.5 x (review %s, category rounds %s)", $4, $9)}
+       /^learning-cost:/ {printf "%-34s %-22s %s\n", "learning: recording an event", sprintf("%s us %s", $2, ($2 < 50) ? "ok" : "OVER"), sprintf("< 50 us (longest save %s ms)", $(NF-1))}' "$learning_file"
+else
+  printf "%-34s %s\n" "learning record" "not measured"
+fi
 if [ -f "$out/window.txt" ]; then
   love_ms=$(awk '$1 == "window:" && $3 == "love" {print $6}' "$out/window.txt")
   awk -v love="${love_ms:-0}" '

@@ -18,7 +18,8 @@ for group in "$@"; do
     # font table tests find by name.
     --test) packages+=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
                        postgresql redis-server fonts-dejavu-core
-                       firefox-esr webkit2gtk-driver pulseaudio) ;;
+                       firefox-esr webkit2gtk-driver pulseaudio
+                       sqlite3 nginx openssl curl systemd) ;;  # the service's backup, deployment and TLS tests
     --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql redis-server redis-tools nginx wrk love xvfb xauth xdotool
                       python3 curl) ;;
     # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'

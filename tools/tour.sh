@@ -9,7 +9,8 @@ mkdir -p "$out"
 docs=$(mktemp -d)
 trap 'rm -rf "$docs"' EXIT
 cd "$out"
-# A local ranking service, when built, so the board and the profile show a registered player.
+# A local ranking service, when built, so the board and the profile show a registered player; the
+# grown-up's answer is recorded beforehand (board and photo) so the tour reaches it.
 url="http://127.0.0.1:9/"
 if [ -x "$here/$build/wordlark-rankd" ]; then
   mkdir -p "$docs/rankd"
@@ -22,7 +23,7 @@ if [ -x "$here/$build/wordlark-rankd" ]; then
   port=$(sed -n 's/^listening on 127.0.0.1:\([0-9]*\).*/\1/p' "$docs/rankd.out")
   [ -n "$port" ] && url="http://127.0.0.1:$port/"
 fi
-WORDLARK_CAMERA_PICTURE="$here/assets/images/bg_star@2x.jpg" \
+WORDLARK_CONSENT=board WORDLARK_CONSENT_PHOTO=on WORDLARK_CAMERA_PICTURE="$here/assets/images/bg_star@2x.jpg" \
 "$here/$build/wordlark" --headless --seed 7 --documents "$docs" --resources "$here/assets" \
   --ranking-url "$url" --script "$here/tools/tour.script" --trace "$out/trace.jsonl" >"$out/console.txt"
 shots=$(ls "$out"/*.png 2>/dev/null | grep -v contact_sheet.png || true)

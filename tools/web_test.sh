@@ -22,13 +22,11 @@ fi
 
 # puppeteer-core as pinned in the lock file, installed again only when the lock file changed.
 install_modules() {
-  if [ -f node_modules/.package-lock.json ] && cmp -s package-lock.json node_modules/.wordlark-lock; then return 0; fi
   if ! command -v npm >/dev/null; then
     echo "browser tests skipped: npm is not installed"
     exit 77
   fi
-  npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null
-  cp package-lock.json node_modules/.wordlark-lock
+  bash "$here/tests/web/install.sh"
 }
 
 case "$what" in
@@ -45,7 +43,7 @@ case "$what" in
     export WORDLARK_RANKD="$build/wordlark-rankd"
     export WORDLARK_NATIVE="$build/wordlark"
     export WORDLARK_WEB_OUT="$build/web-shots"
-    [ "$what" = offline ] && exec node --test --test-concurrency=1 offline.test.mjs phone.test.mjs
+    [ "$what" = offline ] && exec node --test --test-concurrency=1 offline.test.mjs phone.test.mjs keyboard.test.mjs parent.test.mjs
     if [ "$what" = firefox ] || [ "$what" = webkit ]; then
       # Each in a window on an Xvfb display of its own, beside a PulseAudio null sink (tests/web/lib/engines.mjs).
       need="Xvfb pulseaudio"

@@ -48,7 +48,7 @@ pids+=("$redis_pid")
 until redis-cli -s "$work/redis.sock" ping >/dev/null 2>&1; do sleep 0.05; done
 storage=(--storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --registrations-per-hour 0)
 
-"$rankd" --storage "$pg_url" --seed-players 100000 --seed 1 2>/dev/null
+"$rankd" --storage "$pg_url" --ranking "redis+unix://$work/redis.sock" --seed-players 100000 --seed 1 2>/dev/null
 
 # start_balancer NAME SERVERS: nginx on $nginx_port in front of the upstream NAME of SERVERS
 # ("server HOST:PORT;" lines), with kept-alive connections to them.

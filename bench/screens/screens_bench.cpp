@@ -67,8 +67,9 @@ Row measure(const std::string& screen, int scale, int frames) {
 
 int main(int argc, char** argv) {
     int frames = argc > 1 ? std::max(50, std::atoi(argv[1])) : 400;
-    const char* screens[] = {"scene_play",     "scr_animals_list", "scr_fruit_list",  "scr_food_list",
-                             "scr_vocabulary", "scr_voc_olympic",  "scr_match_photo", "scr_playerinfo"};
+    const char* screens[] = {"scene_play",      "scr_animals_list", "scr_fruit_list",
+                             "scr_food_list",   "scr_vocabulary",   "scr_voc_olympic",
+                             "scr_match_photo", "scr_playerinfo",   "scr_sticker_book"};
     std::printf("%-18s %5s %9s %9s %9s %9s %8s\n", "screen", "scale", "upd_p50", "upd_p99", "draw_p50",
                 "draw_p99", "peak_mb");
     for (const char* s : screens)

@@ -13,20 +13,35 @@
 
 namespace wordlark {
 
+namespace {
+constexpr double kLearningSaveEveryMs = 1000;
+}  // namespace
+
 App::App(engine::Engine& engine, Settings settings)
     : util(engine.files, engine.console),
       engine_(engine),
       settings_(std::move(settings)),
+      family_(engine.files, engine.console),
       ranking_(std::make_unique<RankingClient>(engine.http, engine.console, engine.files, engine.system,
                                                settings_.rankingUrl)),
-      session_(std::make_unique<PlayerSession>(*this, *ranking_)) {
+      session_(std::make_unique<PlayerSession>(*this, *ranking_)),
+      learning_(engine.console) {
     engine_.renderer.setFonts(wordlarkFontTable());
     registerScreens(*this);
+    engine_.back.taken = [this] { return shownHomeAction() != nullptr; };
+    engine_.back.act = [this] {
+        const HomeAction* home = shownHomeAction();
+        if (!home) return;
+        std::function<void()> act = home->act;  // the action may make screens, and with them home buttons
+        act();
+    };
 }
 
 App::~App() {
+    engine_.back = {};
     // Screens hold the app: they end before it does.
     engine_.scenes.destroyAll();
+    learning_.close();
     if (gestureListener_) engine_.input.removeUnconsumedListener(gestureListener_);
 }
 
@@ -47,9 +62,10 @@ void App::startup() {
     setSystemBars();
     useAmbientAudioWhereSupported();
     chooseInterfaceLanguage();
-    if (settings_.adsEnabled)
-        engine_.ads.init(myapp.appID, settings_.adsTestMode,
-                         [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+    applyChildSettings();
+    // What the screens reported reaches the learning record's file once a second.
+    engine_.clock.every(
+        kLearningSaveEveryMs, 0, [this] { learning_.save(); }, this);
     // The main menu, without a transition.
     engine_.scenes.gotoScene("scene_play");
 }
@@ -57,8 +73,81 @@ void App::startup() {
 void App::resetSharedRecord() {
     myapp.db.close();
     myapp.adProvider = &engine_.ads;
-    // Saves that an earlier run did not finish left their temporary files behind.
+    // Saves that an earlier run did not finish left their temporary files behind; then the children's
+    // folders (a device from before several children has its child moved into the first one).
     removeInterruptedSaves(*this);
+    family_.open();
+    removeInterruptedSaves(*this);
+    loadChildSettings();
+}
+
+void App::loadChildSettings() {
+    auto text = engine_.files.read(kChildSettingsFile, engine::Folder::Documents);
+    if (!text) {
+        childSettings_ = ChildSettings{};
+        return;
+    }
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    std::string problems;
+    childSettings_ = ChildSettings::fromJson(j, &problems);
+    if (!j.is_object()) {
+        // Kept aside, not overwritten by the next save.
+        std::string aside =
+            engine_.files.setAside(kChildSettingsFile, engine::Folder::Documents,
+                                   ".damaged-" + std::to_string(static_cast<long long>(std::time(nullptr))));
+        console().line(std::string(kChildSettingsFile) + " of the child is not a JSON object; " +
+                       (aside.empty() ? std::string("it could not be moved aside") : "kept as " + aside) +
+                       "; using defaults");
+    } else if (!problems.empty())
+        console().line(std::string(kChildSettingsFile) + " of the child has unusable values (" + problems +
+                       "); those keep their defaults");
+}
+
+void App::saveChildSettings(const ChildSettings& s) {
+    childSettings_ = s;
+    util.savedata(kChildSettingsFile, engine::Folder::Documents, s.toJson());
+    applyChildSettings();
+}
+
+// The language and the adverts follow the settings at once; the music, the quiz clock and the spoken words
+// are read by the screens when they start.
+void App::applyChildSettings() {
+    const std::string lang = interfaceLanguage(childSettings_, deviceLang_);
+    if (lang != values.lang) {
+        values.lang = lang;
+        console().line(" lang :\t" + values.lang + " (set by the grown-ups)");
+    }
+    if (advertsAllowed() && !adsStarted_) {
+        adsStarted_ = true;
+        engine_.ads.init(myapp.appID, settings_.adsTestMode,
+                         [this](const engine::AdEvent& e) { onAdvertEvent(e); });
+    } else if (!advertsAllowed() && adsStarted_ && !adsHidden_) {
+        adsHidden_ = true;
+        engine_.ads.hide("banner");
+    } else if (advertsAllowed() && adsHidden_) {
+        // Back on: a banner is asked for again, and shown when it comes.
+        adsHidden_ = false;
+        engine_.ads.load("banner", values.bannerUnitID);
+    }
+}
+
+void App::switchChild(std::size_t child) {
+    if (!family_.switchTo(child)) return;
+    reloadChild();
+}
+
+void App::reloadChild() {
+    removeInterruptedSaves(*this);
+    loadChildSettings();
+    applyChildSettings();
+    // What the session learnt in this run belonged to the child before.
+    session_->childChanged();
+    runLoadingStep(*this);
+    if (onChildChanged) onChildChanged();
+}
+
+const learning::ProgressReader* App::progress() const {
+    return progressSource ? progressSource() : &learning_;
 }
 
 void App::setApplicationValues() {
@@ -110,7 +199,7 @@ void App::useAmbientAudioWhereSupported() {
 void App::chooseInterfaceLanguage() {
     myapp.loc_lang = engine_.system.info().languagePreference;
     console().line(" loc_lang :\t" + myapp.loc_lang);
-    values.lang = chooseLanguage(myapp.loc_lang);
+    values.lang = deviceLang_ = chooseLanguage(myapp.loc_lang);
     console().line(" lang :\t" + values.lang);
 }
 
@@ -119,7 +208,7 @@ void App::onAdvertEvent(const engine::AdEvent& e) {
     if (e.phase == "init") {
         engine_.ads.load("banner", values.bannerUnitID);
         engine_.ads.load("interstitial", myapp.interstitialUnitID);
-    } else if (e.phase == "loaded" && e.kind == "banner") {
+    } else if (e.phase == "loaded" && e.kind == "banner" && advertsAllowed()) {
         engine_.ads.show("banner", "top");
     }
 }
@@ -144,6 +233,24 @@ engine::TextStyle App::font(const std::string& name, float size) const {
     s.size = size;
     s.cjk = chineseFormOf(values.lang);
     return s;
+}
+
+void App::addHomeAction(const std::shared_ptr<engine::DisplayObject>& button, std::function<void()> act) {
+    homeActions_.push_back({button, std::move(act)});
+}
+
+const App::HomeAction* App::shownHomeAction() {
+    std::erase_if(homeActions_, [](const HomeAction& h) { return h.button.expired(); });
+    engine::Scene* shown = engine_.scenes.current();
+    if (!shown) return nullptr;
+    for (const HomeAction& h : homeActions_) {
+        std::shared_ptr<engine::DisplayObject> button = h.button.lock();
+        const engine::DisplayObject* o = button.get();
+        bool visible = true;
+        for (; o && o != &shown->view(); o = o->parent()) visible = visible && o->visible;
+        if (o && visible && shown->view().visible) return &h;
+    }
+    return nullptr;
 }
 
 std::shared_ptr<engine::ImageButton> App::newButton(engine::Group& parent, const std::string& picture,

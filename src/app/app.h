@@ -4,14 +4,22 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/child_settings.h"
+#include "app/family.h"
 #include "app/myapp.h"
 #include "app/settings.h"
 #include "app/utility.h"
 #include "engine/engine.h"
 #include "engine/widgets/image_button.h"
+#include "learning/record.h"
 
 namespace wordlark {
+
+namespace learning {
+class ProgressReader;
+}
 
 class lib_gesture;
 class PlayerSession;
@@ -53,10 +61,44 @@ public:
                                                    float y,
                                                    std::function<void(engine::ImageButton&)> onRelease);
 
+    // The platform's Back does what the home button of the screen shown now does, when that button is
+    // shown; on a screen without one (the main menu) Back is the platform's. Every home button is
+    // registered here as it is made (newHomeButton), and forgotten with it.
+    void addHomeAction(const std::shared_ptr<engine::DisplayObject>& button, std::function<void()> act);
+
     // The ranking service client: the protocol only.
     RankingClient& ranking() { return *ranking_; }
     // The player session: the player record and what the service is asked about the player, for the run.
     PlayerSession& session() { return *session_; }
+    const PlayerSession& session() const { return *session_; }
+
+    // The current child's learning record, opened by the loading step beside the quiz database. The
+    // screens report to it through its LearningEvents side; the review round, the sticker book and the
+    // parent area read it through its ProgressReader side.
+    learning::LearningRecord& learning() { return learning_; }
+    // The children of this device; the documents folder is the current child's folder.
+    Family& family() { return family_; }
+    // Makes `child` the one who plays: the documents folder points at their folder, their settings apply
+    // and what the loading step builds is built again from their files.
+    void switchChild(std::size_t child);
+    // After a child was added or removed: the current child's settings and files, as at a switch.
+    void reloadChild();
+
+    // What the grown-ups set for the current child; saveChildSettings() keeps it and applies it at once.
+    const ChildSettings& childSettings() const { return childSettings_; }
+    void saveChildSettings(const ChildSettings& s);
+    // Adverts run only when the deployment allows them and the grown-ups did not turn them off.
+    bool advertsAllowed() const { return settings_.adsEnabled && childSettings_.adverts; }
+    // The interface language the device's preference chose at start-up.
+    const std::string& deviceLanguage() const { return deviceLang_; }
+
+    // The current child's learning record, read side; nullptr while there is none.
+    const learning::ProgressReader* progress() const;
+    // Where progress() comes from; unset: the current child's learning record (tests put a table here).
+    std::function<const learning::ProgressReader*()> progressSource;
+    // Told after the documents folder points at another child's folder (a switch, an add or a removal),
+    // once the loading step has run there: a module that keeps a file of the child open opens theirs.
+    std::function<void()> onChildChanged;
 
     MyApp myapp;
     AppValues values;
@@ -76,11 +118,25 @@ private:
     void useAmbientAudioWhereSupported();
     void chooseInterfaceLanguage();
     void onAdvertEvent(const engine::AdEvent& e);
+    struct HomeAction {
+        std::weak_ptr<engine::DisplayObject> button;
+        std::function<void()> act;
+    };
+    const HomeAction* shownHomeAction();
+    std::vector<HomeAction> homeActions_;
+    void loadChildSettings();
+    void applyChildSettings();
     engine::Engine& engine_;
     Settings settings_;
+    Family family_;
+    ChildSettings childSettings_;
+    std::string deviceLang_ = "en";
+    bool adsStarted_ = false;
+    bool adsHidden_ = false;
     std::unique_ptr<lib_gesture> gesture_;
     std::unique_ptr<RankingClient> ranking_;
     std::unique_ptr<PlayerSession> session_;
+    learning::LearningRecord learning_;
     engine::ListenerId gestureListener_;
 };
 

@@ -119,6 +119,10 @@ void HouseAds::closeBanner() {
     if (bannerShowing()) bannerCloseRequested_ = true;
 }
 
+void HouseAds::hide(const std::string& kind) {
+    if (kind == kBanner) closeBanner();
+}
+
 void HouseAds::poll() {
     if (bannerCloseRequested_) {
         bannerCloseRequested_ = false;

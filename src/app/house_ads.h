@@ -36,6 +36,7 @@ public:
     void load(const std::string& kind, const std::string& unitId) override;
     bool isLoaded(const std::string& kind) const override;
     void show(const std::string& kind, const std::string& position = "top") override;
+    void hide(const std::string& kind) override;
     void poll() override;
 
     bool initialised() const { return initialised_; }

@@ -98,6 +98,19 @@ void openDatabase(App& app) {
     }
 }
 
+// The child's learning record lives beside the quiz database. Opened again only when the documents
+// folder is another one (another child); otherwise what it holds is saved and it stays as it is (open, or
+// kept in memory when its file cannot be written).
+void openLearningRecord(App& app) {
+    auto& record = app.learning();
+    const std::string path = app.engine().files.path(learning::kRecordFile, engine::Folder::Documents);
+    if (record.path() == path) {
+        record.save();
+        return;
+    }
+    record.open(app.engine().files);
+}
+
 }  // namespace
 
 void runLoadingStep(App& app) {
@@ -108,6 +121,7 @@ void runLoadingStep(App& app) {
     app.myapp.gamelevel = readWorkingCopy(app, "levels.json");
     app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
     openDatabase(app);
+    openLearningRecord(app);
 }
 
 void removeInterruptedSaves(App& app) {

@@ -1,6 +1,6 @@
 #pragma once
 // The loading step that the main menu runs each time it is created: decode the three vocabulary lists,
-// seed and decode the player files, and open the quiz database.
+// seed and decode the player files, and open the quiz database and the child's learning record.
 namespace wordlark {
 
 class App;

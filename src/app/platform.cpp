@@ -303,6 +303,13 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
                 }
                 break;
             case SDL_KEYDOWN: {
+                // Escape, and an Android device's back key, are the platform's Back; at a screen that
+                // does not take it, the back key leaves the app as a phone's does.
+                if (ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK) {
+                    if (ev.key.keysym.sym == SDLK_AC_BACK && !system_->backTaken()) running = false;
+                    system_->requestBack();
+                    break;
+                }
                 engine::KeyEvent k;
                 k.kind = engine::KeyEvent::Kind::Down;
                 SDL_Keycode code = ev.key.keysym.sym;
@@ -322,8 +329,6 @@ bool Platform::pumpWindow(std::vector<engine::TouchEvent>& touches) {
                     k.key = "End";
                 else if (code == SDLK_DELETE)
                     k.key = "Delete";
-                else if (code == SDLK_ESCAPE)
-                    k.key = "Escape";
                 if ((ev.key.keysym.mod & KMOD_CTRL) && code == SDLK_a) k.key = "SelectAll";
                 if (!k.key.empty()) key(k);
                 break;
@@ -404,6 +409,8 @@ void Platform::windowVisibilityChanged() {
     if (!windowVisible_) {
         // As a phone does with an app in the background: the music pauses and the app's clock stops.
         hiddenSinceTicks_ = nowTicks;
+        // A hidden app may be ended without a word: what the child did is written now.
+        if (app_) app_->learning().save();
         if (engine_->audio.busy(engine::kMusicChannel) && !engine_->audio.paused(engine::kMusicChannel)) {
             engine_->audio.pause(engine::kMusicChannel);
             musicPausedByWindow_ = true;

@@ -57,6 +57,9 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
                     s.adsTestMode = j["ads_test_mode"].get<bool>();
                 if (j.contains("speak_quiz_words") && j["speak_quiz_words"].is_boolean())
                     s.speakQuizWords = j["speak_quiz_words"].get<bool>();
+                str("consent", s.consent);
+                if (j.contains("consent_photo") && j["consent_photo"].is_boolean())
+                    s.consentPhoto = j["consent_photo"].get<bool>();
                 if (j.contains("network_timeout_ms") && j["network_timeout_ms"].is_number_integer())
                     s.networkTimeoutMs = j["network_timeout_ms"].get<long>();
                 for (auto [key, ids] : {std::pair{"android", &s.android}, std::pair{"ios", &s.ios}}) {
@@ -81,6 +84,14 @@ Settings Settings::load(const std::string& file, std::string* warnings) {
     std::string speak = envOr("WORDLARK_SPEAK_QUIZ_WORDS", "");
     if (speak == "off" || speak == "0" || speak == "false") s.speakQuizWords = false;
     if (speak == "on" || speak == "1" || speak == "true") s.speakQuizWords = true;
+    s.consent = envOr("WORDLARK_CONSENT", s.consent);
+    if (!s.consent.empty() && s.consent != "board" && s.consent != "device") {
+        warn("the recorded consent \"" + s.consent + "\" is neither board nor device; a grown-up is asked");
+        s.consent.clear();
+    }
+    std::string photo = envOr("WORDLARK_CONSENT_PHOTO", "");
+    if (photo == "off" || photo == "0" || photo == "false") s.consentPhoto = false;
+    if (photo == "on" || photo == "1" || photo == "true") s.consentPhoto = true;
     std::string timeout = envOr("WORDLARK_NETWORK_TIMEOUT_MS", "");
     if (!timeout.empty()) {
         char* end = nullptr;

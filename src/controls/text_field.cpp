@@ -106,6 +106,7 @@ void TextField::focus() {
     if (!options_.diagnosticsLabel.empty())
         eng_.console.line(options_.diagnosticsLabel + " editing began: \"" + text_ + "\"");
     eng_.input.wantsText = true;
+    eng_.input.wantsDigits = options_.numeric;
     restartBlink();
     layout();
 }

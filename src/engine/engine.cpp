@@ -16,6 +16,7 @@ Engine::Engine(Ports p, ContentArea c)
     stage.root->insertObject(stage.scenes);
     stage.root->insertObject(stage.overlay);
     stage.root->insertObject(stage.particles);
+    stage.root->insertObject(stage.dialogs);
     stage.root->insertObject(stage.loading);
     stage.root->insertObject(stage.ads);
     input.setRoot(stage.root.get());
@@ -34,15 +35,25 @@ void Engine::step(double nowMs, const std::vector<TouchEvent>& touches) {
     clock.setNow(nowMs);
     input.blocked = scenes.transitioning();
     for (const auto& t : touches) input.dispatch(t);
+    deliverBack();
     clock.fireDueTimers();
     tweens.advance();
     scenes.advance(nowMs);
+    dropDialogsOfGoneLayers();
     loadingIndicator.update(scenes.resourceWaitMs(nowMs), scenes.resourceProgress());
     clock.runFrameTasks(dt);
     advanceParticles(dt);
     http.poll();
     camera.poll();
     ads.poll();
+    const bool taken = back.taken && back.taken();
+    if (taken != system.backTaken()) system.setBackTaken(taken);
+}
+
+void Engine::deliverBack() {
+    if (!system.takeBackRequest()) return;
+    if (input.blocked || (input.keysHeld && input.keysHeld())) return;
+    if (back.act && back.taken && back.taken()) back.act();
 }
 
 std::shared_ptr<ParticleSystem> Engine::newParticles() {
@@ -105,6 +116,37 @@ std::shared_ptr<Group> Engine::newGroup(Group& parent) {
     auto g = std::make_shared<Group>();
     parent.insertObject(g);
     return g;
+}
+
+std::shared_ptr<Group> Engine::newDialog(Group& layer) {
+    auto anchor = newGroup(layer);
+    auto dialog = newGroup(*stage.dialogs);
+    dialogs_.push_back({anchor, dialog});
+    return dialog;
+}
+
+void Engine::dropDialogsOfGoneLayers() {
+    // On the stage: the anchor's groups lead up to the stage's root.
+    auto onStage = [this](const DisplayObject* o) {
+        while (o && o != stage.root.get()) o = o->parent();
+        return o != nullptr;
+    };
+    std::erase_if(dialogs_, [&](const Dialog& d) {
+        auto anchor = d.anchor.lock();
+        auto dialog = d.dialog.lock();
+        if (!dialog || dialog->isRemoved()) {
+            if (anchor && !anchor->isRemoved()) anchor->removeSelf();
+            return true;
+        }
+        if (anchor && onStage(anchor.get())) {
+            // Shown with its screen: a hidden screen keeps its tree, and its dialog waits with it.
+            dialog->visible = anchor->effectivelyVisible();
+            return false;
+        }
+        if (anchor) anchor->removeSelf();
+        dialog->removeSelf();
+        return true;
+    });
 }
 
 size_t Engine::displayObjectCount() const {

@@ -2,6 +2,7 @@
 // The engine: ports, clock, tweens, input, scenes, particles and the stage, and the frame loop that steps
 // them in a fixed order: input, timers, tweens and transitions, per-frame tasks, particles, network,
 // camera and advert answers, draw. Everything happens inside one of these steps, on one thread.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct Stage {
     GroupPtr overlay = std::make_shared<Group>();  // screen layers that stay put during transitions
     GroupPtr particles =
         std::make_shared<Group>();                 // the screens' particle systems, above every screen layer
+    GroupPtr dialogs = std::make_shared<Group>();  // dialogs over a screen and its particles (newDialog)
     GroupPtr loading = std::make_shared<Group>();  // the progress bar of a screen change that waits
     GroupPtr ads = std::make_shared<Group>();      // adverts over everything
 };
@@ -81,6 +83,15 @@ public:
     ParticleSystem& particles();
     LoadingIndicator loadingIndicator;
 
+    // What the platform's Back does (System::requestBack): `taken` answers whether the screen shown now
+    // takes it, `act` does it. Back reaches the screen as a touch would: not during a screen transition,
+    // nor while something covers the whole app (Input::keysHeld).
+    struct BackHandler {
+        std::function<bool()> taken;
+        std::function<void()> act;
+    };
+    BackHandler back;
+
     // One frame at time `nowMs` (ms since start), delivering the given touches first.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
     void draw(Color clear = {0, 0, 0, 1});
@@ -94,12 +105,22 @@ public:
     std::shared_ptr<RectShape> newRect(Group& parent, float x, float y, float w, float h,
                                        float cornerRadius = 0);
     std::shared_ptr<Group> newGroup(Group& parent);
+    // A group above the screens' layers and their particles that belongs to `layer`: shown while `layer`
+    // is, and gone when `layer` is emptied or leaves the stage (at the next frame at the latest).
+    std::shared_ptr<Group> newDialog(Group& layer);
 
     // Counts for monitors and tests.
     size_t displayObjectCount() const;
 
 private:
     void advanceParticles(double dtMs);
+    void deliverBack();
+    void dropDialogsOfGoneLayers();
+    struct Dialog {
+        std::weak_ptr<Group> anchor;  // an empty group in the layer the dialog belongs to
+        std::weak_ptr<Group> dialog;
+    };
+    std::vector<Dialog> dialogs_;
     double lastNow_ = 0;
     std::shared_ptr<ParticleSystem> unownedParticles_;  // while no screen is shown
 };

@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kInsertPath = "player_insert.php";
 constexpr const char* kRankPath = "player_rank.php";
+constexpr const char* kDeletePath = "player_delete.php";
 constexpr const char* kRankingPath = "ranking_all.php";
 constexpr const char* kPhotoSuffix = ".jpg";
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
@@ -187,6 +188,30 @@ void RankingClient::submit_total_score(const LevelSummary& summary, long long id
             }
             if (done) done(result);
         });
+}
+
+void RankingClient::delete_player(long long id, std::function<void(const WriteResult&)> done) {
+    engine::HttpRequest request;
+    request.method = "POST";
+    request.url = baseUrl_ + kDeletePath;
+    request.contentType = kFormType;
+    request.body = "id=" + std::to_string(id);
+    addPlayerKey(request);
+    http_.send(std::move(request), [this, done = std::move(done)](const engine::HttpAnswer& a) {
+        const WriteResult result = writeResultOf(a);
+        switch (result.outcome) {
+            case Outcome::Answered:
+                console_.line("the player was deleted from the ranking service");
+                break;
+            case Outcome::Refused:
+                console_.line(refusalLine("player deletion", result));
+                break;
+            default:
+                console_.line(kNetworkError);
+                break;
+        }
+        if (done) done(result);
+    });
 }
 
 void RankingClient::fetch_player_rank(long long id, std::function<void(const RankAnswer&)> done) {

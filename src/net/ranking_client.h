@@ -70,6 +70,9 @@ public:
     // Score submission of player `id`: the level table summary.
     void submit_total_score(const LevelSummary& summary, long long id,
                             std::function<void(const WriteResult&)> done = {});
+    // Deletes player `id` at the service (the record, the photo and the rank), with the player key. The
+    // service answers "deleted" also for a player already gone.
+    void delete_player(long long id, std::function<void(const WriteResult&)> done = {});
     // Own rank of player `id`: the answer's text.
     void fetch_player_rank(long long id, std::function<void(const RankAnswer&)> done);
     // The whole ranking list.

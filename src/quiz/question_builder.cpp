@@ -41,4 +41,24 @@ std::vector<Question> drawQuestions(const std::vector<std::string>& words, engin
     return out;
 }
 
+std::vector<Question> drawQuestionsFor(const std::vector<AskedWord>& asked, engine::Random& rng) {
+    std::vector<Question> out;
+    for (const AskedWord& a : asked) {
+        std::vector<std::string> others;
+        for (const auto& w : a.categoryWords)
+            if (lowerLetters(w) != lowerLetters(a.answer)) others.push_back(w);
+        if (others.size() < static_cast<size_t>(kPicturesPerQuestion - 1)) continue;
+        shuffle(others, rng);
+        int slot = rng.integer(1, kPicturesPerQuestion);
+        Question question;
+        question.num = static_cast<int>(out.size()) + 1;
+        size_t next = 0;
+        for (int s = 1; s <= kPicturesPerQuestion; ++s)
+            question.words[static_cast<size_t>(s - 1)] = lowerLetters(s == slot ? a.answer : others[next++]);
+        question.answer = lowerLetters(a.answer);
+        out.push_back(std::move(question));
+    }
+    return out;
+}
+
 }  // namespace wordlark::quiz

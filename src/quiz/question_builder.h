@@ -20,4 +20,14 @@ std::string lowerLetters(std::string word);
 // ten different words.
 std::vector<Question> drawQuestions(const std::vector<std::string>& words, engine::Random& rng);
 
+// One question to ask and the words of its own category, from which its other pictures come.
+struct AskedWord {
+    std::string answer;
+    std::vector<std::string> categoryWords;
+};
+// Questions with the answers given, in their order: each question's three other pictures are the first
+// three of a fresh shuffle of its category's words without the answer, around the answer's slot drawn from
+// 1 to 4. A word whose category has fewer than four words is left out.
+std::vector<Question> drawQuestionsFor(const std::vector<AskedWord>& asked, engine::Random& rng);
+
 }  // namespace wordlark::quiz

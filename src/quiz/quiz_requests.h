@@ -8,6 +8,7 @@
 namespace wordlark::quiz {
 
 enum class Cue { Good, Bad, Tick, Victory, Failure };
+enum class AnswerOutcome { Right, Wrong, TimedOut };
 
 class QuizRequests {
 public:
@@ -31,6 +32,9 @@ public:
     virtual void play(Cue cue) = 0;
     // The round ended before any question could be shown: the child is shown the way back.
     virtual void showWayHome() = 0;
+    // A tap was judged against the word asked, or the clock ran out while it was asked; `msTaken` counts
+    // from the moment its question was shown. For whoever keeps track of what the child knows.
+    virtual void answered(const std::string& /*answer*/, AnswerOutcome /*outcome*/, double /*msTaken*/) {}
 };
 
 }  // namespace wordlark::quiz

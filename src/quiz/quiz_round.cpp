@@ -21,13 +21,24 @@ bool QuizRound::make_questions(const std::vector<std::string>& words, const std:
                       " are needed; the round ends at once");
         return false;
     }
+    return use_questions(drawQuestions(words, rng), cate_type);
+}
+
+bool QuizRound::use_questions(const std::vector<Question>& questions, const std::string& what) {
+    questionsReady_ = false;
+    if (questions.size() < static_cast<size_t>(kQuestionsPerRound)) {
+        console_.line("quiz: the " + what + " round has " + std::to_string(questions.size()) +
+                      " questions, " + std::to_string(kQuestionsPerRound) +
+                      " are needed; the round ends at once");
+        return false;
+    }
     std::string why;
     if (!store_.usable(&why)) {
         console_.line("quiz: the question table photo_query cannot be used (" + why +
                       "); the round ends at once");
         return false;
     }
-    if (!store_.replaceAll(drawQuestions(words, rng), &why)) {
+    if (!store_.replaceAll(questions, &why)) {
         console_.line("quiz: the questions could not be written to photo_query (" + why +
                       "); the round ends at once");
         return false;
@@ -39,6 +50,7 @@ bool QuizRound::make_questions(const std::vector<std::string>& words, const std:
 void QuizRound::playing_game() {
     cancelPending();
     state_ = RoundState{};
+    if (clockSeconds_ > 0) state_.game_time = clockSeconds_;
     questionShown_ = false;
     if (!questionsReady_) {
         state_.round_over = true;
@@ -60,9 +72,11 @@ void QuizRound::countdownStep() {
     clock_.cancel(countdown_);
     countdown_ = {};
     state_.round_in = true;
-    ticker_ = clock_.every(
-        kStepMs, 0, [this] { clockTick(); }, owner_);
-    screen_.light_fuse();
+    if (clockSeconds_ > 0) {
+        ticker_ = clock_.every(
+            kStepMs, 0, [this] { clockTick(); }, owner_);
+        screen_.light_fuse();
+    }
     next_question(state_.quest_count);
 }
 
@@ -74,7 +88,9 @@ void QuizRound::clockTick() {
     state_.round_in = true;
     --state_.game_time;
     screen_.showGameTime(state_.game_time);
-    screen_.burn_fuse();
+    // The fuse is as long as the clock of the Parts; a longer clock burns it more slowly.
+    const int elapsed = clockSeconds_ - state_.game_time;
+    if ((elapsed * kClockSeconds) % clockSeconds_ == 0) screen_.burn_fuse();
     screen_.play(Cue::Tick);
 }
 
@@ -89,6 +105,8 @@ void QuizRound::next_question(int n) {
         return;
     }
     questionShown_ = true;
+    answeredRight_ = false;
+    shownAt_ = clock_.now();
     state_.question_answer = q->answer;
     screen_.showQuestion(*q);
 }
@@ -101,7 +119,11 @@ void QuizRound::onPictureTouch(const std::string& word) {
 void QuizRound::on_answer(const std::string& word) {
     if (!state_.round_in) return;
     ++state_.quest_count;
-    if (word == state_.question_answer) {
+    const bool right = word == state_.question_answer;
+    screen_.answered(state_.question_answer, right ? AnswerOutcome::Right : AnswerOutcome::Wrong,
+                     clock_.now() - shownAt_);
+    if (right) {
+        answeredRight_ = true;
         state_.score += kPointsPerAnswer;
         screen_.play(Cue::Good);
         screen_.show_face(true);
@@ -137,6 +159,8 @@ void QuizRound::afterAnswer() {
 void QuizRound::endByTimeOut() {
     if (state_.round_over) return;
     stopClock();
+    if (questionShown_ && !answeredRight_)
+        screen_.answered(state_.question_answer, AnswerOutcome::TimedOut, clock_.now() - shownAt_);
     state_.round_over = true;
     state_.round_in = false;
     if (state_.score > kRocketAbove) {

@@ -28,6 +28,13 @@ public:
     // the failure cue and the way home.
     bool make_questions(const std::vector<std::string>& words, const std::string& cate_type,
                         engine::Random& rng);
+    // A round of questions drawn elsewhere (the review round): the same checks and the same store as
+    // make_questions; `what` names the round in console lines.
+    bool use_questions(const std::vector<Question>& questions, const std::string& what);
+    // The clock's length for the next rounds: kClockSeconds as given, a longer one (the fuse burns at the
+    // pace that makes it last), or 0 for no clock at all (no fuse, no time-out).
+    void setClockSeconds(int seconds) { clockSeconds_ = seconds < 0 ? kClockSeconds : seconds; }
+    int clockSeconds() const { return clockSeconds_; }
     // Start values and the countdown: lights at 1, 2 and 3 s, the first question and the clock at 4 s.
     void playing_game();
     // Fetches question `n` and has it shown.
@@ -57,8 +64,11 @@ private:
     engine::Console& console_;
     engine::Owner owner_;
     RoundState state_;
+    int clockSeconds_ = kClockSeconds;
     bool questionsReady_ = false;
     bool questionShown_ = false;
+    bool answeredRight_ = false;  // the question on screen has had its right answer
+    double shownAt_ = 0;          // when the question on screen was shown
     engine::TimerId countdown_, ticker_;
     std::vector<engine::TimerId> pending_;
 };

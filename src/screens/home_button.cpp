@@ -11,8 +11,10 @@ constexpr const char* kHomePressed = "button/btn_home_ovr.png";
 
 std::shared_ptr<engine::ImageButton> newHomeButton(App& app, engine::Group& parent, float x, float y,
                                                    std::function<void()> onRelease, float size) {
-    return app.newButton(parent, kHomePicture, kHomePressed, size, size, x, y,
-                         [onRelease = std::move(onRelease)](engine::ImageButton&) { onRelease(); });
+    auto button = app.newButton(parent, kHomePicture, kHomePressed, size, size, x, y,
+                                [onRelease](engine::ImageButton&) { onRelease(); });
+    app.addHomeAction(button, std::move(onRelease));
+    return button;
 }
 
 }  // namespace wordlark

@@ -17,7 +17,8 @@ inline constexpr double kSlideMs = 100;
 // A slide to the left over kSlideMs: the way every screen moves on to the next or goes back.
 inline engine::GotoOptions slideLeft() { return {engine::Transition::SlideLeft, kSlideMs, {}}; }
 
-// The home button at (x, y) in `parent`, calling `onRelease` when released on it.
+// The home button at (x, y) in `parent`, calling `onRelease` when released on it, and when the platform's
+// Back is pressed while the button is shown on the current screen.
 std::shared_ptr<engine::ImageButton> newHomeButton(App& app, engine::Group& parent, float x, float y,
                                                    std::function<void()> onRelease,
                                                    float size = kHomeButtonSize);

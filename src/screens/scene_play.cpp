@@ -1,7 +1,8 @@
 // The main menu `scene_play`: the logo, five breathing buttons that lead to the category grids, the quiz
 // hub and the profile screen, the background music on channel 1 with its sound toggle, particle
 // decorations (bubbles from the middle, stars round the category buttons, a sun in the top right corner),
-// and, on about one button press in three, a full-screen advert when one is ready.
+// and, on about one button press in three, a full-screen advert when one is ready. A small badge in the
+// bottom left corner opens the sticker book.
 //
 // Created anew whenever it is entered and does not exist (the profile screen, the hub and the quiz remove
 // hidden screens); kept while the grids and the card viewer are visited.
@@ -13,7 +14,10 @@
 #include "app/loading.h"
 #include "controls/toggle.h"
 #include "effects/decoration_presets.h"
+#include "screens/badge_button.h"
 #include "screens/home_button.h"
+#include "screens/parent/parent_widgets.h"
+#include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
 
 namespace wordlark {
@@ -67,8 +71,16 @@ constexpr int kAnimals = 0, kFruit = 1, kFood = 2;
 std::string hubPicture(const std::string& lang) { return "button/btn_olympic_" + lang + ".png"; }
 
 constexpr Place kToggle{56, 56, 1, -60, 1, -40};
+// The grown-ups' padlock in the bottom left corner, away from where a child taps; the current child's face
+// just above the player button, leading to the children picker.
+constexpr Place kGrownUps{30, 30, 0, 22, 1, -22};
+constexpr Place kChildFace{36, 36, 1, -60, 0.5f, 58};
 constexpr const char* kSoundOn = "images/sound_on.png";
 constexpr const char* kSoundOff = "images/sound_off.png";
+
+// The sticker book's badge, across from the sound toggle.
+constexpr Place kStickerBook{52, 52, 0, 78, 1, -40};
+constexpr const char* kStickerBookScene = "scr_sticker_book";
 
 // ---- Behaviour ----------------------------------------------------------------------------------------
 
@@ -121,11 +133,14 @@ public:
     void create(const engine::SceneParams&) override {
         // The engine's widgets have one look on every platform, so `myapp.theme` selects nothing here.
         app.seedRandom();
-        soundOn_ = true;
+        // The sound flag is the one the child left the menu with, kept across starts.
+        soundOn_ = app.childSettings().music;
         runLoadingStep(app);
         buildPictures();
         buildButtons();
         buildSoundToggle();
+        buildStickerBookBadge();
+        buildGrownUpCorner();
         startMusic();
     }
 
@@ -135,7 +150,11 @@ public:
             eng.clock.onFrame([this](double now, double) { breathe(now); }, owner());
             return;
         }
-        if (soundOn_) eng.audio.resume(engine::kMusicChannel);
+        // A child who switched in brings their own sound flag: the music follows it either way.
+        if (soundOn_)
+            eng.audio.resume(engine::kMusicChannel);
+        else
+            eng.audio.pause(engine::kMusicChannel);
         startDecorations();
     }
 
@@ -170,7 +189,7 @@ private:
 
     void buildSoundToggle() {
         ToggleParams p;
-        p.state = true;
+        p.state = soundOn_;
         p.on = kSoundOn;
         p.off = kSoundOff;
         p.onWidth = p.offWidth = kToggle.w;
@@ -183,12 +202,32 @@ private:
         view().insertObject(soundToggle_);
     }
 
-    // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone.
+    void buildStickerBookBadge() {
+        static const BadgeLook look{
+            {0.98f, 0.62f, 0.18f, 1}, {"images/fruit/cherry.png", "images/food/donut.png"}, kStickerBook.w};
+        auto badge = newBadgeButton(app, view(), look, kStickerBook.x(app.W()), kStickerBook.y(app.H()),
+                                    [this] { eng.scenes.gotoScene(kStickerBookScene, slideLeft()); });
+        badge->name = kStickerBookScene;
+    }
+
+    void buildGrownUpCorner() {
+        const float W = app.W(), H = app.H();
+        parent::newGrownUpButton(app, view(), kGrownUps.x(W), kGrownUps.y(H), kGrownUps.w, [this] {
+            openParentalGate(app, view(), [this] { eng.scenes.gotoScene("scr_parent", slideLeft()); });
+        });
+        const std::size_t child = app.family().current();
+        parent::newFace(app, view(), parent::childFace(app, child), child, kChildFace.w, kChildFace.x(W),
+                        kChildFace.y(H), [this] { eng.scenes.gotoScene("scr_children", slideLeft()); });
+    }
+
+    // Channel 1 carries only this music; once it plays (or is paused) a new menu leaves it alone. With
+    // the sound off it is started paused, so the toggle resumes it from its beginning.
     void startMusic() {
         int music = app.myapp.sounds.Music;
         if (eng.audio.busy(engine::kMusicChannel) && eng.audio.soundOn(engine::kMusicChannel) == music)
             return;
         eng.audio.play(music, engine::kMusicChannel, engine::kLoopForever, kMusicFadeInMs);
+        if (!soundOn_) eng.audio.pause(engine::kMusicChannel);
     }
 
     void breathe(double t) {
@@ -235,7 +274,7 @@ private:
     void runInterstitialRule() {
         if (eng.rng.integer(1, kAdvertDrawMax) != 1) return;
         engine::Ads* ads = app.myapp.adProvider;
-        if (!ads || !app.settings().adsEnabled) return;
+        if (!ads || !app.advertsAllowed()) return;
         if (ads->isLoaded(kInterstitial))
             ads->show(kInterstitial);
         else
@@ -244,6 +283,11 @@ private:
 
     void soundToggled(bool on) {
         soundOn_ = on;
+        if (app.childSettings().music != on) {
+            ChildSettings kept = app.childSettings();
+            kept.music = on;
+            app.saveChildSettings(kept);
+        }
         if (on)
             eng.audio.resume(engine::kMusicChannel);
         else

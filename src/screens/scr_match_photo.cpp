@@ -3,13 +3,22 @@
 // burns with the clock and a rocket flies for a high score. The home button works once the round is over.
 // For children who cannot read yet, the question's word is spoken when it appears and whenever the word
 // bar is touched (the setting speak_quiz_words turns this off); the round's timing does not change.
+//
+// Opened with {"review": true} instead of a category, the same round asks the child's review: the words
+// the learning record finds due, across the three categories, then a few seen on cards but never asked,
+// then the other met words soonest due (words never met only when too few are met); each question's
+// pictures come from its word's own category. Every answer, and the clock running out on a question, is
+// reported to the learning record.
 #include <array>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "app/app.h"
 #include "app/category.h"
 #include "effects/quiz_effects.h"
+#include "learning/rules.h"
+#include "quiz/question_builder.h"
 #include "quiz/quiz_round.h"
 #include "quiz/quiz_words.h"
 #include "screens/home_button.h"
@@ -58,6 +67,7 @@ constexpr const char* kVictory = "music/victory.mp3";
 constexpr const char* kFailure = "music/failure.mp3";
 
 constexpr const char* kMainMenu = "scene_play";
+constexpr const char* kReviewBackground = "images/bg.png";
 
 class scr_match_photo : public AppScene, private quiz::QuizRequests {
 public:
@@ -81,23 +91,36 @@ public:
 
         const CategoryDescriptor* category = descriptorFromParams(params);
         std::string cate_type = category ? category->cate_type : std::string();
+        review_ = !category && params.is_object() && params.value("review", false);
+        if (review_) {
+            auto bg = eng.newImage(view(), kReviewBackground, W, H, W / 2, H / 2);
+            bg->alpha = kBackgroundAlpha;
+        }
         if (category) {
             auto bg = eng.newImage(view(), backgroundFor(cate_type), W, H, W / 2, H / 2);
             bg->alpha = kBackgroundAlpha;
             image_path_ = category->image_path;
-            if (app.settings().speakQuizWords) category_ = *category;
+            learningCategory_ = learning::categoryOf(cate_type);
+            if (app.settings().speakQuizWords && app.childSettings().speakQuizWords) category_ = *category;
         }
 
         home_ = newHomeButton(app, view(), W - kHomeRight, H - kHomeBottom, [this] { onHome(); });
         eng.newImage(view(), kPanel, kPanelW, kPanelH, W / 2, kHeaderY);
-        eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
-        gameTimeText_ = eng.newText(view(), std::to_string(quiz::kClockSeconds), W / 2, kClockTextY,
-                                    app.boldFont(kClockTextSize), kBlack);
+        // The grown-ups may give the child more time, or none on the clock.
+        const int clockSeconds = app.childSettings().quizClockSeconds;
+        round_.setClockSeconds(clockSeconds);
+        auto timer = eng.newImage(view(), kTimer, kTimerW, kTimerH, W / 2, kHeaderY);
+        gameTimeText_ =
+            eng.newText(view(), std::to_string(clockSeconds > 0 ? clockSeconds : quiz::kClockSeconds), W / 2,
+                        kClockTextY, app.boldFont(kClockTextSize), kBlack);
+        timer->visible = gameTimeText_->visible = clockSeconds > 0;
         scoreText_ =
             eng.newText(view(), "0", W - kScoreRight, kHeaderY, app.boldFont(kScoreTextSize), kBlack);
 
         store_ = quiz::QuestionStore(&app.myapp.db);
-        if (category) {
+        if (review_) {
+            round_.use_questions(reviewQuestions(), "review");
+        } else if (category) {
             std::string file = listFileFor(cate_type);
             auto words =
                 quiz::quizWords(readVocabularyList(app.util, eng.console, cate_type), file, eng.console);
@@ -143,12 +166,61 @@ private:
 
     // Stops everything still pending, empties the layers and removes every particle.
     void leave() {
+        app.learning().save();
         round_.cancelPending();
         effects_.cancelPending();
         endOwned();
         for (const auto& layer : {questionLayer_, effectsLayer_, rocketLayer_})
             utility::CleanGroup(layer.get());
         slots_ = {};
+    }
+
+    // The review's ten questions, as learning::pickReview orders them; the other pictures of each from the
+    // answer's own category.
+    std::vector<quiz::Question> reviewQuestions() {
+        std::vector<learning::WordId> all;
+        std::map<std::string, std::vector<std::string>> byCategory;
+        for (const auto& d : categoryDescriptors()) {
+            const std::string category = learning::categoryOf(d.cate_type);
+            auto words = quiz::quizWords(readVocabularyList(app.util, eng.console, d.cate_type),
+                                         listFileFor(d.cate_type), eng.console);
+            for (auto& w : words) {
+                w = quiz::lowerLetters(w);
+                all.push_back({category, w});
+            }
+            byCategory[category] = std::move(words);
+        }
+        auto& record = app.learning();
+        auto picked =
+            learning::pickReview(record.words(), all, record.now(), eng.rng, quiz::kQuestionsPerRound);
+        std::vector<quiz::AskedWord> asked;
+        for (const auto& id : picked) {
+            if (!byCategory.count(id.category)) continue;
+            asked.push_back({id.word, byCategory[id.category]});
+            askedIn_[id.word] = id.category;
+        }
+        return quiz::drawQuestionsFor(asked, eng.rng);
+    }
+
+    // The category a word asked in this round belongs to, as the learning record names it.
+    std::string categoryAsked(const std::string& word) const {
+        if (!review_) return learningCategory_;
+        auto it = askedIn_.find(word);
+        return it == askedIn_.end() ? std::string() : it->second;
+    }
+
+    // The descriptor whose pictures and spoken words the question of `answer` uses.
+    const CategoryDescriptor* descriptorAsked(const std::string& answer) const {
+        if (!review_) return nullptr;
+        return descriptorFor(learning::cateTypeOf(categoryAsked(answer)));
+    }
+
+    void answered(const std::string& answer, quiz::AnswerOutcome outcome, double msTaken) override {
+        using learning::EventKind;
+        const EventKind kind = outcome == quiz::AnswerOutcome::Right   ? EventKind::QuizRight
+                               : outcome == quiz::AnswerOutcome::Wrong ? EventKind::QuizWrong
+                                                                       : EventKind::QuizTimeout;
+        app.learning().report({kind, {categoryAsked(answer), answer}, static_cast<int>(msTaken), 0});
     }
 
     void removeLayers() {
@@ -181,6 +253,10 @@ private:
 
     void showQuestion(const Question& q) override {
         const float W = app.W();
+        if (const CategoryDescriptor* d = descriptorAsked(q.answer)) {
+            image_path_ = d->image_path;
+            if (app.settings().speakQuizWords) category_ = *d;
+        }
         utility::CleanGroup(questionLayer_.get());
         for (size_t s = 0; s < q.words.size(); ++s) {
             float x = W / 2 + (s % 2 == 0 ? -kSlotDx : kSlotDx);
@@ -308,6 +384,9 @@ private:
     quiz::QuestionStore store_;
     quiz::QuizRound round_;
     std::string image_path_;
+    bool review_ = false;
+    std::string learningCategory_;                // of a category round
+    std::map<std::string, std::string> askedIn_;  // review round: word -> its category
     std::optional<CategoryDescriptor> category_;  // set when the question words are spoken
     std::shared_ptr<engine::ImageButton> home_;
     std::shared_ptr<engine::Text> gameTimeText_, scoreText_;

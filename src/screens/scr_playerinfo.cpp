@@ -13,13 +13,13 @@
 #include "net/player_record.h"
 #include "net/ranking_client.h"
 #include "screens/home_button.h"
+#include "screens/parent/parental_gate.h"
 #include "screens/screens.h"
 
 namespace wordlark {
 
 namespace {
 
-constexpr const char* kUploadPath = "playerimage.php";
 constexpr float kLabelX = 20;
 constexpr float kLabelSize = 20;
 constexpr float kNameY = 180, kGenderY = 230, kAgeY = 280, kCountryY = 330;
@@ -36,6 +36,13 @@ constexpr float kPhotoCoverShare = 0.9f;
 constexpr engine::Color kLabelColor{0.36f, 0.2f, 0.58f, 1};  // deep violet on the pale sky
 constexpr engine::Color kRefusedColor{0.9f, 0.1f, 0.1f, 1};  // the frame round a value the service refused
 constexpr float kRefusedMargin = 4, kRefusedStroke = 3, kRefusedCorner = 8;
+// The answer to Save: a happy face and "Saved!" above the buttons, with the clap, popping up and fading away.
+constexpr const char* kSavedFace = "images/face_happy.png";
+constexpr float kSavedFaceW = 40, kSavedFaceH = 32, kSavedTextSize = 20, kSavedGap = 8;
+constexpr float kSavedAboveBottom = 120;
+constexpr float kSavedPopScale = 0.6f;
+constexpr double kSavedPopMs = 250, kSavedStaysMs = 2000, kSavedFadeMs = 500;
+constexpr engine::Color kSavedColor{0.15f, 0.55f, 0.2f, 1};  // the green of the Save button
 
 // The age field's digits as a whole number; an emptied field is age 0. The field takes no more than the
 // service's oldest age, so the number stays small.
@@ -65,6 +72,7 @@ public:
         buildGender();
         buildFields();
         refusalLayer_ = eng.newGroup(view());
+        savedCue_ = eng.newGroup(view());
         engine::ImageButton::Options saveOptions;
         saveOptions.picture = "button/btn_save.png";
         saveOptions.pressedPicture = "button/btn_save_ovr.png";
@@ -218,7 +226,44 @@ private:
     void onSave() {
         blurFields();
         clearRefusal();
-        app.session().saveProfile(values_, answerHandler());
+        if (app.session().saveProfile(values_, answerHandler()))
+            showSavedCue();
+        else
+            eng.audio.play(app.myapp.sounds.bad);
+    }
+
+    // The record is on the device from this moment, whatever the network does: the child sees and hears it.
+    void showSavedCue() {
+        clearSavedCue();
+        const float W = app.W(), H = app.H();
+        engine::Group& cue = *savedCue_;
+        auto text = eng.newText(cue, std::string(translate("Saved", app.lang())), 0, 0,
+                                app.boldFont(kSavedTextSize), kSavedColor);
+        const float width = kSavedFaceW + kSavedGap + text->width;
+        eng.newImage(cue, kSavedFace, kSavedFaceW, kSavedFaceH, -width / 2 + kSavedFaceW / 2, 0);
+        text->x = width / 2 - text->width / 2;
+        cue.x = W / 2;
+        cue.y = H - kSavedAboveBottom;
+        cue.alpha = 1;
+        cue.xScale = cue.yScale = kSavedPopScale;
+        eng.tweens.to(savedCue_, engine::TweenTarget{.xScale = 1, .yScale = 1}, kSavedPopMs,
+                      engine::Easing::InOutQuad, {}, owner());
+        savedFade_ = eng.clock.after(
+            kSavedStaysMs,
+            [this] {
+                eng.tweens.to(
+                    savedCue_, engine::TweenTarget{.alpha = 0}, kSavedFadeMs, engine::Easing::Linear,
+                    [this] { clearSavedCue(); }, owner());
+            },
+            owner());
+        eng.audio.play(app.myapp.sounds.good);
+    }
+
+    void clearSavedCue() {
+        if (savedFade_) eng.clock.cancel(savedFade_);
+        savedFade_ = {};
+        eng.tweens.cancelObject(savedCue_.get());
+        utility::CleanGroup(savedCue_.get());
     }
 
     // What the service made of the values; the answer may come after the screen has gone.
@@ -234,6 +279,7 @@ private:
     // A red frame round the value the service refused (both, when it named neither), and the buzz.
     void markRefused(const std::string& field) {
         clearRefusal();
+        clearSavedCue();
         const bool name = field != "age", age = field != "playername";
         for (const auto& [shown, f] : {std::pair{name, nameField_.get()}, std::pair{age, ageField_.get()}}) {
             if (!shown || f == nullptr) continue;
@@ -252,11 +298,26 @@ private:
 
     void clearRefusal() { utility::CleanGroup(refusalLayer_.get()); }
 
+    // The camera's first use on this device is a grown-up's decision: the check comes before the camera
+    // (and the system's permission prompt).
     void openCamera() {
         if (!app.session().playerId()) {
             eng.console.line("the camera waits for a player id: save the profile first");
             return;
         }
+        if (!app.session().cameraAllowed()) {
+            if (!gateLayer_) gateLayer_ = eng.newGroup(view());
+            if (gateLayer_->numChildren() > 0) return;
+            openParentalGate(app, *gateLayer_, whileOwned([this] {
+                                 app.session().allowCamera();
+                                 capturePhoto();
+                             }));
+            return;
+        }
+        capturePhoto();
+    }
+
+    void capturePhoto() {
         engine::Console& console = eng.console;
         eng.camera.capture(whileOwned(
             [this](std::optional<std::string> picture) {
@@ -300,24 +361,22 @@ private:
             return;
         }
         eng.files.persist(file, engine::Folder::Documents);
-        auto& ranking = app.ranking();
         engine::Console& console = eng.console;
-        // The answer may come after the screen has gone: then only the console hears of it.
+        // The answer may come after the screen has gone: then only the console hears of it. The photo
+        // goes only when a grown-up allowed it; the session decides.
         auto showIfOwned = whileOwned([this] { showImage(); });
-        ranking.uploadBinary(file, ranking.baseUrl() + kUploadPath,
-                             [showIfOwned, &console](const engine::HttpAnswer& answer) {
-                                 if (answer.networkError) {
-                                     console.line("photo upload failed: " + answer.error);
-                                     return;
-                                 }
-                                 if (!isSuccessStatus(answer.status)) {
-                                     console.line("photo upload refused: the service answered " +
-                                                  std::to_string(answer.status));
-                                     return;
-                                 }
-                                 console.line("upload complete!");
-                                 showIfOwned();
-                             });
+        app.session().uploadPhoto(file, [showIfOwned, &console](const engine::HttpAnswer& answer) {
+            if (answer.networkError) {
+                console.line("photo upload failed: " + answer.error);
+                return;
+            }
+            if (!isSuccessStatus(answer.status)) {
+                console.line("photo upload refused: the service answered " + std::to_string(answer.status));
+                return;
+            }
+            console.line("upload complete!");
+            showIfOwned();
+        });
         app.session().announcePhoto(answerHandler());
         showImage();
     }
@@ -338,7 +397,8 @@ private:
     PlayerValues values_;
     std::shared_ptr<TextField> nameField_, ageField_;
     std::shared_ptr<RadioButton> boyRadio_, girlRadio_;
-    engine::GroupPtr photoLayer_, refusalLayer_;
+    engine::GroupPtr photoLayer_, refusalLayer_, gateLayer_, savedCue_;
+    engine::TimerId savedFade_;
 };
 
 }  // namespace

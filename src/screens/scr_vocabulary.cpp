@@ -50,7 +50,10 @@ public:
     // ---- showing and hiding ----
 
     void show(engine::Phase phase, const engine::SceneParams& params) override {
-        if (phase != engine::Phase::Will) return;
+        if (phase != engine::Phase::Will) {
+            cardLayer_->alpha = 1;
+            return;
+        }
         view().clear();  // one set of screen elements, whatever the number of visits
         readCategoryAndList(params);
         buildScreenElements();
@@ -167,6 +170,7 @@ private:
     // The card at the stored position (its cry, if any, was played by the grid), with the keyboard hidden.
     void showFirstCard() {
         eng.stage.overlay->insertObject(cardLayer_);
+        followTheScreensFade();
         if (listLength(list_) > 0 && !itemAt(list_, app.myapp.img_index)) {
             eng.console.line("scr_vocabulary: position " + std::to_string(app.myapp.img_index) +
                              " is not in the list; showing item 1");
@@ -174,6 +178,13 @@ private:
         }
         buildCard();
         exercise_.showKeyboard(false);
+    }
+
+    // The card stays out of the screen's slide, but it fades in with it: a card drawn at full strength over
+    // the grid that is still fading out would stand alone on the wrong screen.
+    void followTheScreensFade() {
+        cardLayer_->alpha = 0;  // the screen starts its fade from nothing once this showing returns
+        eng.clock.onFrame([this](double, double) { cardLayer_->alpha = view().alpha; }, owner());
     }
 
     void buildScreenElements() {
@@ -199,6 +210,7 @@ private:
             return;
         }
         card_ = std::make_unique<Card>(*category_, app.myapp.img_index, *item);
+        app.learning().report({learning::EventKind::CardSeen, card_->learningId()});
         display_photos();
         display_vocabulary_text(card_->word);
         display_local_description();
@@ -234,6 +246,7 @@ private:
     void endOfDrop() {
         Card& card = *card_;
         eng.audio.playFile(card.wordSound());
+        app.learning().report({learning::EventKind::LettersHeard, card.learningId(), 0, card.letterCount()});
         cardReady_ = true;
         eng.clock.after(
             kLeadInAfterWordMs, [this] { exercise_.leadIn(*card_); }, card.owner());
@@ -242,6 +255,7 @@ private:
     // Everything the showing started stops at once, sparks and swipe listener included; the screen
     // elements stay.
     void leave() {
+        app.learning().save();
         endOwned();
         dropCard();
         cardLayer_->removeSelf();

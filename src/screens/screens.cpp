@@ -13,6 +13,9 @@ void registerScreens(App& app) {
     scenes.registerScene("scr_voc_olympic", [&app](engine::Engine&) { return make_scr_voc_olympic(app); });
     scenes.registerScene("scr_match_photo", [&app](engine::Engine&) { return make_scr_match_photo(app); });
     scenes.registerScene("scr_playerinfo", [&app](engine::Engine&) { return make_scr_playerinfo(app); });
+    scenes.registerScene("scr_sticker_book", [&app](engine::Engine&) { return make_scr_sticker_book(app); });
+    scenes.registerScene("scr_parent", [&app](engine::Engine&) { return make_scr_parent(app); });
+    scenes.registerScene("scr_children", [&app](engine::Engine&) { return make_scr_children(app); });
 }
 
 }  // namespace wordlark

@@ -18,5 +18,8 @@ std::unique_ptr<engine::Scene> make_scr_vocabulary(App& app);
 std::unique_ptr<engine::Scene> make_scr_voc_olympic(App& app);
 std::unique_ptr<engine::Scene> make_scr_match_photo(App& app);
 std::unique_ptr<engine::Scene> make_scr_playerinfo(App& app);
+std::unique_ptr<engine::Scene> make_scr_sticker_book(App& app);
+std::unique_ptr<engine::Scene> make_scr_parent(App& app);
+std::unique_ptr<engine::Scene> make_scr_children(App& app);
 
 }  // namespace wordlark

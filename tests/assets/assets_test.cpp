@@ -5,6 +5,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -201,6 +204,45 @@ TEST(Assets, PicturesAndRecordingsDecode) {
     }
     EXPECT_GT(pictures, 1000);
     EXPECT_GT(sounds, 100);
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
+// A spoken word or letter name loaded as the app loads it (44100 Hz stereo) begins and ends in silence: a
+// recording trimmed into its first consonant, or one whose encoder delay the decoder does not undo, loses
+// the sound that tells "bee" from "pee"; a tail cut at load time loses the end of "fox". And each one is
+// at speech level, not a near-silent file.
+TEST(Assets, SpokenWordsAndLettersStartAndEndInSilence) {
+    ASSERT_EQ(SDL_setenv("SDL_AUDIODRIVER", "dummy", 1), 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024), 0) << Mix_GetError();
+    constexpr int kQuiet = 33;          // -60 dBFS
+    constexpr int kSpeechPeak = 16384;  // -6 dBFS
+    constexpr size_t kLeadFrames = 44100 * 20 / 1000, kTailFrames = 44100 * 50 / 1000;
+    int checked = 0;
+    for (const char* folder : {"letter_sound", "english/animal", "english/fruit", "english/food"}) {
+        for (const auto& e : fs::directory_iterator(assets() + "/" + folder)) {
+            if (e.path().extension() != ".mp3") continue;
+            SCOPED_TRACE(e.path().string());
+            Mix_Chunk* c = Mix_LoadWAV(e.path().c_str());
+            ASSERT_NE(c, nullptr) << Mix_GetError();
+            const auto* s = reinterpret_cast<const std::int16_t*>(c->abuf);
+            const size_t frames = c->alen / (2 * sizeof(std::int16_t));
+            ASSERT_GT(frames, kLeadFrames + kTailFrames);
+            auto peak = [&](size_t from, size_t to) {
+                int p = 0;
+                for (size_t i = 2 * from; i < 2 * to; ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+                return p;
+            };
+            EXPECT_LT(peak(0, kLeadFrames), kQuiet) << "sound in the first 20 ms";
+            EXPECT_LT(peak(frames - kTailFrames, frames), kQuiet) << "sound in the last 50 ms";
+            EXPECT_GT(peak(0, frames), kSpeechPeak) << "quieter than speech";
+            Mix_FreeChunk(c);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 26);
     Mix_CloseAudio();
     SDL_Quit();
 }

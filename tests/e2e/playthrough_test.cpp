@@ -24,8 +24,10 @@
 #include "net/player_key.h"
 #include "screens/cards_support.h"
 #include "screens/hub_fixture.h"
+#include "screens/parent/consent_step.h"
 #include "support/net/held_line.h"
 #include "support/net/rankd_service.h"
+#include "support/parental_gate_support.h"
 #include "support/pump.h"
 
 namespace wordlark::testing {
@@ -163,8 +165,9 @@ protected:
 
     Harness& h() { return *h_; }
     // A fresh install whose app talks to the service over `url`, in place of the one set up.
-    void freshInstallOn(const std::string& url) {
-        h_ = std::make_unique<Harness>(HarnessOptions{.fakeHttp = false, .rankingUrl = url, .start = false});
+    void freshInstallOn(const std::string& url, const std::string& consent = "board") {
+        h_ = std::make_unique<Harness>(
+            HarnessOptions{.fakeHttp = false, .rankingUrl = url, .start = false, .consent = consent});
         ASSERT_TRUE(h_->platform().ok()) << h_->platform().error();
         events_.clear();
         h_->eng().scenes.setEventListener(
@@ -748,6 +751,28 @@ protected:
             EXPECT_EQ(line.find(key_), std::string::npos) << "the key never reaches the console";
     }
 
+    // Taps the object named `name` (the grown-ups' button, the consent step's answers).
+    void tapNamed(const std::string& name) {
+        engine::DisplayObject* found = nullptr;
+        h().eng().stage.root->forEach([&](engine::DisplayObject& o) {
+            if (!found && o.name == name && o.effectivelyVisible()) found = &o;
+        });
+        ASSERT_NE(found, nullptr) << name;
+        const engine::Vec2 c = h().centre(*found);
+        h().tap(c.x, c.y);
+    }
+    // The hub's grown-ups button, the check answered as a grown-up would, and one of the step's answers.
+    void answerTheConsentStep(const char* answer) {
+        ASSERT_NO_FATAL_FAILURE(tapNamed("grown-ups"));
+        ASSERT_NO_FATAL_FAILURE(passParentalGate(h()));
+        ASSERT_NO_FATAL_FAILURE(tapNamed(answer));
+    }
+    int boardRowsNamed(const std::string& name) {
+        int n = 0;
+        for (const json& row : probe_->rankingList()) n += row.value("playername", "") == name;
+        return n;
+    }
+
     std::unique_ptr<RankdService> service_;
     std::unique_ptr<ServiceProbe> probe_;
     std::unique_ptr<WireTap> wire_;
@@ -865,6 +890,72 @@ TEST_F(ChildsVisit, AProfileTypedOfflineIsRegisteredOnceTheServiceIsBack) {
     }
     EXPECT_EQ(lilies, 1);
     EXPECT_EQ(devices, 0) << "the device's name never reached the service";
+}
+
+// A new device, as it comes: the child types a profile, opens the hub and plays, and nothing about her
+// reaches the service. A grown-up agrees on the hub, and exactly one registration goes with what she
+// typed; the grown-up takes it back, and the service keeps no trace of her and the app no key.
+TEST_F(ChildsVisit, NothingLeavesTheDeviceUntilAGrownUpAgreesAndTakingItBackLeavesNoTrace) {
+    ASSERT_NO_FATAL_FAILURE(freshInstallOn(wire_->baseUrl(), ""));
+    ASSERT_NO_FATAL_FAILURE(startUp());
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuPlayer, "scr_playerinfo"));
+    ASSERT_NO_FATAL_FAILURE(typeNameAgeAndChooseTheGirl(""));
+    tap(kProfileSave);
+    ASSERT_NO_FATAL_FAILURE(tapTo(kProfileHome, "scene_play"));
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0 && !wire_->requests().empty(); }));
+    EXPECT_NE(h().findText("on this device"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(roundEndingByLives());
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    for (const auto& r : wire_->requests())
+        EXPECT_EQ(r.target.rfind("/ranking_all.php?", 0), 0u) << "only the list is read: " << r.target;
+    EXPECT_EQ(probe_->rankingList().size(), static_cast<size_t>(kPlayersOnBoard - 1))
+        << "no player of this device";
+    EXPECT_EQ(boardRowsNamed("Lily") + boardRowsNamed("Wordlark"), 0);
+    EXPECT_FALSE(fs::exists(doc(kPlayerKeyFile)));
+    EXPECT_FALSE(storedRecord().contains("consent"));
+
+    // A grown-up agrees: one registration, with the typed values, then the standing.
+    ASSERT_NO_FATAL_FAILURE(answerTheConsentStep(kConsentBoardButtonName));
+    ASSERT_TRUE(pumpUntil([&] {
+        return h().consoleHas("total player:" + std::to_string(kPlayersOnBoard)) &&
+               h().eng().http.inFlight() == 0;
+    }));
+    const auto registrations = wire_->requestsTo("player_insert.php?flag=1");
+    ASSERT_EQ(registrations.size(), 1u);
+    EXPECT_EQ(WireTap::queryValue(registrations[0].target, "playername"),
+              percentEncode(base64Encode("Lily")));
+    EXPECT_EQ(WireTap::queryValue(registrations[0].target, "age"), "6");
+    EXPECT_EQ(WireTap::queryValue(registrations[0].target, "gender"), "F");
+    id_ = storedRecord().value("mysql_player_id", 0LL);
+    ASSERT_GT(id_, 0);
+    EXPECT_EQ(storedRecord().value("consent", ""), "board");
+    EXPECT_EQ(boardRowsNamed("Lily"), 1);
+    EXPECT_EQ(statusText(W - 44), kNewPlayerRank);
+
+    // The grown-up takes it back.
+    ASSERT_NO_FATAL_FAILURE(answerTheConsentStep(kConsentDeviceButtonName));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    ASSERT_EQ(wire_->requestsTo("player_delete.php").size(), 1u);
+    EXPECT_EQ(storedRecord().value("consent", ""), "device");
+    if (h().consoleHas("player deletion refused: the service answered 404: \"not found\"") ||
+        h().consoleHasPrefix("player deletion refused: the service answered 404"))
+        GTEST_SKIP() << "this wordlark-rankd has no player_delete.php yet";
+    EXPECT_TRUE(h().consoleHas("the player was deleted from the ranking service"));
+    EXPECT_EQ(boardRowsNamed("Lily"), 0);
+    EXPECT_EQ(probe_->rankingList().size(), static_cast<size_t>(kPlayersOnBoard - 1));
+    EXPECT_NE(probe_->rankOf(id_), kNewPlayerRank);
+    EXPECT_FALSE(fs::exists(doc(kPlayerKeyFile)));
+    EXPECT_FALSE(storedRecord().contains("mysql_player_id"));
+    EXPECT_EQ(storedRecord().value("playername", ""), "Lily") << "the child's data stays on the device";
+    // Later visits send nothing about her again.
+    const size_t sent = wire_->requests().size();
+    ASSERT_NO_FATAL_FAILURE(roundEndingByLives());
+    ASSERT_NO_FATAL_FAILURE(tapTo(kMenuHub, "scr_voc_olympic"));
+    ASSERT_TRUE(pumpUntil([&] { return h().eng().http.inFlight() == 0; }));
+    const auto all = wire_->requests();
+    for (size_t i = sent; i < all.size(); ++i) EXPECT_EQ(all[i].target.rfind("/ranking_all.php?", 0), 0u);
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST(FaultMatrix, RankingServiceFaults) {
             pumpUntil(h, [&] { return h.consoleHas(c.expectedLine) && h.eng().http.inFlight() == 0; }))
             << "no line '" << c.expectedLine << "'";
         EXPECT_EQ(h.app().myapp.ranking_data.size(), rows);
-        EXPECT_EQ(json::parse(readFile(docs.path() + "/playerinfo.json")), kSavedRecord);
+        EXPECT_EQ(json::parse(readFile(h.documents() + "/playerinfo.json")), kSavedRecord);
         h.eng().scenes.gotoScene("scene_play", {engine::Transition::SlideLeft, 100, {}});
         EXPECT_TRUE(h.waitForScene("scene_play"));
         expectUsable(h);

@@ -55,7 +55,8 @@ public:
         harness_ = std::make_unique<Harness>(options);
     }
     Harness& h() { return *harness_; }
-    const std::string& documents() const { return documents_; }
+    // The current child's folder once the app runs (the files written here first are moved into it).
+    std::string documents() const { return harness_ ? harness_->documents() : documents_; }
     // Ends the run of the app and starts a new one on the same documents folder.
     void restart(HarnessOptions options = {}) {
         harness_.reset();

@@ -303,9 +303,9 @@ TEST_F(HubTest, ATappedFishTurnsBlueAndComesBackRedWithinTenSeconds) {
     auto red = body->children()[0];
     auto blue = body->children()[1];
     // Park the fish over open water, where nothing below takes the touch.
-    body->x = 250;
+    body->x = 150;
     body->y = 25;
-    h().tap(250, 25);
+    h().tap(150, 25);
     h().frames(1);
     EXPECT_TRUE(blue->visible);
     h().advance(600);

@@ -49,11 +49,11 @@ TEST_F(Loading, ExistingCopiesAreNeverOverwrittenButAreReadAgainAtEachMenuCreati
     TempDir docs;
     writeFile(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
     Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-    EXPECT_EQ(readFile(docs.path() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
+    EXPECT_EQ(readFile(h.documents() + "/levels.json"), R"([{"highscore":7,"complete":true}])");
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
 
     h.app().myapp.gamelevel = nlohmann::json::array();  // a change made only in memory
-    writeFile(docs.path() + "/ranking_data.json", "[]");
+    writeFile(h.documents() + "/ranking_data.json", "[]");
     runLoadingStep(h.app());
     EXPECT_EQ(h.app().myapp.gamelevel[0]["highscore"], 7);
     EXPECT_TRUE(h.app().myapp.ranking_data.empty());
@@ -85,10 +85,10 @@ TEST_F(Loading, DamagedCopiesAreSetAsideAndReplacedByTheSeed) {
             writeFile(docs.path() + "/" + c.file, c.content);
         }
         Harness h{{.documentsDir = docs.path(), .resourceDir = resources}};
-        EXPECT_EQ(readFile(docs.path() + "/" + c.file), readFile(resources + "/" + c.file))
+        EXPECT_EQ(readFile(h.documents() + "/" + c.file), readFile(resources + "/" + c.file))
             << c.file << " " << c.content;
         bool aside = false;
-        for (const auto& entry : fs::directory_iterator(docs.path()))
+        for (const auto& entry : fs::directory_iterator(h.documents()))
             if (entry.path().filename().string().rfind(std::string(c.file) + ".damaged-", 0) == 0) {
                 aside = true;
                 EXPECT_EQ(readFile(entry.path().string()), c.content);
@@ -123,7 +123,7 @@ TEST_F(Loading, ABrokenShippedCopyIsNeverSetAsideAndADamagedWorkingCopyOnlyOnce)
         Harness h{{.documentsDir = docs.path(), .resourceDir = shipped}};
         for (int creation = 0; creation < 3; ++creation) runLoadingStep(h.app());
         std::vector<std::string> asides;
-        for (const auto& entry : fs::directory_iterator(docs.path()))
+        for (const auto& entry : fs::directory_iterator(h.documents()))
             if (entry.path().filename().string().find(".damaged-") != std::string::npos)
                 asides.push_back(readFile(entry.path().string()));
         ASSERT_EQ(asides.size(), c.asides);
@@ -152,6 +152,12 @@ TEST_F(Loading, TemporaryFilesOfInterruptedSavesAreRemovedAtTheNextStart) {
     for (const char* f : leftovers) EXPECT_FALSE(fs::exists(docs.path() + "/" + f)) << f;
     for (const char* f : kept) EXPECT_EQ(readFile(docs.path() + "/" + f), "keep me") << f;
     EXPECT_TRUE(h.consoleHas("removed 3 temporary files of interrupted saves from the documents folder"));
+    // In a child's own folder too, at the next start.
+    const std::string child = h.documents();
+    writeFile(child + "/playerinfo.json.tmp-a1B2c3", "half a save");
+    Harness again{{.documentsDir = docs.path(), .resourceDir = resources}};
+    EXPECT_EQ(again.documents(), child);
+    EXPECT_FALSE(fs::exists(child + "/playerinfo.json.tmp-a1B2c3"));
 }
 
 TEST_F(Loading, MissingShippedFilesGiveAConsoleLineAndEmptyLists) {

@@ -273,7 +273,8 @@ TEST_F(Menu, SoundOnComesBackAfterAGridVisitThatPausedTheMusic) {
     EXPECT_EQ(musicPlays().size(), 1u);
 }
 
-TEST_F(Menu, SoundOffThenAProfileVisitCreatesTheMenuAnewWithSoundOn) {
+// The sound toggle's state is the child's: a menu created anew keeps it, and so does the next start.
+TEST_F(Menu, SoundOffThenAProfileVisitCreatesTheMenuAnewStillSilent) {
     h.advance(2000);
     h.tap(kToggle.x, kToggle.y);
     ASSERT_TRUE(h.audio().paused(1));
@@ -284,8 +285,11 @@ TEST_F(Menu, SoundOffThenAProfileVisitCreatesTheMenuAnewWithSoundOn) {
     EXPECT_EQ(recreations(), 1);
     Toggle* t = soundToggle();
     ASSERT_NE(t, nullptr);
-    EXPECT_TRUE(t->state());
-    EXPECT_TRUE(h.shows("images/sound_on.png"));
+    EXPECT_FALSE(t->state());
+    EXPECT_TRUE(h.shows("images/sound_off.png"));
+    EXPECT_TRUE(h.audio().paused(1));
+    EXPECT_EQ(musicPlays().size(), 1u);
+    h.tap(kToggle.x, kToggle.y);
     EXPECT_FALSE(h.audio().paused(1));
     EXPECT_EQ(lastOnChannel1()->what, "resume");
     EXPECT_EQ(musicPlays().size(), 1u);  // resumed, never restarted
@@ -456,7 +460,8 @@ TEST_F(Menu, TheSoundToggleNeverBringsAnAdvert) {
 // Sound off, then a trip away and back through each screen's own home button. The grids keep the menu;
 // the profile screen, the hub and the quiz each leave it to be created anew, with its toggle on and the
 // music resumed (never restarted).
-TEST_F(Menu, SoundOffThenATripThroughTheRealHomeButtonsRecreatesTheMenuExactlyAfterProfileHubAndQuiz) {
+TEST_F(Menu,
+       SoundOffThenATripThroughTheRealHomeButtonsKeepsTheMenuSilentAndRecreatesItAfterProfileHubAndQuiz) {
     constexpr double kRoundOverMs = 35001;  // countdown 4 s, clock 31 s
     constexpr float kFirstCategoryX = 140, kCategoryY = 380;
     struct Trip {
@@ -491,11 +496,12 @@ TEST_F(Menu, SoundOffThenATripThroughTheRealHomeButtonsRecreatesTheMenuExactlyAf
         ASSERT_TRUE(h.waitForScene("scene_play")) << "now on " << h.scene();
         h.advance(500);
         EXPECT_EQ(recreations() - created, t.recreated ? 1 : 0);
+        // Recreated or kept, the menu is as silent as the child left it.
         Toggle* after = soundToggle();
         ASSERT_NE(after, nullptr);
-        EXPECT_EQ(after->state(), t.recreated);
-        EXPECT_EQ(h.shows("images/sound_on.png"), t.recreated);
-        EXPECT_EQ(h.audio().paused(1), !t.recreated);
+        EXPECT_FALSE(after->state());
+        EXPECT_TRUE(h.shows("images/sound_off.png"));
+        EXPECT_TRUE(h.audio().paused(1));
         EXPECT_EQ(musicPlays().size(), 1u);  // resumed, never restarted
         if (t.recreated) {
             EXPECT_EQ(h.eng().scenes.existing(), std::vector<std::string>{"scene_play"})

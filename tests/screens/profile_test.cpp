@@ -290,8 +290,9 @@ TEST(ProfileTest, APhotoInARelativeDocumentsFolderIsDrawn) {
         h.camera().nextPicture = cameraPicture();
         h.tap(h.app().W() / 2 + 68, 108);
         h.frames(2);
-        EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/31.jpg"));
-        EXPECT_NE(h.findPicture(root.path() + "/docs/31.jpg"), nullptr) << "drawn from the documents folder";
+        EXPECT_TRUE(std::filesystem::is_regular_file(root.path() + "/docs/child-1/31.jpg"));
+        EXPECT_NE(h.findPicture(root.path() + "/docs/child-1/31.jpg"), nullptr)
+            << "drawn from the documents folder";
         h.platform().draw();
         for (const auto& line : h.console())
             EXPECT_EQ(line.rfind("missing picture", 0), std::string::npos) << line;
@@ -490,7 +491,8 @@ TEST(ProfileServiceTest, ARefusedValueIsMarkedOnTheForm) {
     const auto marked = frames();
     ASSERT_EQ(marked.size(), 1u);
     EXPECT_FLOAT_EQ(marked[0]->y, 180) << "round the name field";
-    EXPECT_EQ(h.sounds(sounds), std::vector<std::string>{"music/bad.mp3"});
+    // The clap as Save keeps the values on the device, then the buzz when the service refuses one.
+    EXPECT_EQ(h.sounds(sounds), (std::vector<std::string>{"music/claphand.mp3", "music/bad.mp3"}));
     EXPECT_TRUE(h.consoleHas("the profile was not saved: the service refused playername"));
     EXPECT_FALSE(h.consoleHas("saved!"));
 

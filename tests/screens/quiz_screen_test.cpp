@@ -261,6 +261,28 @@ TEST_F(QuizScreen, ThreeWrongAnswersEndTheRoundAndOnlyThenDoesHomeWork) {
     EXPECT_TRUE(leftForMenu());
 }
 
+// The platform's Back is the home button: ignored until the round is over (the screen still takes it, so
+// the app is not left), then home to the menu.
+TEST_F(QuizScreen, BackIsIgnoredDuringTheRoundAsHomeIsAndLeadsHomeAfterIt) {
+    boot();
+    open();
+    at(1500);
+    h().back();
+    h().advance(300);
+    EXPECT_EQ(h().scene(), "scr_match_photo");
+    EXPECT_TRUE(h().backTaken());
+    at(4001);
+    for (int i = 0; i < 3; ++i) {
+        tapPicture(false);
+        h().back();
+        h().advance(600);
+    }
+    EXPECT_EQ(h().scene(), "scr_match_photo") << "the round ended by its third wrong answer";
+    h().advance(200);
+    h().back();
+    EXPECT_TRUE(leftForMenu());
+}
+
 TEST_F(QuizScreen, ADoubleTapOnAWrongAnswerSkipsAQuestion) {
     boot();
     open();

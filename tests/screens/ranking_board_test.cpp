@@ -191,16 +191,21 @@ TEST(RankingBoardTest, RowsShowFlagCountryNameAgeScoreAndGenderIcon) {
     EXPECT_FLOAT_EQ(flag->y, 97);
     EXPECT_FLOAT_EQ(flag->width, 20);
     EXPECT_FLOAT_EQ(flag->height, 17);
+    // The name and its country line side by side on the row's middle, the pair centred on the player column.
     auto* countryName = h.findText("(Taiwan)");
     ASSERT_NE(countryName, nullptr);
-    EXPECT_FLOAT_EQ(countryName->x, 125);
-    EXPECT_FLOAT_EQ(countryName->y, 103);
+    EXPECT_FLOAT_EQ(countryName->y, 98.5f);
+    EXPECT_FLOAT_EQ(countryName->color.r, 1);
     EXPECT_NE(h.findPicture("country/JP.png"), nullptr) << "a flag without a country name";
     EXPECT_EQ(h.findText("(Nowhere)"), nullptr) << "no country name without a country";
     auto* name = h.findText("Ann");
     ASSERT_NE(name, nullptr);
-    EXPECT_FLOAT_EQ(name->y, 92);
+    EXPECT_FLOAT_EQ(name->y, 97);
     EXPECT_FLOAT_EQ(name->color.r, 0);
+    const float nameLeft = name->x - name->width / 2, countryRight = countryName->x + countryName->width / 2;
+    EXPECT_NEAR((nameLeft + countryRight) / 2, 125, 0.01f);
+    EXPECT_FLOAT_EQ(countryName->x - countryName->width / 2 - (name->x + name->width / 2), 3);
+    EXPECT_FLOAT_EQ(h.findText("Bo")->x, 125) << "a name without a country line is centred alone";
     auto* age = h.findText("8");
     ASSERT_NE(age, nullptr);
     EXPECT_FLOAT_EQ(age->x, 235);
@@ -282,7 +287,6 @@ TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
     // Columns at 65 (flag, 20 wide), 125 (player), 205 (gender icon, 10 wide), 235 (age), 275 (score, on
     // the bar's pill from 247 to 303).
     const Column columns[] = {
-        {"country name", 125, 103, 75, 200},
         {"age", 235, 97, 210, 247},
         {"score", 275, 96, 247, 303},
     };
@@ -296,6 +300,16 @@ TEST(RankingBoardTest, LongValuesStayInsideTheirColumns) {
         EXPECT_GE(found->x - half, c.left);
         EXPECT_LE(found->x + half, c.right);
     }
+    // The country line takes what the name leaves of the player column, between the flag and the icon.
+    engine::Text* countryLine = nullptr;
+    for (auto* t : b.h().allTexts())
+        if (t->text().rfind("(The Republic", 0) == 0) countryLine = t;
+    ASSERT_NE(countryLine, nullptr);
+    auto* mia = b.h().findText("Mia");
+    ASSERT_NE(mia, nullptr);
+    EXPECT_GE(mia->x - mia->width / 2, 75);
+    EXPECT_LE(countryLine->x + countryLine->width * countryLine->xScale / 2, 200);
+    EXPECT_GE(countryLine->x - countryLine->width * countryLine->xScale / 2, mia->x + mia->width / 2);
     // A short value is drawn as it is.
     auto* age = b.h().findText("7");
     ASSERT_NE(age, nullptr);

@@ -135,11 +135,11 @@ TEST_F(Spelling, ARightLetterShowsItselfWithSoundsTheHappyFaceTheFlourishAndSpar
     runUntil(h, pressed, 1000 + Harness::kFrameMs * 2);
     EXPECT_EQ(played(mark, kGood), 1u);
     EXPECT_EQ(played(mark, kBad), 0u);
-    // The happy face comes up, three times as big, and goes back.
+    // The happy face comes up at the top, three times as big (its top 4 below the screen's), and goes back.
     runUntil(h, pressed, 1500 + Harness::kFrameMs * 2);
     auto& happy = face("images/face_happy.png");
     EXPECT_NEAR(happy.x, W / 2, 1);
-    EXPECT_NEAR(happy.y, H - 90, 1);
+    EXPECT_NEAR(happy.y, 40 * 3 / 2 + 4, 1);
     EXPECT_NEAR(happy.xScale, 3, 0.05);
     h.advance(200);
     EXPECT_FLOAT_EQ(happy.x, -100);

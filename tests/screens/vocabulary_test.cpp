@@ -85,15 +85,16 @@ TEST_F(Cards, LettersDropOneASecondThenTheWordIsSpokenAndTheLeadInFollows) {
     EXPECT_EQ(slotString(g), "dog");
 }
 
-TEST_F(Cards, SlotRowFollowsTheFormulaForShortAndLongWords) {
+TEST_F(Cards, SlotRowIsCentredWithLargeCirclesForShortWordsAndSmallOnesForLongWords) {
+    // x0 = W/2 - spacing (n + 1) / 2: circle i at x0 + spacing i, so the row's middle is W/2.
     struct Case {
         int position;
         int n;
         float size, spacing, x0;
     } cases[] = {
-        {4, 7, 30, 32, 160 - 140},        // "giraffe"
-        {5, 8, 24, 26, 160 - 160 + 40},   // "elephant"
-        {6, 12, 24, 26, 160 - 240 + 40},  // "hippopotamus": the first circle lies left of the edge
+        {4, 7, 30, 32, 160 - 128},   // "giraffe"
+        {5, 8, 24, 26, 160 - 117},   // "elephant"
+        {6, 12, 24, 26, 160 - 169},  // "hippopotamus": its first circle at 17, whole on the screen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);

@@ -6,6 +6,7 @@
 #include "support/database_snapshot.h"
 #include "support/rankd_client.h"
 #include "support/rankd_process.h"
+#include "support/raw_http.h"
 #include "support/temp_dir.h"
 #include "support/test_jpeg.h"
 
@@ -77,6 +78,71 @@ TEST(AbuseLimitsTest, OnlyATrustedProxyNamesTheClient) {
     http.set_url_encode(false);
     EXPECT_EQ(registration(http, 1, "192.0.2.1"), 200);
     EXPECT_EQ(registration(http, 2, "192.0.2.2"), 429) << "a client cannot name itself anew";
+}
+
+// nginx's $proxy_add_x_forwarded_for appends its own entry to what the client sent, on the same line
+// or (other proxies) on a line of its own: only the entry the proxy wrote names the client.
+TEST(AbuseLimitsTest, BehindAProxyTheClientIsTheEntryTheProxyAddedWhateverTheClientForged) {
+    TempDir dir;
+    RankdProcess server(dir.path() / "data",
+                        {"--registrations-per-hour", "3", "--trusted-proxy", "127.0.0.1"});
+    int accepted = 0;
+    for (std::uint64_t n = 1; n <= 5; ++n) {
+        const std::string forged = "X-Forwarded-For: 10.9.9." + std::to_string(n) + "\r\n";
+        const std::string added = n % 2 == 0
+                                      ? "X-Forwarded-For: 203.0.113.9:" + std::to_string(40000 + n) + "\r\n"
+                                      : "X-Forwarded-For: [::ffff:203.0.113.9]\r\n";
+        const RawReply reply = rawExchange(
+            server.port(), rawGet("/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F",
+                                  forged + added + "X-Player-Key: " + testKey(n) + "\r\n"));
+        accepted += reply.status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(accepted, 3) << "one client, whatever it forged and whichever port the proxy saw";
+}
+
+// The table of addresses filled by more than it holds, each entry still spending: a client never
+// seen before is limited all the same.
+TEST(AbuseLimitsTest, ALimiterFullOfAddressesStillLimitsANewOne) {
+    TempDir dir;
+    RankdProcess server(dir.path() / "data",
+                        {"--registrations-per-hour", "1", "--trusted-proxy", "127.0.0.1"});
+    const std::string query = "/player_insert.php?flag=1&playername=S2lk&country=VFc%3D&age=7&gender=F";
+    // Keyless registrations: each is counted, then refused as malformed without touching the database.
+    constexpr std::size_t kAddresses = 100'500;
+    constexpr std::size_t kBatch = 500;
+    RawConnection connection(server.port());
+    std::size_t answered = 0;
+    for (std::size_t first = 0; first < kAddresses; first += kBatch) {
+        std::string batch;
+        for (std::size_t i = first; i < first + kBatch; ++i) {
+            batch += "GET " + query + " HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 10." +
+                     std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) + "." +
+                     std::to_string(i & 255) + "\r\n\r\n";
+        }
+        ASSERT_TRUE(connection.send(batch));
+        std::string replies;
+        std::size_t statusLines = 0;
+        while (statusLines < kBatch) {
+            const std::string more = connection.receive(std::chrono::seconds(10));
+            ASSERT_FALSE(more.empty()) << "answers stopped after " << answered + statusLines;
+            replies += more;
+            statusLines = 0;
+            for (std::size_t at = replies.find("HTTP/1.1 "); at != std::string::npos;
+                 at = replies.find("HTTP/1.1 ", at + 1))
+                ++statusLines;
+        }
+        answered += statusLines;
+    }
+    ASSERT_EQ(answered, kAddresses);
+
+    const auto registration = [&](std::uint64_t n) {
+        return rawExchange(
+                   server.port(),
+                   rawGet(query, "X-Forwarded-For: 192.0.2.77\r\nX-Player-Key: " + testKey(n) + "\r\n"))
+            .status;
+    };
+    EXPECT_EQ(registration(1), 200);
+    EXPECT_EQ(registration(2), 429) << "a newcomer to a full table is limited, not waved through";
 }
 
 TEST(AbuseLimitsTest, ThePhotoFolderKeepsToItsQuotaCountedFromWhatIsThere) {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "base64.h"
+#include "protocol/base64.h"
 #include "support/test_encoding.h"
 
 namespace rankd {

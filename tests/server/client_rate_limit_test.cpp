@@ -1,7 +1,7 @@
 // The per-address request budget, driven by a virtual clock.
 #include <gtest/gtest.h>
 
-#include "client_rate_limit.h"
+#include "http/client_rate_limit.h"
 
 namespace rankd {
 namespace {
@@ -49,17 +49,40 @@ TEST(ClientRateLimitTest, ZeroMeansNoLimit) {
     for (int i = 0; i < 1000; ++i) ASSERT_TRUE(limit.allow("10.0.0.1", kStart));
 }
 
-TEST(ClientRateLimitTest, AFullTableForgetsRefilledAddressesAndNeverRefusesANewOneForOthers) {
+// A table of two addresses (and so of one network): it never stops limiting when full.
+TEST(ClientRateLimitTest, AFullTableCountsNewcomersUnderTheirNetworkThenTogetherAndNeverFailsOpen) {
     ClientRateLimit limit(1, 1h, 2);
     EXPECT_TRUE(limit.allow("10.0.0.1", kStart));
     EXPECT_TRUE(limit.allow("10.0.0.2", kStart));
-    EXPECT_TRUE(limit.allow("10.0.0.3", kStart))
-        << "table full of spent buckets: counted nowhere, not refused";
-    EXPECT_TRUE(limit.allow("10.0.0.3", kStart));
+    EXPECT_TRUE(limit.allow("10.0.0.3", kStart)) << "table full of spending addresses: its /16 counts it";
+    EXPECT_FALSE(limit.allow("10.0.0.3", kStart)) << "and limits it";
+    EXPECT_FALSE(limit.allow("10.0.99.4", kStart)) << "the same /16 shares that budget";
+    EXPECT_GT(limit.retryAfter("10.0.99.4", kStart), 0s);
     EXPECT_FALSE(limit.allow("10.0.0.1", kStart)) << "the tracked ones keep their count";
+    EXPECT_TRUE(limit.allow("10.7.0.1", kStart))
+        << "networks full as well: one budget shared by everyone who found no room";
+    EXPECT_FALSE(limit.allow("2001:db8::1", kStart)) << "spent by 10.7.0.1";
+
     const auto refilled = kStart + 2h;
-    EXPECT_TRUE(limit.allow("10.0.0.4", refilled)) << "refilled buckets are forgotten to make room";
-    EXPECT_FALSE(limit.allow("10.0.0.4", refilled)) << "and the new address is counted";
+    EXPECT_TRUE(limit.allow("10.0.0.5", refilled)) << "a refilled address is forgotten to make room";
+    EXPECT_FALSE(limit.allow("10.0.0.5", refilled)) << "and the new address is counted on its own";
+    EXPECT_TRUE(limit.allow("10.0.0.2", refilled)) << "the other one too";
+}
+
+// Twice as many addresses as the table holds, each spending one request; the next ones are still limited.
+TEST(ClientRateLimitTest, AFloodOfAddressesCrowdsNewcomersTogetherButNeverPastALimit) {
+    ClientRateLimit limit(2, 1h);
+    std::size_t floodAllowed = 0;
+    for (std::uint32_t i = 0; i < 2 * kMaxTrackedClients; ++i) {  // every shard full
+        const std::string address = "10." + std::to_string(i >> 16) + "." + std::to_string((i >> 8) & 255) +
+                                    "." + std::to_string(i & 255);
+        floodAllowed += limit.allow(address, kStart) ? 1 : 0;
+    }
+    EXPECT_LE(floodAllowed, kMaxTrackedClients + 10) << "past the table, a few /16s and the shared budget";
+    int allowed = 0;
+    for (int i = 0; i < 50; ++i) allowed += limit.allow("192.0.2." + std::to_string(i), kStart) ? 1 : 0;
+    EXPECT_LE(allowed, 2) << "fifty newcomers from one /16 share its budget of two";
+    EXPECT_GE(allowed, 1);
 }
 
 }  // namespace

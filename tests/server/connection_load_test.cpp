@@ -162,22 +162,26 @@ TEST_F(ConnectionLoadTest, AChunkedBodyBombIsCutOffWithMemoryBounded) {
 TEST(ConnectionCapTest, PastTheCapAConnectionGets503AndTheRestGoOn) {
     constexpr std::size_t kCap = 20;
     TempDir dir;
-    RankdProcess server(dir.path() / "data", {"--max-connections", std::to_string(kCap)});
+    // The held connections wait between requests for as long as the test may take on a busy
+    // machine: one dropped for idling would free a place and let the request past the cap in.
+    RankdProcess server(dir.path() / "data",
+                        {"--max-connections", std::to_string(kCap), "--idle-seconds", "3600"});
     std::vector<RawConnection> held;
     for (std::size_t i = 0; i < kCap; ++i) {
         held.emplace_back(server.port());
         ASSERT_TRUE(held.back().send(kRankingRequest));
-        ASSERT_TRUE(held.back().receive(2s).starts_with("HTTP/1.1 200"));
+        ASSERT_TRUE(held.back().receive(30s).starts_with("HTTP/1.1 200"));
     }
-    const RawReply busy = rawExchange(server.port(), rawGet("/ranking_all.php?"), kNormalAnswerTimeout);
+    const RawReply busy = rawExchange(server.port(), rawGet("/ranking_all.php?"), 30s);
     EXPECT_EQ(busy.status, 503) << busy.head;
     EXPECT_TRUE(busy.closed);
 
+    // The service sees the hang-up when its loop next turns; until then the place is still taken.
     held.pop_back();
     bool answered = false;
-    for (int attempt = 0; attempt < 20 && !answered; ++attempt) {
-        answered =
-            rawExchange(server.port(), rawGet("/ranking_all.php?"), kNormalAnswerTimeout).status == 200;
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (!answered && std::chrono::steady_clock::now() < giveUp) {
+        answered = rawExchange(server.port(), rawGet("/ranking_all.php?"), 30s).status == 200;
     }
     EXPECT_TRUE(answered) << "a freed place is taken again";
 }

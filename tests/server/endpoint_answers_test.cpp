@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/raw_http.h"
 #include "support/service_fixture.h"
 #include "support/test_encoding.h"
 #include "support/test_jpeg.h"
@@ -132,6 +133,42 @@ TEST_F(EndpointAnswersTest, WrongMethodsAndUnknownPathsChangeNothing) {
     EXPECT_EQ(client_.get("photos/1.jpg", mia.key).status, 404);
     EXPECT_EQ(client_.post("elsewhere", "a=1", mia.key).status, 404);
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(EndpointAnswersTest, AWrongMethodIsTold405WithTheMethodsTheAddressTakes) {
+    struct Case {
+        std::string target;
+        std::string method;
+        std::string allow;  // empty: 404, no Allow
+    };
+    const std::vector<Case> cases = {
+        {"/player_insert.php?flag=3&total_score=5&level_reached=1&id=1", "POST", "GET"},
+        {"/player_insert.php?flag=3&total_score=5&level_reached=1&id=1", "HEAD", "GET"},
+        {"/playerimage.php", "GET", "POST"},
+        {"/player_delete.php", "HEAD", "POST"},
+        {"/player_delete.php", "PUT", "POST"},
+        {"/player_rank.php?&playerid=1", "POST", "GET, HEAD"},
+        {"/ranking_all.php?", "DELETE", "GET, HEAD"},
+        {"/1.jpg", "POST", "GET, HEAD"},
+        {"/healthz", "OPTIONS", "GET, HEAD"},
+        {"/metrics", "POST", "GET, HEAD"},
+        {"/elsewhere", "POST", ""},
+        {"/ID.jpg", "GET", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method + " " + c.target);
+        const RawReply reply = rawExchange(server_->port(), rawGet(c.target, "", c.method));
+        if (c.allow.empty()) {
+            EXPECT_EQ(reply.status, 404);
+            EXPECT_EQ(reply.head.find("\r\nAllow:"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(reply.status, 405);
+        EXPECT_NE(reply.head.find("\r\nAllow: " + c.allow + "\r\n"), std::string::npos) << reply.head;
+        if (c.method != "HEAD") {
+            EXPECT_EQ(reply.body, "method not allowed");
+        }
+    }
 }
 
 TEST_F(EndpointAnswersTest, HeadNeverRegisters) {

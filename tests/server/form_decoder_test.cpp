@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "form_decoder.h"
+#include "protocol/form_decoder.h"
 
 namespace rankd {
 namespace {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "jpeg_check.h"
+#include "protocol/jpeg_check.h"
 #include "support/case_name.h"
 #include "support/test_jpeg.h"
 

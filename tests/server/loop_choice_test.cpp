@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "http_front.h"
+#include "http/http_front.h"
 
 namespace rankd::test {
 namespace {

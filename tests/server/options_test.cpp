@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "options.h"
+#include "app/options.h"
+#include "support/rankd_process.h"
 
 namespace rankd {
 namespace {
@@ -76,6 +82,72 @@ TEST(OptionsTest, RefusesBadCommandLines) {
                                                                   {"--data", "d", "--idle-seconds", "0"}}) {
         EXPECT_TRUE(std::holds_alternative<OptionsError>(parse(args)));
     }
+}
+
+TEST(OptionsTest, AnUnknownFlagIsNamedAsUnknownWhereverItStands) {
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {"--data", "d", "--bogus"}, {"--bogus", "--data", "d"}, {"--data", "d", "--idle", "5"}}) {
+        const auto parsed = parse(args);
+        ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed));
+        const std::string& message = std::get<OptionsError>(parsed).message;
+        EXPECT_TRUE(message.starts_with("unknown option --")) << message;
+    }
+    const auto parsed = parse({"--data", "d", "--log-file"});
+    ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed));
+    EXPECT_EQ(std::get<OptionsError>(parsed).message, "missing value after --log-file");
+}
+
+TEST(OptionsTest, TheBulkLoaderWithPostgresNeedsRedisToo) {
+    const auto parsed = parse({"--storage", "postgres:///x", "--seed-players", "10"});
+    ASSERT_TRUE(std::holds_alternative<OptionsError>(parsed))
+        << "its players would be missing from the ranking";
+    EXPECT_TRUE(std::holds_alternative<Options>(
+        parse({"--storage", "postgres:///x", "--ranking", "redis://h:1", "--seed-players", "10"})));
+}
+
+// The flags named in a text: every "--word-word".
+std::set<std::string> flagsIn(const std::string& text) {
+    std::set<std::string> flags;
+    const std::regex flag("--[a-z][a-z-]*[a-z]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), flag); it != std::sregex_iterator(); ++it)
+        flags.insert(it->str());
+    return flags;
+}
+
+TEST(OptionsTest, HelpAndTheReadmeNameTheSameFlagsAndEachIsRead) {
+    std::ifstream in(RANKD_README);
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    const std::string text = readme.str();
+    const std::size_t start = text.find("## Running");
+    const std::string running = text.substr(start, text.find("\n## ", start + 1) - start);
+    const std::set<std::string> inHelp = flagsIn(usage());
+    const std::set<std::string> inReadme = flagsIn(running);
+    for (const std::string& flag : inHelp)
+        EXPECT_TRUE(inReadme.contains(flag)) << flag << " is not in the README";
+    for (const std::string& flag : inReadme)
+        EXPECT_TRUE(inHelp.contains(flag)) << flag << " is not in --help";
+    for (const std::string& flag : inHelp) {
+        const char* args[] = {"wordlark-rankd", flag.c_str()};
+        const auto parsed = parseOptions(args);
+        if (const auto* error = std::get_if<OptionsError>(&parsed)) {
+            EXPECT_FALSE(error->message.starts_with("unknown option")) << flag << " is not read";
+        }
+    }
+}
+
+TEST(OptionsTest, VersionAndHelpAnswerOnStdoutAndAnUnknownFlagFails) {
+    std::string output;
+    EXPECT_EQ(test::runRankd({"--version"}, output), 0);
+    EXPECT_TRUE(std::regex_search(
+        output, std::regex("^wordlark-rankd [0-9]+\\.[0-9]+ \\(SQLite schema version [0-9]+, "
+                           "PostgreSQL schema version [0-9]+\\)\n$")))
+        << output;
+    EXPECT_EQ(test::runRankd({"--help"}, output), 0);
+    EXPECT_NE(output.find("--log-file"), std::string::npos) << output;
+    const int status = test::runRankd({"--data", "/nonexistent/d", "--threds", "2"}, output);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+    EXPECT_TRUE(output.starts_with("wordlark-rankd: unknown option --threds")) << output;
 }
 
 TEST(ListenAddressTest, TakesHostAndPort) {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "player_fields.h"
+#include "protocol/player_fields.h"
+#include "protocol/utf8_text.h"
 #include "support/test_encoding.h"
-#include "utf8_text.h"
 
 namespace rankd {
 namespace {

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 
-#include "player_store.h"
-#include "postgres_player_store.h"
-#include "sqlite_player_store.h"
+#include "storage/player_store.h"
+#include "storage/postgres_player_store.h"
+#include "storage/sqlite_player_store.h"
 #include "support/rankd_client.h"
 #include "support/temp_dir.h"
 #include "support/throwaway_servers.h"
@@ -163,6 +164,74 @@ TEST_P(PlayerStoreTest, InsertsInBulkAndKeepsEverythingAcrossReopening) {
     EXPECT_FALSE(store->registerPlayer(profile("x"), keyHash(100)).created);
 }
 
+TEST_P(PlayerStoreTest, DeletesAPlayerOnlyWithTheirKeyAndThenKnowsThemNoMore) {
+    auto store = open();
+    const PlayerId mia = store->registerPlayer(profile("Mia"), keyHash(1)).id;
+    const PlayerId leo = store->registerPlayer(profile("Leo"), keyHash(2)).id;
+    store->updateScore(mia, 500, 3);
+    store->updateScore(leo, 100, 2);
+
+    EXPECT_EQ(store->deletePlayer(mia, keyHash(2)), Deletion::refused);
+    EXPECT_EQ(store->playerCount(), 2u) << "a refused deletion changes nothing";
+    EXPECT_EQ(store->deletePlayer(mia, keyHash(1)), Deletion::deleted);
+    EXPECT_EQ(store->deletePlayer(mia, keyHash(1)), Deletion::absent);
+    EXPECT_EQ(store->deletePlayer(leo + 100, keyHash(3)), Deletion::absent);
+
+    EXPECT_FALSE(store->keyHashOf(mia));
+    EXPECT_FALSE(store->rankOf(mia));
+    EXPECT_EQ(store->rankOf(leo), 1u);
+    EXPECT_FALSE(store->updateScoreWithKey(mia, keyHash(1), 900, 4));
+    ASSERT_EQ(store->topPlayers(10).size(), 1u);
+    EXPECT_EQ(store->topPlayers(10)[0].profile.name, "Leo");
+    std::map<PlayerId, Score> scores;
+    store->forEachScore([&](PlayerId id, Score score) { scores[id] = score; });
+    EXPECT_EQ(scores, (std::map<PlayerId, Score>{{leo, 100}}));
+
+    const Registration again = store->registerPlayer(profile("Mia"), keyHash(1));
+    EXPECT_TRUE(again.created) << "the key is free again: a new player, not the old one back";
+    EXPECT_NE(again.id, mia);
+}
+
+// Each kind of request with a player's key counts as a sighting; the sweep removes only players whose
+// last sighting lies before the cutoff, in batches of at most the given size.
+TEST_P(PlayerStoreTest, ForgetsOnlyPlayersLastSeenBeforeTheCutoff) {
+    auto store = open();
+    WallSeconds now = 1'000'000;
+    store->setClock([&now] { return now; });
+    const PlayerId registered = store->registerPlayer(profile("a"), keyHash(1)).id;
+    const PlayerId profiled = store->registerPlayer(profile("b"), keyHash(2)).id;
+    const PlayerId scored = store->registerPlayer(profile("c"), keyHash(3)).id;
+    const PlayerId batched = store->registerPlayer(profile("d"), keyHash(4)).id;
+    const PlayerId photographed = store->registerPlayer(profile("e"), keyHash(5)).id;
+    const PlayerId reregistered = store->registerPlayer(profile("f"), keyHash(6)).id;
+    const PlayerId gone1 = store->registerPlayer(profile("g"), keyHash(7)).id;
+    const PlayerId gone2 = store->registerPlayer(profile("h"), keyHash(8)).id;
+
+    now = 2'000'000;
+    EXPECT_TRUE(store->updateProfile(profiled, profile("b2")));
+    EXPECT_TRUE(store->updateScoreWithKey(scored, keyHash(3), 10, 2));
+    EXPECT_EQ(store->updateScoresWithKey({{batched, keyHash(4), 20, 2}}), std::vector<bool>{true});
+    store->markSeen(photographed);
+    EXPECT_FALSE(store->registerPlayer(profile("f"), keyHash(6)).created);
+
+    now = 3'000'000;
+    const PlayerId fresh = store->registerPlayer(profile("i"), keyHash(9)).id;
+    EXPECT_EQ(store->forgetPlayersSeenBefore(1'000'000, 10), std::vector<PlayerId>{})
+        << "seen exactly at the cutoff is not before it";
+    const std::vector<PlayerId> first = store->forgetPlayersSeenBefore(1'500'000, 2);
+    const std::vector<PlayerId> rest = store->forgetPlayersSeenBefore(1'500'000, 2);
+    EXPECT_EQ(first, (std::vector<PlayerId>{registered, gone1}));
+    EXPECT_EQ(rest, (std::vector<PlayerId>{gone2}));
+    EXPECT_EQ(store->forgetPlayersSeenBefore(1'500'000, 2), std::vector<PlayerId>{});
+
+    std::vector<PlayerId> left;
+    store->forEachScore([&](PlayerId id, Score) { left.push_back(id); });
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<PlayerId>{profiled, scored, batched, photographed, reregistered, fresh}));
+    EXPECT_EQ(store->forgetPlayersSeenBefore(2'500'000, 100).size(), 5u);
+    EXPECT_EQ(store->playerCount(), 1u);
+}
+
 // One server for the test process; one database per test folder, made the first time it is opened.
 std::unique_ptr<PlayerStore> openPostgres(const std::filesystem::path& folder) {
     static test::PostgresServer server;
@@ -191,17 +260,26 @@ void runSql(const std::filesystem::path& file, const char* sql) {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
+// A file as the first release wrote it: no index, no time of last sighting.
 TEST(SqliteSchemaTest, BringsAnOlderFileUpToDateAndKeepsItsPlayers) {
     test::TempDir dir;
     const auto file = dir.path() / "p.sqlite";
-    {
-        SqlitePlayerStore store(file);
-        store.registerPlayer(profile("Mia"), keyHash(1));
-    }
-    runSql(file, "DROP INDEX players_by_score; PRAGMA user_version = 1;");
+    runSql(file,
+           "CREATE TABLE players (id INTEGER PRIMARY KEY AUTOINCREMENT, key_hash BLOB NOT NULL UNIQUE "
+           "CHECK (length(key_hash) = 32), name TEXT NOT NULL, country TEXT NOT NULL, age INTEGER NOT NULL, "
+           "gender TEXT NOT NULL, total_score INTEGER NOT NULL DEFAULT 0, level_reached INTEGER NOT NULL "
+           "DEFAULT 1) STRICT;"
+           "INSERT INTO players (key_hash, name, country, age, gender, total_score) "
+           "VALUES (zeroblob(32), 'Mia', 'TW', 7, 'F', 40);"
+           "PRAGMA user_version = 1;");
+    const WallSeconds before = systemWallSeconds();
     SqlitePlayerStore store(file);
     EXPECT_EQ(store.playerCount(), 1u);
-    runSql(file, "SELECT 1 FROM players INDEXED BY players_by_score");  // the index is back
+    EXPECT_EQ(store.rankOf(1), 1u);
+    runSql(file, "SELECT 1 FROM players INDEXED BY players_by_score");  // the index is there
+    EXPECT_TRUE(store.forgetPlayersSeenBefore(before - 1, 10).empty())
+        << "a player from before counts as seen when the file was brought up to date";
+    EXPECT_EQ(store.forgetPlayersSeenBefore(systemWallSeconds() + 1, 10), std::vector<PlayerId>{1});
 }
 
 TEST(SqliteSchemaTest, RefusesAFileFromANewerProgram) {

@@ -1,7 +1,7 @@
 // The event loop's own connection to Redis, against a real Redis started by the test: replies reach
 // the commands that asked, in a pipeline of many, and a Redis that is gone or silent gives null
 // replies in bounded time instead of a stall.
-#include "redis_pipeline.h"
+#include "redis/redis_pipeline.h"
 
 #include <gtest/gtest.h>
 

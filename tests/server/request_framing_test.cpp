@@ -93,6 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
             "header line too long",
             "GET /ranking_all.php? HTTP/1.1\r\n" + kHead + "X-Long: " + std::string(20000, 'a') + "\r\n\r\n",
             431},
+        Framing{"URL longer than the header block",
+                "GET /ranking_all.php?" + std::string(20000, 'a') + " HTTP/1.1\r\n" + kHead + "\r\n", 414},
+        Framing{"URL past its own bound", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n" + kHead + "\r\n",
+                414},
         Framing{"too many header fields",
                 [] {
                     std::string request = "GET /ranking_all.php? HTTP/1.1\r\n" + kHead;

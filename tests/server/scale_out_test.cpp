@@ -334,6 +334,39 @@ TEST_F(ScaleOutTest, AnInstanceGoneWithoutAWordHasTheRankingRebuiltFromTheStore)
     EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", top}), "0");
 }
 
+// The same kill with the instance started again at once: while the killed one's sign of life lasts,
+// the set looks complete, yet the new instance answers every rank right, from the store until it has
+// confirmed the set.
+TEST_F(ScaleOutTest, AnInstanceStartedRightAfterAKillAnswersEveryRankRight) {
+    auto doomed = instance("doomed");
+    RankdClient before(doomed->port());
+    const auto players = playersWithScores(before, 5, 1, [](int i) { return 100 * (i + 1); });
+    ASSERT_TRUE(rankingReady(20s));
+    const std::string top = std::to_string(players[4].id);
+    ASSERT_EQ(redis_->command({"ZADD", "wordlark:ranking", "0", top}), "0");  // the score left behind
+    doomed->kill9();
+
+    const auto restarted = instance("restarted");
+    RankdClient client(restarted->port());
+    int wrong = 0;
+    int asked = 0;
+    bool repaired = false;
+    for (int round = 0; round < 400 && !repaired; ++round) {
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const std::string rank = client.rank(players[i].id).body;
+            ++asked;
+            if (rank != std::to_string(players.size() - i)) ++wrong;
+        }
+        repaired = redis_->command({"ZSCORE", "wordlark:ranking", top}) == "500" &&
+                   restarted->log().find("ranking: rebuilt from the store") != std::string::npos;
+        if (!repaired) std::this_thread::sleep_for(20ms);  // polling a real server's background work
+    }
+    EXPECT_TRUE(repaired) << "the set is rebuilt once the killed instance's sign of life runs out";
+    EXPECT_EQ(wrong, 0) << "of " << asked << " ranks asked from the start on";
+    for (std::size_t i = 0; i < players.size(); ++i)
+        EXPECT_EQ(client.rank(players[i].id).body, std::to_string(players.size() - i));
+}
+
 TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWithTheRightRanks) {
     const auto a = instance("a");
     RankdClient client(a->port());
@@ -354,6 +387,37 @@ TEST_F(ScaleOutTest, WithRedisGoneTheStoreAnswersAndARedisBackEmptyIsRebuiltWith
     EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", std::to_string(players[0].id)}), "5000");
     for (const auto& [id, score] : scores) EXPECT_EQ(client.rank(id).body, rankIn(scores, score)) << id;
     EXPECT_EQ(client.rank(players.back().id + 1000).status, 404);
+}
+
+TEST_F(ScaleOutTest, ADeletionThroughOneInstanceLeavesNoTraceInPostgresRedisOrTheOther) {
+    const auto a = instance("a");
+    const auto b = instance("b");
+    RankdClient viaA(a->port());
+    RankdClient viaB(b->port());
+    auto players = playersWithScores(viaA, 2, 1, [](int i) { return 100 * (i + 1); });
+    ASSERT_EQ(viaA.uploadPhoto(players[1], greyJpeg()).status, 200);
+    ASSERT_EQ(viaA.uploadPhoto(players[0], greyJpeg(16, 16)).status, 200);
+    ASSERT_TRUE(rankingReady(20s));
+    ASSERT_EQ(viaB.rank(players[0].id).body, "2");
+    const Db db = connectTo(url_);
+
+    const Answer refused =
+        viaB.post("player_delete.php", "id=" + std::to_string(players[1].id), players[0].key);
+    EXPECT_EQ(refused.status, 403);
+    const Answer deleted =
+        viaB.post("player_delete.php", "id=" + std::to_string(players[1].id), players[1].key);
+    EXPECT_EQ(deleted.status, 200);
+    EXPECT_EQ(deleted.body, "deleted");
+    const std::string id = std::to_string(players[1].id);
+    EXPECT_EQ(valueOf(db.get(), "SELECT count(*) FROM players WHERE id = " + id), "0");
+    EXPECT_EQ(valueOf(db.get(), "SELECT count(*) FROM photos WHERE id = " + id), "0");
+    EXPECT_EQ(valueOf(db.get(), "SELECT bytes FROM photo_usage"), std::to_string(greyJpeg(16, 16).size()))
+        << "the quota has the photo's bytes back";
+    EXPECT_EQ(redis_->command({"ZSCORE", "wordlark:ranking", id}), "");
+    EXPECT_EQ(viaA.rank(players[1].id).status, 404);
+    EXPECT_EQ(viaA.rank(players[0].id).body, "1");
+    EXPECT_EQ(viaA.post("player_delete.php", "id=" + id, players[1].key).body, "deleted") << "again";
+    EXPECT_EQ(viaA.downloadPhoto(players[0]).body, greyJpeg(16, 16));
 }
 
 TEST_F(ScaleOutTest, ConcurrentScoresAreEachCommittedWhenAcknowledged) {

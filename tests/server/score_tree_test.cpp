@@ -4,8 +4,8 @@
 #include <random>
 #include <set>
 
-#include "rank_index.h"
-#include "score_tree.h"
+#include "ranking/rank_index.h"
+#include "ranking/score_tree.h"
 
 namespace rankd {
 namespace {

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,53 @@ TEST_F(WebFolderTest, RevalidationAnswersNotModifiedUntilTheFileChanges) {
     EXPECT_EQ(changed->status, 200);
     EXPECT_EQ(changed->body, kIndex + "<p>new version</p>");
     EXPECT_NE(changed->get_header_value("ETag"), tag);
+}
+
+// A 304 carries the validators but no Content-Length (RFC 9110 8.6), and the two older date forms
+// of If-Modified-Since count as well as the preferred one.
+TEST_F(WebFolderTest, NotModifiedHasNoLengthAndEveryDateFormRevalidates) {
+    const RawReply first = rawExchange(server_->port(), rawGet("/index.html"));
+    ASSERT_EQ(first.status, 200);
+    const std::size_t at = first.head.find("Last-Modified: ") + 15;
+    const std::string modified = first.head.substr(at, first.head.find("\r\n", at) - at);
+    std::tm utc{};
+    ASSERT_NE(strptime(modified.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &utc), nullptr);
+    char rfc850[64];
+    char asctime[64];
+    std::strftime(rfc850, sizeof rfc850, "%A, %d-%b-%y %H:%M:%S GMT", &utc);
+    std::strftime(asctime, sizeof asctime, "%a %b %e %H:%M:%S %Y", &utc);
+    for (const std::string& date : {modified, std::string(rfc850), std::string(asctime)}) {
+        const RawReply reply =
+            rawExchange(server_->port(), rawGet("/index.html", "If-Modified-Since: " + date + "\r\n"));
+        EXPECT_EQ(reply.status, 304) << date;
+        EXPECT_EQ(reply.head.find("Content-Length"), std::string::npos) << reply.head;
+        EXPECT_NE(reply.head.find("ETag: "), std::string::npos) << reply.head;
+        EXPECT_EQ(reply.body, "");
+    }
+    EXPECT_EQ(rawExchange(server_->port(), rawGet("/index.html", "If-Modified-Since: yesterday\r\n")).status,
+              200);
+}
+
+// Dotfiles are never served, however they are asked for; /.well-known/ is the one exception.
+TEST_F(WebFolderTest, DotfilesAreNotFoundButWellKnownIs) {
+    writeFile(web() / ".git" / "config", "[core] secret");
+    writeFile(web() / ".git" / "HEAD", "ref: refs/heads/main");
+    writeFile(web() / ".env", "PASSWORD=secret");
+    writeFile(web() / "assets" / ".hidden.png", "secret");
+    writeFile(web() / "assets" / ".well-known" / "x.json", "secret");
+    writeFile(web() / ".well-known" / "assetlinks.json", "[]");
+    writeFile(web() / ".well-known" / ".private", "secret");
+    for (const char* target :
+         {"/.git/config", "/.git/HEAD", "/.git/", "/.env", "/%2Eenv", "/%2egit/config", "/assets/.hidden.png",
+          "/assets/.well-known/x.json", "/.well-known/.private", "/.well-known"}) {
+        const RawReply reply = rawExchange(server_->port(), rawGet(target));
+        EXPECT_EQ(reply.status, 404) << target;
+        EXPECT_EQ(reply.body.find("secret"), std::string::npos) << target;
+        EXPECT_EQ(rawExchange(server_->port(), rawGet(target, "", "HEAD")).status, 404) << target;
+    }
+    const RawReply wellKnown = rawExchange(server_->port(), rawGet("/.well-known/assetlinks.json"));
+    EXPECT_EQ(wellKnown.status, 200);
+    EXPECT_EQ(wellKnown.body, "[]");
 }
 
 TEST_F(WebFolderTest, TheProtocolKeepsItsAddresses) {

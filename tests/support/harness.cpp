@@ -48,6 +48,8 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.settings.temporaryDir = temporary_;
     po.settings.resourceDir = resources();
     po.settings.speakQuizWords = options_.speakQuizWords;
+    po.settings.consent = options_.consent;
+    po.settings.consentPhoto = options_.consentPhoto;
     po.fakeHttp = options_.fakeHttp;
     po.fakeAds = true;
     po.fakeCamera = !options_.desktopCamera;
@@ -57,6 +59,11 @@ Harness::Harness(HarnessOptions options) : options_(std::move(options)) {
     po.echoConsole = options_.echoConsole;
     platform_ = std::make_unique<Platform>(po);
     if (options_.start && platform_->ok()) start();
+}
+
+std::string Harness::documents() const {
+    if (!platform_ || !platform_->ok()) return documents_;
+    return platform_->engine().files.dir(engine::Folder::Documents);
 }
 
 Harness::~Harness() {
@@ -106,6 +113,10 @@ void Harness::drag(float x1, float y1, float x2, float y2, double ms) {
 
 void Harness::key(const std::string& name) { platform_->key({engine::KeyEvent::Kind::Down, name, ""}); }
 void Harness::text(const std::string& utf8) { platform_->key({engine::KeyEvent::Kind::Text, "", utf8}); }
+void Harness::back() {
+    eng().system.requestBack();
+    frames(1);
+}
 
 namespace {
 

@@ -29,6 +29,10 @@ struct HarnessOptions {
     bool echoConsole = false;
     bool audioMixSupported = false;
     bool speakQuizWords = true;
+    // The grown-up's answer recorded beforehand (Settings::consent): tests that reach the ranking service
+    // start with the board and the photo agreed; "" starts as a new device does, with nothing agreed.
+    std::string consent = "board";
+    bool consentPhoto = true;
     // The desktop camera with these helper programs instead of the fake one.
     std::optional<engine::CameraCapture::Options> desktopCamera;
     bool mixerAudio = false;  // the real mixer on SDL's audio driver (audio() is then unavailable)
@@ -65,6 +69,10 @@ public:
     void drag(float x1, float y1, float x2, float y2, double ms = 200);
     void key(const std::string& name);
     void text(const std::string& utf8);
+    // The platform's Back (a browser's Back, Android's back key), then one frame.
+    void back();
+    // Whether the screen shown now takes Back (else the platform would leave the app).
+    bool backTaken() { return eng().system.backTaken(); }
 
     // Display tree queries (whole stage). Visible: the object and all its groups are shown.
     std::vector<engine::DisplayObject*> findPictures(const std::string& picture, bool visibleOnly = true);
@@ -97,7 +105,10 @@ public:
     // Waits (advancing time) until the current scene is `name` and no transition runs.
     bool waitForScene(const std::string& name, double maxMs = 2000);
     bool shot(const std::string& path) { return platform_->screenshot(path); }
-    const std::string& documents() const { return documents_; }
+    // The app's documents folder: the current child's folder once the app has started (the children's
+    // folders live in familyRoot()); before that, the folder the app is started with.
+    std::string documents() const;
+    const std::string& familyRoot() const { return documents_; }
     const std::string& temporary() const { return temporary_; }
     std::string resources() const;
     static std::string sourceDir();

@@ -92,9 +92,10 @@ protected:
         }
         if (playerinfo)
             std::ofstream(documents() + "/playerinfo.json", std::ios::binary) << playerinfo->dump();
-        return std::make_unique<AppRun>(url, documents(), resources_);
+        return std::make_unique<AppRun>(url, dir_.path() + "/documents", resources_);
     }
-    std::string documents() const { return dir_.path() + "/documents"; }
+    // The child's own folder in the documents folder the app runs on.
+    std::string documents() const { return dir_.path() + "/documents/child-1"; }
     std::string url() const { return service_->baseUrl(); }
     std::string deadUrl() const { return "http://127.0.0.1:" + std::to_string(wt::deadLoopbackPort()) + "/"; }
 

@@ -61,6 +61,8 @@ TEST(Translations, ShownLanguagesOfEveryKey) {
         {"Playing", "Pause playback", "暫停", "暂停"},
         {"Paused", "Resume playback", "重新開始", "恢复"},
         {"Idle", "Record", "錄音", "录音"},
+        {"Saved", "Saved!", "已儲存！", "已保存！"},
+        {"Offline list", "No connection: example players", "未連線：示範玩家", "未连接：示例玩家"},
     };
     std::set<std::string_view> seen;
     for (const auto& c : cases) {

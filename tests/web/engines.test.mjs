@@ -121,7 +121,7 @@ describe(`a child's visit on a phone in ${kEngine}`, { concurrency: false }, () 
     rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
     for (const o of kOthers) await rankd.addPlayer(o);
     desk = await startDesk();
-    d = await Driver.open(desk, phone, `${rankd.origin}/?ads=off`);
+    d = await Driver.open(desk, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
   });
 
   after(async () => {

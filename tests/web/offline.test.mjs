@@ -95,7 +95,7 @@ describe('installable: the browser finds nothing missing, and the first menu fra
     await page.setViewport(phone.viewport);
     page.on('response', (r) => responses.push(new URL(r.url()).pathname));
     app = new WordlarkPage(page, phone);
-    await page.goto(`${rankd.origin}/?ads=off`, { waitUntil: 'load' });
+    await page.goto(`${rankd.origin}/?ads=off&consent=board&consent_photo=on`, { waitUntil: 'load' });
     await app.waitForReady();
     atReady = responses.filter((p) => p.startsWith('/assets/')).length;
   });
@@ -154,7 +154,7 @@ describe('after one online visit, the game plays with the network cut and the se
   before(async () => {
     rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
     browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
   });
 
   after(async () => {
@@ -232,7 +232,7 @@ describe('a rebuilt page replaces the cache whole', { concurrency: false }, () =
     site = copySite();
     rankd = await Rankd.start({ program: env.rankd, webDir: site.dir });
     browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
     await waitForOffline(app.page);
     first = siteBuild(site.dir);
   });

@@ -8,9 +8,9 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { launchChromium } from './lib/chromium.mjs';
 import { env } from './lib/env.mjs';
-import { phone } from './lib/profiles.mjs';
+import { phone, tablet } from './lib/profiles.mjs';
 import { Rankd } from './lib/rankd.mjs';
-import { WordlarkPage } from './lib/wordlark_page.mjs';
+import { storedFile, WordlarkPage } from './lib/wordlark_page.mjs';
 
 const { width: W } = phone.content;
 const kMenuAnimals = [W / 2 - 90, 120];
@@ -113,9 +113,102 @@ describe('a phone with a notch and a home indicator', { concurrency: false }, ()
   });
 });
 
-describe('a phone turned sideways in a browser tab', { concurrency: false }, () => {
+// A phone held sideways, then upright again; a tablet held sideways.
+const turned = (profile) => ({ ...profile.viewport, width: profile.viewport.height, height: profile.viewport.width, isLandscape: true });
+
+// Lets the browser draw `n` frames of its own (the game's loop may be held).
+const browserFrames = (page, n) => page.evaluate((k) => new Promise((ok) => {
+  const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : ok());
+  next(k);
+}), n);
+
+// The bars above and below the content area (or beside it): none black, and at the content's edge the
+// same colours as the content's own edge row, so the screen's picture goes on into them.
+async function barsFollowTheScreen(app) {
+  const shot = await app.screenshot();
+  const c = await app.page.evaluate(() => window.wordlark.content);
+  const at = (x, y) => { const i = (y * shot.width + x) * 4; return [shot.data[i], shot.data[i + 1], shot.data[i + 2]]; };
+  const top = Math.floor(c.offsetY), bottom = Math.ceil(c.offsetY + c.height * c.scale);
+  const left = Math.floor(c.offsetX), right = Math.ceil(c.offsetX + c.width * c.scale);
+  const kIn = 3; // pixels from the content's edge, on either side
+  // [a pixel at the bar's far end, one in the bar by the edge, one in the content by the edge]
+  const probes = [];
+  for (const f of [0.2, 0.5, 0.8]) {
+    const x = Math.round(shot.width * f), y = Math.round(shot.height * f);
+    if (top > 2 * kIn) probes.push([[x, 0], [x, top - kIn], [x, top + kIn]]);
+    if (shot.height - bottom > 2 * kIn) probes.push([[x, shot.height - 1], [x, bottom + kIn], [x, bottom - kIn]]);
+    if (left > 2 * kIn) probes.push([[0, y], [left - kIn, y], [left + kIn, y]]);
+    if (shot.width - right > 2 * kIn) probes.push([[shot.width - 1, y], [right + kIn, y], [right - kIn, y]]);
+  }
+  assert.ok(probes.length >= 3, 'the content is letterboxed');
+  // A bubble or a particle passing the content's edge is not the background: most places must agree.
+  const differ = [];
+  for (const [far, bar, inside] of probes) {
+    assert.ok(at(...far).some((v) => v > 24), `the bar at ${far} is black`);
+    const apart = Math.max(...at(...bar).map((v, i) => Math.abs(v - at(...inside)[i])));
+    if (apart >= 40) differ.push(`at ${bar} the bar (${at(...bar)}) is not the screen's own (${at(...inside)} at ${inside})`);
+  }
+  assert.ok(differ.length <= probes.length / 3, differ.join('; '));
+}
+
+describe('a phone held sideways, then upright again', { concurrency: false }, () => {
   let rankd, browser, app;
-  const sideways = { ...phone, viewport: { ...phone.viewport, width: phone.viewport.height, height: phone.viewport.width } };
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it("upright, the bars above and below the game show the screen's own picture", async () => {
+    await barsFollowTheScreen(app);
+    await savePageShot(app.page, 'phone_bars_menu.png');
+    await app.tap(...kMenuAnimals);
+    await app.waitForScene('scr_animals_list');
+    await barsFollowTheScreen(app);
+    await savePageShot(app.page, 'phone_bars_grid.png');
+  });
+
+  it('sideways, the game holds (clock, frames, music) behind a picture asking to turn the phone', async () => {
+    await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
+    await app.page.setViewport(turned(phone));
+    await app.page.waitForFunction(() => window.wordlark.sideways && window.wordlark.paused, { timeout: 5000, polling: 20 });
+    const box = await app.page.evaluate(() => {
+      const el = document.getElementById('wordlark-upright');
+      const r = el.getBoundingClientRect();
+      return { shown: !el.hidden && getComputedStyle(el).display !== 'none', width: r.width, height: r.height };
+    });
+    assert.deepEqual(box, { shown: true, width: phone.viewport.height, height: phone.viewport.width });
+    await app.page.waitForFunction(() => WL.audio.ctx.state === 'suspended', { timeout: 5000, polling: 20 });
+    await savePageShot(app.page, 'phone_sideways.png');
+    const frames = await app.frames();
+    // A touch on the picture reaches nothing under it.
+    await app.page.touchscreen.tap(phone.viewport.height / 2, phone.viewport.width / 2);
+    await browserFrames(app.page, 20);
+    assert.equal(await app.frames(), frames, 'no game frame while sideways');
+    assert.equal(await app.scene(), 'scr_animals_list');
+  });
+
+  it('upright again, the game goes on where it was, with its music, and plays by touch', async () => {
+    await app.page.setViewport(phone.viewport);
+    await app.page.waitForFunction(() => !window.wordlark.sideways && !window.wordlark.paused, { timeout: 5000, polling: 20 });
+    assert.equal(await app.page.evaluate(() => document.getElementById('wordlark-upright').hidden), true);
+    await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
+    await app.waitFrames(5);
+    assert.equal(await app.scene(), 'scr_animals_list');
+    await app.tap(...kGridHome);
+    await app.waitForScene('scene_play');
+  });
+});
+
+describe('a tablet turned sideways', { concurrency: false }, () => {
+  let rankd, browser, app;
+  const sideways = { ...tablet, viewport: turned(tablet) };
 
   before(async () => {
     rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
@@ -128,15 +221,17 @@ describe('a phone turned sideways in a browser tab', { concurrency: false }, () 
     await rankd?.stop();
   });
 
-  it('keeps the portrait screen, letterboxed and centred, and plays by touch', async () => {
+  it('keeps the portrait screen, letterboxed and centred between bars of its own picture, and plays by touch', async () => {
+    assert.equal(await app.page.evaluate(() => window.wordlark.sideways), false);
     const c = await app.page.evaluate(() => window.wordlark.content);
-    assert.deepEqual({ width: c.width, height: c.height }, phone.content);
+    assert.deepEqual({ width: c.width, height: c.height }, tablet.content);
     const canvas = await app.page.evaluate(() => [WL.gl.canvas.width, WL.gl.canvas.height]);
     assert.ok(Math.abs(c.height * c.scale - canvas[1]) < 1, 'the height is filled');
     assert.ok(Math.abs(c.offsetX - (canvas[0] - c.width * c.scale) / 2) < 1, 'bars on both sides');
-    await savePageShot(app.page, 'phone_sideways.png');
+    await savePageShot(app.page, 'tablet_sideways.png');
     await app.tap(...kMenuAnimals);
     await app.waitForScene('scr_animals_list');
+    await barsFollowTheScreen(app);
   });
 });
 
@@ -182,5 +277,280 @@ describe('a screen whose pictures are still on a slow network', { concurrency: f
     await app.waitForScene('scr_animals_list', 60000);
     assert.equal(await app.page.evaluate(() => window.arrivingAtShow.scr_animals_list), 0, 'every picture there when the grid shows');
     await app.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+  });
+});
+
+// The browser's Back, as a phone's back key or gesture gives it: what the home button of the screen does,
+// and out of the page at the main menu.
+describe("the browser's Back on a phone", { concurrency: false }, () => {
+  const { width: PW, height: PH } = phone.content;
+  const at = {
+    menuHub: [PW / 2, PH / 2 + 70],
+    menuPlayer: [PW - 60, PH / 2 + 120],
+    gridDog: [40, 110],
+    hubAnimals: [140, 380],
+  };
+  let rankd, browser, app, cameFrom;
+
+  const back = async () => {
+    const backs = await app.page.evaluate(() => window.wordlark.backs);
+    await app.page.goBack();
+    await app.page.waitForFunction((n) => window.wordlark.backs > n, { timeout: 10000, polling: 20 }, backs);
+  };
+  // Back until the screen `scene` shows, as a child presses again when nothing happened (a card takes
+  // Back only once it has said its word, as its home button does).
+  const backUntil = async (scene, tries = 8) => {
+    for (let i = 1; ; ++i) {
+      await back();
+      try {
+        return await app.waitForScene(scene, 3000);
+      } catch (e) {
+        if (i >= tries) throw e;
+      }
+    }
+  };
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    // The page the child came from.
+    cameFrom = `${rankd.origin}/manifest.webmanifest`;
+    await page.goto(cameFrom);
+    app = new WordlarkPage(page, phone);
+    await app.goto(`${rankd.origin}/?ads=off`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('goes from a card to its grid and from the grid to the menu', async () => {
+    await app.tap(...kMenuAnimals);
+    await app.waitForScene('scr_animals_list');
+    await app.tap(...at.gridDog);
+    await app.waitForScene('scr_vocabulary');
+    await backUntil('scr_animals_list');
+    await back();
+    await app.waitForScene('scene_play');
+  });
+
+  it('goes from the hub and from the profile to the menu', async () => {
+    for (const [spot, scene] of [[at.menuHub, 'scr_voc_olympic'], [at.menuPlayer, 'scr_playerinfo']]) {
+      await app.tap(...spot);
+      await app.waitForScene(scene);
+      await back();
+      await app.waitForScene('scene_play');
+    }
+  });
+
+  it('is ignored during a quiz round, as its home button is, and the page stays', async () => {
+    await app.tap(...at.menuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.tap(...at.hubAnimals);
+    await app.waitForScene('scr_match_photo');
+    await back();
+    await app.waitFrames(30);
+    assert.equal(await app.scene(), 'scr_match_photo');
+    assert.equal(app.page.url(), `${rankd.origin}/?ads=off`);
+    // The screen still takes Back: the page's entry for it is there again.
+    await app.page.waitForFunction(() => WL.back.ours, { timeout: 5000, polling: 20 });
+  });
+
+  it('at the menu, after a reload on the quiz, leaves the page as on any other page', async () => {
+    await app.reload();
+    assert.equal(await app.scene(), 'scene_play');
+    await app.page.waitForFunction(() => !WL.back.ours && !WL.back.leaving, { timeout: 5000, polling: 20 });
+    await app.page.goBack();
+    await app.page.waitForFunction((u) => location.href === u, { timeout: 10000, polling: 50 }, cameFrom);
+    assert.deepEqual(app.errors, [], 'no script errors on the page');
+  });
+});
+
+// Sound in a browser whose audio context cannot start (no audio device, or held by the system), then
+// starts: the game goes on silent, says so once, and its music and sounds come when the context runs.
+describe('a sound context held suspended, then let run', { concurrency: false }, () => {
+  const kWord = 'english/animal/dog.mp3';
+  const kEnglish = [W - 30, 200];
+  let rankd, browser, app;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    // Until the test lets it, the context's resume() never settles, as in a browser with no audio device.
+    await page.evaluateOnNewDocument(() => {
+      const resume = AudioContext.prototype.resume;
+      window.letAudioRun = () => { AudioContext.prototype.resume = resume; };
+      AudioContext.prototype.resume = function () { return new Promise(() => {}); };
+    });
+    app = new WordlarkPage(page, phone);
+    await app.goto(`${rankd.origin}/?ads=off`);
+    // Held by the system: Chromium would otherwise start a context the page made before the first touch
+    // by itself, at the first sound after it.
+    await page.evaluate(() => WL.audio.ctx.suspend());
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  // Taps the card's word button until the word is heard once more (the card takes no touch during its
+  // exercise's lead-in, where a child taps again).
+  const hearTheWordAgain = async () => {
+    const heard = (await app.sounds()).filter((f) => f === kWord).length;
+    for (let tries = 1; ; ++tries) {
+      await app.tap(...kEnglish);
+      try {
+        return await app.waitForSound(kWord, heard + 1, 2000);
+      } catch (e) {
+        if (tries >= 8) throw new Error(`the word was not heard again after ${heard} times: ${e.message}`);
+      }
+    }
+  };
+
+  it('every sound of a long visit still gets its channel while the context does not run, and that is said once', async () => {
+    await app.tap(...kMenuAnimals);
+    await app.waitForScene('scr_animals_list');
+    await app.tap(40, 110);
+    await app.waitForScene('scr_vocabulary');
+    await app.waitForSound(kWord);
+    // More plays than there are channels (14 for one-shots), none of them ever heard or ended.
+    const asked = 24;
+    for (let i = 0; i < asked; ++i) {
+      await hearTheWordAgain();
+      await app.waitFrames(20);
+    }
+    assert.notEqual(await app.page.evaluate(() => WL.audio.ctx.state), 'running');
+    const said = app.console.filter((l) => l.includes('the sound cannot start'));
+    assert.equal(said.length, 1, app.console.slice(-10).join(' | '));
+  });
+
+  it('once the context runs, the music goes on and the next sounds play', async () => {
+    await app.page.evaluate(() => window.letAudioRun());
+    await app.tap(...kEnglish); // the next touch asks the context again
+    await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
+    await hearTheWordAgain();
+    const busy = await app.page.evaluate(() => WL.audio.channels.filter((c, i) => i >= 2 && WL.audio.state(i) !== 0).length);
+    // The word and the letters or a cry still sounding at most: none of the plays held while the context
+    // did not run keeps its channel.
+    assert.ok(busy <= 4, `${busy} one-shot channels still taken`);
+    // Home to the grid, then the menu: its music plays again.
+    await app.tapUntilScene(35, 150, 'scr_animals_list');
+    await app.tap(...kGridHome);
+    await app.waitForScene('scene_play');
+    await app.page.waitForFunction(() => WL.audio.state(1) === 1 && WL.audio.channels[1].source, { timeout: 5000, polling: 20 });
+    assert.equal(app.console.filter((l) => l.includes('the sound cannot start')).length, 1);
+  });
+});
+
+// The child's data in a browser that may clear it: persistent storage asked for once the record is saved
+// again and when the app is installed, a refusal said once; a full store loses nothing.
+describe("the child's data in the browser's storage", { concurrency: false }, () => {
+  const { width: PW, height: PH } = phone.content;
+  const kMenuHub = [PW / 2, PH / 2 + 70];
+  const kHubHome = [50, PH - 70];
+  const refusals = () => app.console.filter((l) => l.includes('did not grant persistent storage')).length;
+  const full = () => app.console.filter((l) => l.includes("the browser's storage is full")).length;
+  const record = async () => JSON.parse(storedFile(await app.storedFiles(), 'playerinfo.json').toString('utf8'));
+  let rankd, browser, app, cdp;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    // This browser refuses, as a browser tab often does before the app is installed.
+    await page.evaluateOnNewDocument(() => {
+      window.persistCalls = 0;
+      navigator.storage.persisted = () => Promise.resolve(false);
+      navigator.storage.persist = () => { window.persistCalls++; return Promise.resolve(false); };
+    });
+    cdp = await page.createCDPSession();
+    app = new WordlarkPage(page, phone);
+    // A grown-up agreed beforehand, so the hub registers the child.
+    await app.goto(`${rankd.origin}/?ads=off&consent=board`);
+    await app.saved();
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('persistent storage is asked for once the record is saved again, and a refusal said once', async () => {
+    assert.deepEqual(await app.page.evaluate(() => window.wordlark.persistAsked), [], 'not for the seed files of a first start');
+    assert.equal((await record())[0].connected, false);
+    // The hub registers the child: the record is saved again.
+    await app.tap(...kMenuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.waitForConsole('total player:1');
+    await app.page.waitForFunction(() => window.persistCalls === 1, { timeout: 10000, polling: 50 });
+    await app.waitForConsole('did not grant persistent storage');
+    // More saves in the same visit ask no more.
+    await app.tap(...kHubHome);
+    await app.waitForScene('scene_play');
+    await app.tap(...kMenuHub);
+    await app.waitForScene('scr_voc_olympic');
+    await app.saved();
+    assert.equal(await app.page.evaluate(() => window.persistCalls), 1);
+    assert.equal(refusals(), 1);
+  });
+
+  it('installing the app asks again; a second refusal is not said again', async () => {
+    await app.page.evaluate(() => window.dispatchEvent(new Event('appinstalled')));
+    await app.page.waitForFunction(() => window.persistCalls === 2, { timeout: 10000, polling: 50 });
+    assert.deepEqual(await app.page.evaluate(() => window.wordlark.persistAsked), ['saved', 'installed']);
+    await app.waitFrames(10);
+    assert.equal(refusals(), 1);
+  });
+
+  it('the page raised no script errors', () => assert.deepEqual(app.errors, []));
+});
+
+describe('a browser whose storage is full', { concurrency: false }, () => {
+  let rankd, browser, app, cdp;
+
+  before(async () => {
+    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
+    browser = await launchChromium();
+    const page = await browser.newPage();
+    await page.setUserAgent(phone.userAgent);
+    await page.setViewport(phone.viewport);
+    cdp = await page.createCDPSession();
+    // No room at all for this origin, from before the page opens its store.
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin, quotaSize: 1 });
+    app = new WordlarkPage(page, phone);
+    await app.goto(`${rankd.origin}/?ads=off`);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+  });
+
+  it('plays on from memory, says so once, writes nothing in part, and saves the whole folder once there is room', async () => {
+    await app.waitForConsole("the browser's storage is full");
+    await app.tap(...kMenuAnimals);
+    await app.waitForScene('scr_animals_list');
+    await app.tap(...kGridHome);
+    await app.waitForScene('scene_play');
+    await app.waitFrames(120); // tried again meanwhile
+    assert.equal(app.console.filter((l) => l.includes("the browser's storage is full")).length, 1);
+    assert.deepEqual(Object.keys(await app.storedFiles()), [], 'nothing half written');
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin });
+    await app.saved();
+    const files = await app.storedFiles();
+    for (const name of ['playerinfo.json', 'levels.json', 'ranking_data.json']) {
+      assert.doesNotThrow(() => JSON.parse(storedFile(files, name).toString('utf8')), name);
+    }
+    assert.deepEqual(app.errors, [], 'no script errors on the page');
   });
 });

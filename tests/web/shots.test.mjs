@@ -54,7 +54,22 @@ async function nativeShots(profile, rankingUrl) {
   }
 }
 
-// The whole picture's size in content units, the letterbox's bars included.
+// The letterboxed content area of a picture, less its edge pixels (which the content covers only in
+// part). The bars are left out: the page fills them with the screen's own background, the native program
+// leaves them black.
+function contentArea(picture, content) {
+  const factor = Math.min(picture.width / content.width, picture.height / content.height);
+  const x0 = Math.ceil((picture.width - content.width * factor) / 2) + 1;
+  const y0 = Math.ceil((picture.height - content.height * factor) / 2) + 1;
+  const w = picture.width - 2 * x0, h = picture.height - 2 * y0;
+  const data = new Uint8Array(w * h * 4);
+  for (let y = 0; y < h; y++) {
+    const from = ((y0 + y) * picture.width + x0) * 4;
+    data.set(picture.data.subarray(from, from + w * 4), y * w * 4);
+  }
+  return { width: w, height: h, data };
+}
+// A picture's size in content units.
 function canvasUnits(picture, content) {
   const factor = Math.min(picture.width / content.width, picture.height / content.height);
   return { width: picture.width / factor, height: picture.height / factor };
@@ -81,8 +96,8 @@ for (const profile of profiles) {
 
     for (const moment of kMoments) {
       it(`${moment}: the pictures agree`, (t) => {
-        const a = native[moment], b = web[moment];
-        assert.ok(b, `the page took no shot "${moment}"`);
+        assert.ok(web[moment], `the page took no shot "${moment}"`);
+        const a = contentArea(native[moment], profile.content), b = contentArea(web[moment], profile.content);
         const result = comparePictures(a, b, canvasUnits(b, profile.content), kDefaultTolerance);
         const stem = path.join(env.outDir, `${profile.name}_${moment}`);
         if (result.diff) fs.writeFileSync(`${stem}.png`, encodePng(sideBySide([a, b, result.diff])));

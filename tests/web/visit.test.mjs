@@ -86,7 +86,7 @@ for (const profile of profiles) {
       rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
       for (const o of kOthers) await rankd.addPlayer(o);
       browser = await launchChromium();
-      app = await WordlarkPage.open(browser, profile, `${rankd.origin}/`);
+      app = await WordlarkPage.open(browser, profile, `${rankd.origin}/?consent=board&consent_photo=on`);
     });
 
     after(async () => {

@@ -102,3 +102,109 @@ test('Chinese language tags get the script a phone adds, and the country is the 
     assert.equal(WL.system.country(reported), country, tag);
   }
 });
+
+// A Web Audio context the test holds: it runs only when the test says so, its clock moves only when the
+// test moves it, its resume() never settles (a browser with no audio device) and its sources never fire
+// their end event.
+function heldAudio() {
+  const ctx = {
+    state: 'suspended', currentTime: 0, destination: {}, listeners: [], sources: [],
+    resume: () => new Promise(() => {}),
+    suspend: () => Promise.resolve(),
+    addEventListener(type, fn) { if (type === 'statechange') this.listeners.push(fn); },
+    become(state) { this.state = state; this.listeners.forEach((fn) => fn()); },
+    decodeAudioData(bytes, ok, bad) { if (bytes.byteLength === 3) bad(new Error('not a sound')); else ok({ duration: 0.5 }); },
+    createGain: () => ({ gain: { setValueAtTime() {}, linearRampToValueAtTime() {} }, connect() {} }),
+    createBufferSource() {
+      const src = { stopped: false, connect() {}, disconnect() {}, start() {}, stop(when) { if (when === undefined) src.stopped = true; } };
+      this.sources.push(src);
+      return src;
+    },
+  };
+  const page = { now: 0, timers: [], lines: [] };
+  const sandbox = vm.createContext({
+    console, Module: {}, location: { href: 'http://x/', origin: 'http://x' }, navigator: {},
+    window: { AudioContext: function () { return ctx; } },
+    document: { visibilityState: 'visible' },
+    performance: { now: () => page.now },
+    setTimeout: (fn, ms) => page.timers.push({ at: page.now + ms, fn }),
+    fetch: async (url) => ({ ok: true, arrayBuffer: async () => new ArrayBuffer(url.includes('broken') ? 3 : 8) }),
+  });
+  for (const f of ['00_core.js', '40_audio.js']) vm.runInContext(fs.readFileSync(path.join(layer, f), 'utf8'), sandbox, { filename: f });
+  const WL = vm.runInContext('WL', sandbox);
+  // The page as far as the sound layer reads it: its console, and a first menu frame already drawn.
+  WL.page = { console: (line) => page.lines.push(line), firstFrame: Promise.resolve() };
+  WL.manifest = { 'music/song.mp3': [8, 0, 0], 'music/clap.mp3': [8, 0, 0], 'music/broken.mp3': [3, 0, 0] };
+  WL.audio.init();
+  page.advance = (ms) => {
+    page.now += ms;
+    const due = page.timers.filter((t) => t.at <= page.now);
+    page.timers = page.timers.filter((t) => t.at > page.now);
+    due.forEach((t) => t.fn());
+  };
+  return { WL, ctx, page };
+}
+const settle = () => new Promise((ok) => setImmediate(ok));
+
+test('a context that does not start: every one-shot still gets a channel, and it is said once', async () => {
+  const { WL, ctx, page } = heldAudio();
+  const song = WL.audio.load('music/song.mp3'), clap = WL.audio.load('music/clap.mp3');
+  await settle();
+  await settle();
+  assert.equal(WL.audio.play(song, 1, -1, 5000), 1);
+  WL.audio.unlock(); // the first touch: the context is asked to run, and never does
+  // A child's visit plays far more one-shots than there are channels; each one's time passes on the
+  // page's clock, and its channel is free again (none of them has an end event).
+  for (let i = 0; i < 60; ++i) {
+    assert.notEqual(WL.audio.play(clap, -1, 0, 0), -1, `one-shot ${i}`);
+    page.advance(250);
+  }
+  assert.equal(WL.audio.state(1), 1, 'the music keeps its channel');
+  assert.deepEqual(page.lines.filter((l) => l.includes('the sound cannot start')).length, 1, page.lines.join('\n'));
+  assert.match(page.lines[0], /still "suspended"/);
+  // A refused start later (a touch asks again) is not said a second time.
+  ctx.resume = () => Promise.reject(new Error('not allowed'));
+  WL.audio.start();
+  await settle();
+  assert.equal(page.lines.length, 1);
+});
+
+test('one-shots are free when their time has passed on the audio clock; those missed while held are not heard late', async () => {
+  const { WL, ctx, page } = heldAudio();
+  const song = WL.audio.load('music/song.mp3'), clap = WL.audio.load('music/clap.mp3');
+  await settle();
+  await settle();
+  WL.audio.unlock();
+  WL.audio.play(song, 1, -1, 0);
+  const early = WL.audio.play(clap, -1, 0, 0), missed = WL.audio.play(clap, -1, 0, 0);
+  page.advance(2000); // held past their time: they were never heard
+  const recent = WL.audio.play(clap, -1, 0, 0);
+  assert.equal(recent, early, 'the first free channel is the one whose sound has had its time');
+  const [music, earlySrc, missedSrc, recentSrc] = ctx.sources;
+  assert.equal(earlySrc.stopped, true);
+  ctx.become('running');
+  assert.equal(missedSrc.stopped, true, 'a one-shot whose moment has passed does not come when the sound does');
+  assert.equal(WL.audio.state(missed), 0);
+  assert.equal(recentSrc.stopped, false, 'a one-shot of this moment plays');
+  assert.equal(music.stopped, false, 'the music goes on');
+  // Running: the audio clock frees the channel, with no end event.
+  assert.equal(WL.audio.state(recent), 1);
+  ctx.currentTime = 0.49;
+  assert.equal(WL.audio.state(recent), 1);
+  ctx.currentTime = 0.5;
+  assert.equal(WL.audio.state(recent), 0);
+  assert.equal(WL.audio.soundOn(recent), 0);
+  // And later sounds play as before.
+  assert.notEqual(WL.audio.play(clap, -1, 0, 0), -1);
+  assert.equal(ctx.sources.length, 5);
+});
+
+test('a play that waits for a sound which then cannot be decoded frees its channel', async () => {
+  const { WL } = heldAudio();
+  const broken = WL.audio.load('music/broken.mp3');
+  const channel = WL.audio.play(broken, -1, 0, 0);
+  assert.equal(WL.audio.state(channel), 1, 'waiting for its sound');
+  await settle();
+  await settle();
+  assert.equal(WL.audio.state(channel), 0);
+});

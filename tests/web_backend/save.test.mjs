@@ -14,7 +14,7 @@ const chromium = findChromium();
 const missing = !fs.existsSync(path.join(web, 'wordlark.wasm')) ? `${web} has no page (make web-build)`
               : !chromium ? 'no Chromium' : false;
 
-const kRecord = '/wordlark/documents/playerinfo.json';
+const kRecord = '/wordlark/documents/child-1/playerinfo.json';
 // The profile screen from the menu, a name typed into its field, Save (content units of 320 x 570).
 const profileVisit = (name) => `wait 300\ntap 259 405\nwait 800\ntap 190 179\ntype ${name}\ntap 110 519\nwait 300\n`;
 const pageUrl = (origin, script) => `${origin}/?ads=off&seed=1&script=${encodeURIComponent(script)}`;
@@ -70,7 +70,7 @@ test('a tab killed in the middle of a save finds the old record, whole', { skip:
     const again = await browser.open(`${server.origin}/?ads=off`);
     await again.waitFor('window.wordlark && wordlark.ready');
     assert.equal(await storedName(again), 'Ann');
-    const levels = await again.evaluate(`JSON.parse(new TextDecoder().decode(FS.readFile('/wordlark/documents/levels.json'))) !== null`);
+    const levels = await again.evaluate(`JSON.parse(new TextDecoder().decode(FS.readFile('/wordlark/documents/child-1/levels.json'))) !== null`);
     assert.equal(levels, true, 'the other documents are whole too');
     await again.kill();
   } finally {

@@ -124,7 +124,7 @@ def sound_jobs(vocab):
     for cat, _, prefix in CATEGORIES:
         for it in vocab[cat]:
             word = it["en"].lower()
-            jobs.append(("word", prefix + word + ".mp3", speech.spoken_word(word)))
+            jobs.append(("word", prefix + word + ".mp3", word))
             if cat == "animals" and "cry" in it:
                 jobs.append(("cry", "animals_sound/" + word + ".mp3", it["cry"]))
     for c in speech.LETTER_NAMES:
@@ -145,8 +145,8 @@ def make_sound(job, out):
     dest = os.path.join(out, path)
     tag = path.replace("/", "_")
     if kind in ("word", "letter"):
-        voice = speech.WORD_VOICE if kind == "word" else speech.LETTER_VOICE
-        text = what if kind == "word" else speech.letter_text(what, voice)
+        voice = speech.word_voice(what) if kind == "word" else speech.letter_voice(what)
+        text = speech.spoken_word(what) if kind == "word" else speech.letter_text(what, voice)
         x, fs = speech.synthesise(text, voice, TMP, tag)
         x = speech.to_rate(x, fs, audio.SPEECH_RATE)
         audio.encode_mp3(audio.normalise(x, audio.SPEECH_RATE), audio.SPEECH_RATE, dest, 64, TMP)

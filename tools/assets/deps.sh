@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the resource pipeline needs: Debian packages and the pinned npm packages.
-# Usage: deps.sh [--measure]   (--measure adds the recogniser and the other voices measure_speech.py compares)
+# Usage: deps.sh [--measure]   (--measure adds the recogniser, the other voices measure_speech.py compares and
+#                               the app's own sound library, through which measure_shipped.py plays the files)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
@@ -21,7 +22,7 @@ packages=(
 if ! command -v npm >/dev/null 2>&1; then packages+=(nodejs npm); fi
 if [[ "${1:-}" == "--measure" ]]; then
   packages+=(pocketsphinx pocketsphinx-en-us espeak-ng festival festvox-kallpc16k festvox-kdlpc16k
-             festvox-us-slt-hts freetts)
+             festvox-us-slt-hts freetts g++ libsdl2-mixer-dev)
 fi
 
 sudo_cmd=()

@@ -131,9 +131,11 @@ public:
     }
 
     void syncTextInput() {
-        if (engine_.input.wantsText == textInputOn_) return;
-        textInputOn_ = engine_.input.wantsText;
-        wl_text_input(textInputOn_ ? 1 : 0);
+        // 0 no text input, 1 text, 2 digits only.
+        const int mode = engine_.input.wantsText ? (engine_.input.wantsDigits ? 2 : 1) : 0;
+        if (mode == textInputMode_) return;
+        textInputMode_ = mode;
+        wl_text_input(mode);
     }
 
     // The script's part of a frame; false while the clock holds for loads (the frame is only drawn).
@@ -175,6 +177,8 @@ public:
         touches_.push_back(t);
     }
     void key(engine::KeyEvent e) { keys_.push_back(std::move(e)); }
+    // The browser's Back: the app hears it in the next frame step, as the desktop's Escape.
+    void back() { system_.requestBack(); }
 
     void resize(int pw, int ph) {
         if (pw <= 0 || ph <= 0) return;
@@ -218,7 +222,7 @@ private:
     std::vector<engine::TouchEvent> touches_;
     std::vector<engine::KeyEvent> keys_;
     float downX_ = 0, downY_ = 0;
-    bool textInputOn_ = false;
+    int textInputMode_ = 0;
     bool visible_ = true;
     double start_ = 0, hiddenAt_ = 0, hiddenTotal_ = 0;
     std::optional<ScriptRunner> script_;
@@ -272,6 +276,10 @@ EMSCRIPTEN_KEEPALIVE void wl_on_visibility(int visible) {
     if (program) program->visible(visible != 0);
 }
 
+EMSCRIPTEN_KEEPALIVE void wl_on_back() {
+    if (program) program->back();
+}
+
 EMSCRIPTEN_KEEPALIVE void wl_on_draw() {
     if (program) program->draw();
 }
@@ -294,6 +302,11 @@ int main() {
     // `?ads=off` as WORDLARK_ADS=off on the desktop: no adverts, for pictures compared with the headless
     // program's, which draws none.
     if (pageParam("ads") == "off") settings.adsEnabled = false;
+    // `?consent=board` (and `&consent_photo=on`) as WORDLARK_CONSENT on the desktop: a grown-up's answer
+    // recorded beforehand, for the browser tests that reach the ranking service.
+    if (std::string consent = pageParam("consent"); consent == "board" || consent == "device")
+        settings.consent = consent;
+    if (pageParam("consent_photo") == "on") settings.consentPhoto = true;
 
     program = std::make_unique<WebProgram>(info, std::move(settings));
     if (!program->ok()) {

@@ -63,9 +63,11 @@ public:
     void load(const std::string& kind, const std::string& unitId) override;
     bool isLoaded(const std::string& kind) const override { return loaded.count(kind) > 0; }
     void show(const std::string& kind, const std::string& position) override;
+    void hide(const std::string& kind) override { hidden.push_back(kind); }
     void poll() override;
 
     std::string appId;
+    std::vector<std::string> hidden;
     bool testMode = true;
     std::vector<std::pair<std::string, std::string>> requests;  // (kind, unit id)
     std::vector<std::string> shown;

@@ -16,7 +16,14 @@ public:
     // Tests stand in for a resource folder still on its way (the web's), which headless runs never have.
     int resourcesArriving() const override { return arriving; }
 
+    // Files offered to the user: (path, download name), in the order offered; the desktop keeps them.
+    Offered offerToUser(const std::string& path, const std::string& downloadName) override {
+        offered.emplace_back(path, downloadName);
+        return Offered::KeptInPlace;
+    }
+
     std::vector<std::pair<std::string, Folder>> persisted;  // in the order asked
+    std::vector<std::pair<std::string, std::string>> offered;
     int arriving = 0;
 };
 

@@ -51,6 +51,8 @@ public:
     std::function<bool()> keysHeld;
     // Whether some listener wants text input (the backend then turns on its text input).
     bool wantsText = false;
+    // ... and whether that text is digits only (a phone then brings up its number keyboard).
+    bool wantsDigits = false;
 
     // Topmost touchable leaves under a point (content units), top first.
     std::vector<DisplayObject*> hitTest(float x, float y) const;

@@ -20,6 +20,8 @@ public:
     virtual void load(const std::string& kind, const std::string& unitId) = 0;
     virtual bool isLoaded(const std::string& kind) const = 0;
     virtual void show(const std::string& kind, const std::string& position = "top") = 0;
+    // Takes a shown advert of the kind off the screen (the grown-ups turned adverts off).
+    virtual void hide(const std::string& /*kind*/) {}
     // Frame step: deliver pending events.
     virtual void poll() {}
 };

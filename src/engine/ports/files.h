@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -20,6 +21,13 @@ struct PrivateRead {
     Status status = Status::Missing;
     std::string content;     // set when Ok (at most the bytes asked for)
     bool tightened = false;  // others could read the file; it has been made private
+};
+
+// What became of a file offered to the user.
+enum class Offered {
+    KeptInPlace,  // the file stays where it was written (the desktop): the user finds it there
+    Downloaded,   // the user was handed a copy (the browser's download)
+    Failed,
 };
 
 class Files {
@@ -52,6 +60,33 @@ public:
     // yet. Always 0 where the folder is at hand (the desktop); on the web it is fetched as the screens
     // need it, and a screen change waits while this is above 0, so no screen shows a missing picture.
     virtual int resourcesArriving() const { return 0; }
+
+    // Folders of their own inside a folder. Names may hold "/" (a file inside a subfolder).
+    struct Entry {
+        std::string name;
+        bool folder = false;
+    };
+    // The entries of the subfolder `name` ("" for the folder itself), sorted by name; empty when missing.
+    virtual std::vector<Entry> list(const std::string& name, Folder folder) const = 0;
+    virtual bool isFolder(const std::string& name, Folder folder) const = 0;
+    // Creates the subfolder (and those above it); true when it exists afterwards.
+    virtual bool makeFolder(const std::string& name, Folder folder) = 0;
+    // Renames a file or a folder inside `folder` in one step that a crash cannot cut in two, and keeps the
+    // change. Never replaces: false when `to` exists, or on any failure, with the reason in `error`.
+    virtual bool move(const std::string& from, const std::string& to, Folder folder,
+                      std::string* error = nullptr) = 0;
+    // Removes a file, or a folder with everything in it; true when nothing of it is left (also when it was
+    // not there).
+    virtual bool remove(const std::string& name, Folder folder) = 0;
+    // Points the documents folder at another folder (created when missing): every later name in the
+    // documents folder is looked up there. False, and nothing changed, when it cannot be made.
+    virtual bool pointDocumentsAt(const std::string& dir) = 0;
+
+    // Offers a saved file (`path`, absolute) to the user under `downloadName`: the browser downloads it;
+    // where the files are the user's own (the desktop) it stays where it is.
+    virtual Offered offerToUser(const std::string& /*path*/, const std::string& /*downloadName*/) {
+        return Offered::KeptInPlace;
+    }
 };
 
 // A files port whose three folders are paths in a file system (the desktop's disk, the browser's
@@ -64,6 +99,13 @@ public:
           temporary_(std::move(temporaryDir)) {}
 
     const std::string& dir(Folder folder) const override;
+    std::vector<Entry> list(const std::string& name, Folder folder) const override;
+    bool isFolder(const std::string& name, Folder folder) const override;
+    bool makeFolder(const std::string& name, Folder folder) override;
+    bool move(const std::string& from, const std::string& to, Folder folder,
+              std::string* error = nullptr) override;
+    bool remove(const std::string& name, Folder folder) override;
+    bool pointDocumentsAt(const std::string& dir) override;
 
 private:
     std::string resource_, documents_, temporary_;

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace engine {
 
@@ -27,6 +28,20 @@ public:
     virtual void setAmbientAudio() {}
     // Fills `out` with bytes from the platform's cryptographic random source; false when it has none.
     virtual bool randomBytes(unsigned char* out, std::size_t size) = 0;
+
+    // The platform's Back (a browser's Back, Android's back key, Escape on a keyboard). The backend calls
+    // requestBack() from wherever it hears one; the engine takes it in its next frame step and hands it
+    // to the screen shown then. Several before one step count as one.
+    void requestBack() { backRequested_ = true; }
+    bool takeBackRequest() { return std::exchange(backRequested_, false); }
+    // Whether the screen shown now takes Back. Where it does not, Back is the platform's own: a browser
+    // goes back past the page, Android's back key leaves the app. The engine tells each change.
+    virtual void setBackTaken(bool taken) { backTaken_ = taken; }
+    bool backTaken() const { return backTaken_; }
+
+private:
+    bool backRequested_ = false;
+    bool backTaken_ = false;
 };
 
 // The system port with fixed answers; the source of random bytes is the backend's.

@@ -5,6 +5,7 @@
 // Everything a screen starts under its owner token (timers, per-frame tasks, tweens, touch and key
 // listeners) and its particle system end when the screen has hidden and when it is destroyed, so a leave
 // step never has to ask whether it already ran or whether something belongs to another screen.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,6 +59,12 @@ public:
                 late(std::forward<decltype(args)>(args)...);
             }
         };
+    }
+
+    // A test that stays true until this screen ends what it started: for a chain of steps started
+    // elsewhere (the player session's requests) that should go on only while the screen wants them.
+    std::function<bool()> stillOwned() const {
+        return [life = std::weak_ptr<const int>(life_)] { return !life.expired(); };
     }
 
     Engine& eng;

@@ -1,6 +1,7 @@
 #include "engine/sdl/disk_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,6 +66,14 @@ bool writeFully(int fd, const std::string& data) {
     return true;
 }
 
+// Flushes a folder's entries (a rename or a new name in it) to the disk.
+void syncFolder(const std::string& dir) {
+    FileDescriptor folder(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) ::fsync(folder.get());
+}
+
+std::string parentOf(const std::string& path) { return std::filesystem::path(path).parent_path().string(); }
+
 }  // namespace
 
 bool writeFileAtomic(const std::string& path, const std::string& content, std::string* error, Access access) {
@@ -104,6 +113,32 @@ bool writeFileAtomic(const std::string& path, const std::string& content, std::s
     FileDescriptor folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.valid()) ::fsync(folder.get());
     return true;
+}
+
+bool DiskFiles::move(const std::string& from, const std::string& to, Folder folder, std::string* error) {
+    const std::string source = path(from, folder), target = path(to, folder);
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (error)
+            *error =
+                (errno == EEXIST ? std::string("already there: ") + target
+                                 : "cannot rename " + source + " to " + target + ": " + std::strerror(errno));
+        return false;
+    }
+    syncFolder(parentOf(target));
+    if (parentOf(source) != parentOf(target)) syncFolder(parentOf(source));
+    return true;
+}
+
+bool DiskFiles::makeFolder(const std::string& name, Folder folder) {
+    if (!FolderFiles::makeFolder(name, folder)) return false;
+    syncFolder(parentOf(path(name, folder)));
+    return true;
+}
+
+bool DiskFiles::remove(const std::string& name, Folder folder) {
+    const bool gone = FolderFiles::remove(name, folder);
+    syncFolder(parentOf(path(name, folder)));
+    return gone;
 }
 
 DiskFiles::DiskFiles(std::string resourceDir, std::string documentsDir, std::string temporaryDir)

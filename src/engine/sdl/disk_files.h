@@ -20,6 +20,11 @@ public:
     PrivateRead readPrivate(const std::string& name, Folder folder, std::size_t maxBytes) override;
     std::string setAside(const std::string& name, Folder folder, const std::string& suffix) override;
     int removeInterruptedWrites(Folder folder) override;
+    // A rename that never replaces (the kernel checks), then both folders flushed.
+    bool move(const std::string& from, const std::string& to, Folder folder,
+              std::string* error = nullptr) override;
+    bool makeFolder(const std::string& name, Folder folder) override;
+    bool remove(const std::string& name, Folder folder) override;
 };
 
 // Atomic write by absolute path (temporary file, fsync, rename, fsync of the folder).

@@ -55,11 +55,16 @@ void wl_camera_capture(int id, const char* folder);
 // System: a JSON object with platform, model, pixel size, device name, language and country.
 char* wl_system_info();
 
+// System: whether the screen shown now takes the browser's Back (the page keeps a history entry for it).
+void wl_system_back_taken(int taken);
+
 // Input: the offscreen text input that brings up the phone's keyboard.
-void wl_text_input(int on);
+void wl_text_input(int mode);  // 0 off, 1 text, 2 digits only (the number keyboard)
 
 // Documents folder: writes the changed files through to IndexedDB (one transaction).
 void wl_files_flush();
+// Hands the user a download of the file at `path` named `downloadName`; 0 when it cannot be read.
+int wl_files_offer(const char* path, const char* downloadName);
 
 // Page: test hooks and diagnostics.
 void wl_page_console(const char* line);

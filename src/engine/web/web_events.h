@@ -10,6 +10,8 @@ void wl_on_key(int kind, const char* key, const char* text);
 void wl_on_input_now();
 void wl_on_resize(int pixelWidth, int pixelHeight);
 void wl_on_visibility(int visible);
+// The browser's Back (the page's own history entry was left).
+void wl_on_back();
 void wl_on_http_answer(int id, int networkError, int status, const char* body, int bodyLength,
                        const char* error);
 void wl_on_camera(int id, const char* path);

@@ -102,6 +102,28 @@ std::string WebFiles::setAside(const std::string& name, Folder folder, const std
 
 void WebFiles::persist(const std::string&, Folder) { wl_files_flush(); }
 
+bool WebFiles::move(const std::string& from, const std::string& to, Folder folder, std::string* error) {
+    const bool moved = FolderFiles::move(from, to, folder, error);
+    if (moved) wl_files_flush();
+    return moved;
+}
+
+bool WebFiles::makeFolder(const std::string& name, Folder folder) {
+    const bool made = FolderFiles::makeFolder(name, folder);
+    wl_files_flush();
+    return made;
+}
+
+bool WebFiles::remove(const std::string& name, Folder folder) {
+    const bool gone = FolderFiles::remove(name, folder);
+    wl_files_flush();
+    return gone;
+}
+
+Offered WebFiles::offerToUser(const std::string& path, const std::string& downloadName) {
+    return wl_files_offer(path.c_str(), downloadName.c_str()) ? Offered::Downloaded : Offered::Failed;
+}
+
 int WebFiles::resourcesArriving() const { return wl_page_loading(); }
 
 int WebFiles::removeInterruptedWrites(Folder folder) {

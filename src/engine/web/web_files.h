@@ -26,6 +26,13 @@ public:
     void persist(const std::string& name, Folder folder) override;
     // Pictures, sounds and faces the page is still fetching (or decoding) for the program.
     int resourcesArriving() const override;
+    // Changes to the folders are written through to IndexedDB like a save.
+    bool move(const std::string& from, const std::string& to, Folder folder,
+              std::string* error = nullptr) override;
+    bool makeFolder(const std::string& name, Folder folder) override;
+    bool remove(const std::string& name, Folder folder) override;
+    // The browser downloads the file.
+    Offered offerToUser(const std::string& path, const std::string& downloadName) override;
 };
 
 // Atomic write by path in the browser's file system; a change under the documents folder is written

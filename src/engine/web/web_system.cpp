@@ -36,6 +36,11 @@ SystemInfo browserSystemInfo(const SystemInfo& fallback) {
     return info;
 }
 
+void WebSystem::setBackTaken(bool taken) {
+    FixedSystem::setBackTaken(taken);
+    wl_system_back_taken(taken ? 1 : 0);
+}
+
 bool WebSystem::randomBytes(unsigned char* out, std::size_t size) {
     // getentropy() draws on the browser's crypto.getRandomValues, at most kChunk bytes a call.
     constexpr std::size_t kChunk = 256;

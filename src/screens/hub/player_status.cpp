@@ -1,5 +1,7 @@
 #include "screens/hub/player_status.h"
 
+#include <algorithm>
+
 #include "app/app.h"
 #include "app/translations.h"
 
@@ -12,6 +14,8 @@ constexpr float kLevelX = 92;         // right of the Home button
 constexpr float kScoreShare = 0.32f;  // the score starts this share of the way from the level to the edge
 constexpr float kRankIconFromRight = 62;
 constexpr float kRankTextFromRight = 44;
+constexpr float kOnDeviceFromRight = 8;
+constexpr float kOnDeviceGap = 10;
 constexpr std::size_t kMaxRankDigits = 9;
 constexpr engine::Color kInk{0.45f, 0.2f, 0.05f, 1};  // warm brown on the yellow bar
 constexpr const char* kNoRank = "-";
@@ -38,9 +42,13 @@ void PlayerStatus::build(engine::Group& view, float barY) {
     level_->anchor = {0, 0.5f};
     score_ = eng.newText(view, "", kLevelX + (W - kLevelX) * kScoreShare, barY, style, kInk);
     score_->anchor = {0, 0.5f};
-    eng.newImage(view, "images/rank_icon.png", 30, 20, W - kRankIconFromRight, barY);
+    rankIcon_ = eng.newImage(view, "images/rank_icon.png", 30, 20, W - kRankIconFromRight, barY);
     rank_ = eng.newText(view, kNoRank, W - kRankTextFromRight, barY, style, kInk);
     rank_->anchor = {0, 0.5f};
+    onDevice_ = eng.newText(view, std::string(uiText("on this device", app_.lang())), W - kOnDeviceFromRight,
+                            barY, style, kInk);
+    onDevice_->anchor = {1, 0.5f};
+    onDevice_->visible = false;
 }
 
 void PlayerStatus::showSummary(const LevelSummary& summary) {
@@ -53,7 +61,21 @@ void PlayerStatus::showSummary(const LevelSummary& summary) {
 }
 
 void PlayerStatus::showRank(const std::string& answer) {
-    if (rank_) rank_->setText(rankText(answer));
+    if (!rank_) return;
+    rank_->setText(rankText(answer));
+    rank_->visible = rankIcon_->visible = true;
+    onDevice_->visible = false;
+}
+
+void PlayerStatus::showOnDevice() {
+    if (!rank_) return;
+    rank_->visible = rankIcon_->visible = false;
+    onDevice_->visible = true;
+    // It keeps clear of the score's text, drawn smaller when the two would meet.
+    const float room = onDevice_->x - (score_->x + score_->width * score_->xScale) - kOnDeviceGap;
+    const float scale =
+        onDevice_->width > room && onDevice_->width > 0 ? std::max(0.0f, room) / onDevice_->width : 1;
+    onDevice_->xScale = onDevice_->yScale = scale;
 }
 
 }  // namespace wordlark

@@ -22,12 +22,16 @@ public:
     // Shows the rank as the service answered it; an answer that is not a plain number shows "-".
     void showRank(const std::string& answer);
 
+    // Before a grown-up agreed to the board: "on this device" where the rank would stand.
+    void showOnDevice();
+
     // The rank text for an answer of the rank request.
     static std::string rankText(const std::string& answer);
 
 private:
     App& app_;
-    std::shared_ptr<engine::Text> level_, score_, rank_;
+    std::shared_ptr<engine::Text> level_, score_, rank_, onDevice_;
+    std::shared_ptr<engine::Image> rankIcon_;
 };
 
 }  // namespace wordlark

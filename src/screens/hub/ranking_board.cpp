@@ -22,6 +22,8 @@ constexpr float kTitleSize = 12;
 constexpr float kTitleGap = 3;
 constexpr float kRowTextSize = 12;
 constexpr float kCountryNameSize = 7;
+constexpr float kNameCountryGap = 3;
+constexpr float kCountryLineDrop = 1.5f;  // the smaller text sits on about the name's baseline
 constexpr float kScoreSize = 10;
 constexpr float kFlagWidth = 20, kFlagHeight = 17;
 constexpr float kIconHalfWidth = 5;         // the gender icon is 10 wide
@@ -30,6 +32,10 @@ constexpr float kCellGap = 2;               // between a value and the next colu
 constexpr float kSmallestFit = 0.6f;        // a value is drawn no smaller than this to fit its column
 constexpr std::size_t kMostCellChars = 24;  // a longer value from the list is cut before it is measured
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
+// The offline notice: white on a dark pill in the open water above the board.
+constexpr float kNoticeY = 28, kNoticeHeight = 22, kNoticeInset = 12, kNoticePadding = 10;
+constexpr float kNoticeTextSize = 12;
+constexpr engine::Color kNoticeFill{0.05f, 0.2f, 0.35f, 0.8f};
 constexpr engine::Color kBlack{0, 0, 0, 1};
 constexpr engine::Color kWhite{1, 1, 1, 1};
 
@@ -95,7 +101,27 @@ void RankingBoard::build(engine::Group& view) {
          {std::pair{"Player", playerX_}, {"Gender", genderX_}, {"Age", ageX_}, {"Total Score", scoreX_}})
         titles.push_back(eng_.newText(view, std::string(translate(key, lang)), x, kTitleY, title, kBlack));
     fitTitles(titles);
+    buildOfflineNotice(view);
 }
+
+void RankingBoard::buildOfflineNotice(engine::Group& view) {
+    const float W = app_.W();
+    offlineNotice_ = eng_.newGroup(view);
+    offlineNotice_->visible = false;
+    const float most = W - 2 * kNoticeInset;
+    auto pill = eng_.newRect(*offlineNotice_, W / 2, kNoticeY, most, kNoticeHeight, kNoticeHeight / 2);
+    pill->fill = kNoticeFill;
+    auto line = eng_.newText(*offlineNotice_, std::string(translate("Offline list", app_.lang())), W / 2,
+                             kNoticeY, app_.boldFont(kNoticeTextSize), kWhite);
+    fitInto(*line, most - 2 * kNoticePadding);
+    pill->width = std::min(most, line->width * line->xScale + 2 * kNoticePadding);
+}
+
+void RankingBoard::showOfflineNotice(bool shown) {
+    if (offlineNotice_) offlineNotice_->visible = shown;
+}
+
+bool RankingBoard::offlineNoticeShown() const { return offlineNotice_ && offlineNotice_->visible; }
 
 void RankingBoard::fitTitles(const std::vector<std::shared_ptr<engine::Text>>& titles) {
     // Neighbouring titles that would run into each other ("Gender" and "Age" stand 30 apart) are both
@@ -179,15 +205,20 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
                               color);
         fitInto(*t, room);
     };
+    std::shared_ptr<engine::Text> countryLine, nameText;
     if (auto country = cell(row, "country")) {
-        if (auto countryName = cell(row, "country_name"))
-            cellText("(" + *countryName + ")", playerX_, y + 6, app_.boldFont(kCountryNameSize), kWhite,
-                     playerRoom);
+        if (auto countryName = cell(row, "country_name")) {
+            const std::string shown = "(" + *countryName + ")";
+            countryLine =
+                eng_.newText(layer, shown.substr(0, utf8::offsetOfChar(shown, kMostCellChars)), playerX_,
+                             y + kCountryLineDrop, app_.boldFont(kCountryNameSize), kWhite);
+        }
         if (auto flag = flagPicture(*country))
             eng_.newImage(layer, *flag, kFlagWidth, kFlagHeight, countryX_, y);
     }
     if (auto name = cell(row, "playername"))
-        eng_.newText(layer, shownName(*name), playerX_, y - 5, text, kBlack);
+        nameText = eng_.newText(layer, shownName(*name), playerX_, y, text, kBlack);
+    placeNameAndCountry(nameText.get(), countryLine.get(), playerRoom);
     // Any gender but "M", whatever its type, shows the girl.
     if (row.is_object() && row.contains("gender") && !row["gender"].is_null()) {
         auto gender = cell(row, "gender");
@@ -197,6 +228,23 @@ void RankingBoard::drawRow(int n, int rank, const nlohmann::json& row) {
     if (auto age = cell(row, "age")) cellText(*age, ageX_, y, text, kBlack, ageRoom);
     if (auto score = cell(row, "total_score"))
         cellText(*score, scoreX_, y - 1, app_.boldFont(kScoreSize), kWhite, scoreRoom);
+}
+
+// The name and its "(country)" stand side by side on the row's middle line, the pair centred on the player
+// column: a name of 12 points over a country line of 7 does not fit inside a bar 20 high (the name would
+// reach the row above and the country line the bar's lower edge). The country line takes the room the
+// name leaves.
+void RankingBoard::placeNameAndCountry(engine::Text* name, engine::Text* country, float room) const {
+    const float nameWidth = name ? name->width * name->xScale : 0;
+    float gap = 0, countryWidth = 0;
+    if (country) {
+        gap = name ? kNameCountryGap : 0;
+        fitInto(*country, std::max(0.0f, room - nameWidth - gap));
+        countryWidth = country->width * country->xScale;
+    }
+    const float left = playerX_ - (nameWidth + gap + countryWidth) / 2;
+    if (name) name->x = left + nameWidth / 2;
+    if (country) country->x = left + nameWidth + gap + countryWidth / 2;
 }
 
 bool RankingBoard::touch_rank_menu(const engine::TouchEvent& e) {

@@ -33,6 +33,10 @@ public:
     void listReplaced();
     // Empties the rows and removes the swipe handler.
     void hide();
+    // The line above the board that says it shows the shipped example players because the ranking
+    // service cannot be reached.
+    void showOfflineNotice(bool shown);
+    bool offlineNoticeShown() const;
 
     int listLength() const { return length_; }
     int firstShown() const { return first_; }
@@ -43,13 +47,16 @@ public:
 
 private:
     static void fitTitles(const std::vector<std::shared_ptr<engine::Text>>& titles);
+    void buildOfflineNotice(engine::Group& view);
     bool touch_rank_menu(const engine::TouchEvent& e);
     void drawRow(int n, int rank, const nlohmann::json& row);
+    void placeNameAndCountry(engine::Text* name, engine::Text* country, float room) const;
     int currentLength() const;
 
     App& app_;
     engine::Engine& eng_;
     std::shared_ptr<engine::Image> background_;
+    engine::GroupPtr offlineNotice_;
     engine::GroupPtr rows_;
     float countryX_ = 0, playerX_ = 0, genderX_ = 0, ageX_ = 0, scoreX_ = 0;
     int length_ = 0;

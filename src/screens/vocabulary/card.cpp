@@ -6,18 +6,20 @@ namespace {
 
 // Words of this many letters or more get the small circles.
 constexpr int kLongWord = 8;
-constexpr float kSmallCircle = 24, kSmallSpacing = 26, kSmallShift = 40;
+constexpr float kSmallCircle = 24, kSmallSpacing = 26;
 constexpr float kLargeCircle = 30, kLargeSpacing = 32;
-constexpr float kPerLetterShift = 20;
 constexpr float kRowAboveBottom = 180;
 
 }  // namespace
 
+// The row is centred on the screen: its middle, half way between the first and the last circle, is W/2.
+// The longest words of the lists (twelve letters on the small circles) still fit a screen 320 wide.
 SlotGeometry slotGeometry(int n, float W, float H) {
-    const float shift = W / 2 - kPerLetterShift * static_cast<float>(n);
-    const float y = H - kRowAboveBottom;
-    if (n >= kLongWord) return {kSmallCircle, kSmallSpacing, shift + kSmallShift, y};
-    return {kLargeCircle, kLargeSpacing, shift, y};
+    const bool small = n >= kLongWord;
+    const float size = small ? kSmallCircle : kLargeCircle;
+    const float spacing = small ? kSmallSpacing : kLargeSpacing;
+    const float x0 = W / 2 - spacing * static_cast<float>(n + 1) / 2;
+    return {size, spacing, x0, H - kRowAboveBottom};
 }
 
 }  // namespace wordlark

@@ -15,6 +15,7 @@
 #include "engine/time/scheduler.h"
 #include "engine/tween/tweens.h"
 #include "engine/widgets/image_button.h"
+#include "learning/events.h"
 
 namespace wordlark {
 
@@ -52,6 +53,8 @@ public:
     std::string wordSound() const { return wordSoundFile(category, word); }
     std::string cry() const { return cryFile(word); }
     std::string picture() const { return pictureFile(category, word); }
+    // The word as the learning record names it.
+    learning::WordId learningId() const { return {learning::categoryOf(category.cate_type), word}; }
     // The slot at a position from 1, or nullptr.
     LetterSlot* slot(int i) {
         return i >= 1 && i <= static_cast<int>(slots.size()) ? &slots[static_cast<size_t>(i - 1)] : nullptr;

@@ -42,7 +42,11 @@ constexpr float kKeyPitchX = 42, kKeyOffsetX = -10, kKeyPitchY = 36, kKeysTop = 
 constexpr const char* kHappyFace = "images/face_happy.png";
 constexpr const char* kSadFace = "images/face_sad.png";
 constexpr float kFaceW = 50, kFaceH = 40;
-constexpr float kFaceAboveBottom = 90, kFaceScale = 3;
+constexpr float kFaceScale = 3;
+// The face grows at the top of the screen, over the title's place (the title has slid away by then): there
+// it hides no key while the child types the next letter, and no letter of the row.
+constexpr float kFaceBelowTop = 4;
+constexpr float kFaceY = kFaceH * kFaceScale / 2 + kFaceBelowTop;
 constexpr double kFaceOutMs = 1500, kFaceBackMs = 100;
 // Right letter.
 constexpr double kGoodSoundDelayMs = 1000;
@@ -206,7 +210,11 @@ void SpellingExercise::keyReleased(int j) {
     Card* card = host_.currentCard();
     engine::ImageButton* k = key(j);
     LetterSlot* slot = card ? card->slot(expected_) : nullptr;
-    if (k && slot && slot->letter == k->name.front()) {
+    const bool right = k && slot && slot->letter == k->name.front();
+    if (card)
+        app_.learning().report(
+            {right ? learning::EventKind::KeyRight : learning::EventKind::KeyWrong, card->learningId()});
+    if (right) {
         rightLetter(*card, *slot, j);
     } else {
         wrongLetter();
@@ -239,16 +247,13 @@ void SpellingExercise::showFace(const std::shared_ptr<engine::Image>& face) {
     const float H = app_.H();
     const engine::Owner owner = host_.screenOwner();
     tweens.cancelObject(face.get());
-    tweens.sequence(face,
-                    {{TweenTarget{.x = app_.W() / 2,
-                                  .y = H - kFaceAboveBottom,
-                                  .xScale = kFaceScale,
-                                  .yScale = kFaceScale,
-                                  .alpha = 1},
-                      kFaceOutMs, Easing::InOutQuad},
-                     {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs,
-                      Easing::InOutQuad}},
-                    {}, owner);
+    tweens.sequence(
+        face,
+        {{TweenTarget{.x = app_.W() / 2, .y = kFaceY, .xScale = kFaceScale, .yScale = kFaceScale, .alpha = 1},
+          kFaceOutMs, Easing::InOutQuad},
+         {TweenTarget{.x = kOffScreen, .y = H / 2, .xScale = 1, .yScale = 1}, kFaceBackMs,
+          Easing::InOutQuad}},
+        {}, owner);
 }
 
 void SpellingExercise::flourish(Card& card, const engine::ImageButton& key, char letter) {
@@ -285,6 +290,7 @@ void SpellingExercise::hintReleased() {
     LetterSlot* slot = card ? card->slot(expected_) : nullptr;
     engine::ImageButton* k = slot ? key(keyOf(slot->letter)) : nullptr;
     if (!k) return;
+    app_.learning().report({learning::EventKind::Hint, card->learningId()});
     auto& eng = eng_;
     eng.audio.playFile(letterSoundFile(slot->letter));
     eng.tweens.cancelObject(k);
@@ -298,6 +304,7 @@ void SpellingExercise::checkCompletion() {
     if (!card || card->slots.empty() || expected_ != card->letterCount() + 1) return;
     expected_ = 1;
     if (hint_) hint_->visible = false;
+    app_.learning().report({learning::EventKind::SpellingDone, card->learningId()});
     auto& eng = eng_;
     const engine::Owner owner = card->owner();
     eng.clock.after(

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "base64.h"
-#include "form_decoder.h"
-#include "jpeg_check.h"
-#include "player_fields.h"
-#include "request_framing.h"
+#include "http/request_framing.h"
+#include "protocol/base64.h"
+#include "protocol/form_decoder.h"
+#include "protocol/jpeg_check.h"
+#include "protocol/player_fields.h"
+#include "protocol/utf8_text.h"
 #include "support/test_encoding.h"
-#include "utf8_text.h"
 
 namespace {
 

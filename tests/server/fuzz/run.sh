@@ -22,8 +22,9 @@ src="$root/server/src"
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -I"$src" -I"$root/tests/server" \
     "$here/decoders_fuzzer.cpp" \
-    -DBOOST_BEAST_USE_STD_STRING_VIEW "$src/request_framing.cpp" \
-    "$src/form_decoder.cpp" "$src/base64.cpp" "$src/utf8_text.cpp" "$src/player_fields.cpp" "$src/jpeg_check.cpp" \
+    -DBOOST_BEAST_USE_STD_STRING_VIEW "$src/http/request_framing.cpp" \
+    "$src/protocol/form_decoder.cpp" "$src/protocol/base64.cpp" "$src/protocol/utf8_text.cpp" \
+    "$src/protocol/player_fields.cpp" "$src/protocol/jpeg_check.cpp" \
     "$root/tests/server/support/test_encoding.cpp" \
     -o "$out/decoders_fuzzer"
 

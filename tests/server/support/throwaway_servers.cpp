@@ -78,7 +78,7 @@ std::string throwawayServersMissing() {
     return "";
 }
 
-PostgresServer::PostgresServer(bool durable) : bin_(postgresBin()) {
+PostgresServer::PostgresServer(bool durable) : bin_(postgresBin()), durable_(durable) {
     if (bin_.empty()) throw std::runtime_error(throwawayServersMissing());
     handToServerUser(dir_.path());
     const fs::path log = dir_.path() / "postgres.log";
@@ -88,14 +88,25 @@ PostgresServer::PostgresServer(bool durable) : bin_(postgresBin()) {
             log) != 0) {
         throw std::runtime_error("initdb failed; see " + log.string());
     }
+    start();
+}
+
+void PostgresServer::start() {
+    const fs::path log = dir_.path() / "postgres.log";
+    const std::string data = (dir_.path() / "data").string();
     const std::string settings = "-k " + dir_.path().string() +
-                                 " -c listen_addresses='' -c fsync=" + (durable ? "on" : "off") +
+                                 " -c listen_addresses='' -c fsync=" + (durable_ ? "on" : "off") +
                                  " -c max_connections=200";
     if (runAsServerUser({bin_ + "/pg_ctl", "-D", data, "-w", "-o", settings, "-l",
                          (dir_.path() / "server.log").string(), "start"},
                         log) != 0) {
         throw std::runtime_error("PostgreSQL did not start; see " + log.string());
     }
+}
+
+void PostgresServer::stop() {
+    runAsServerUser({bin_ + "/pg_ctl", "-D", (dir_.path() / "data").string(), "-w", "-m", "fast", "stop"},
+                    dir_.path() / "postgres.log");
 }
 
 PostgresServer::~PostgresServer() {

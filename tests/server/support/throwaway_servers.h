@@ -23,6 +23,9 @@ public:
     PostgresServer(const PostgresServer&) = delete;
     PostgresServer& operator=(const PostgresServer&) = delete;
 
+    // Stops the server (its connections end); start() brings it back with everything committed.
+    void stop();
+    void start();
     // A fresh database; returns its postgres:// URL.
     std::string createDatabase(const std::string& name);
     std::string url(const std::string& database) const;
@@ -30,6 +33,7 @@ public:
 private:
     TempDir dir_;
     std::string bin_;
+    bool durable_ = false;
 };
 
 class RedisServer {

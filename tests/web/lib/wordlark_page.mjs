@@ -111,6 +111,29 @@ export class WordlarkPage {
     }
   }
 
+  // Answers the grown-ups' check on screen as a grown-up would: reads its question (the console has it in
+  // English words) and taps the answer's digits and OK on its number pad.
+  async passParentalGate() {
+    const line = await this.waitForConsole("the grown-ups' check asks: ");
+    const asked = this.console.filter((l) => l.includes("the grown-ups' check asks: ")).pop() || line;
+    const words = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+    const m = /asks: (\w+) times (\w+)/.exec(asked);
+    if (!m) throw new Error(`cannot read the check's question: ${asked}`);
+    const answer = words.indexOf(m[1]) * words.indexOf(m[2]);
+    // The pad as the check lays it out: three columns of four rows under the question, in content units.
+    const { width: W, height: H } = this.profile.content;
+    const panelW = Math.min(300, W - 20), panelH = Math.min(420, H - 20);
+    const padTop = H / 2 - panelH / 2 + 160;
+    const keyW = Math.min(72, (panelW - 32) / 3);
+    const key = (row, col) => [W / 2 + (col - 1) * (keyW + 8), padTop + 26 + row * 60];
+    for (const digit of String(answer)) {
+      const d = Number(digit);
+      await this.tap(...(d === 0 ? key(3, 1) : key(Math.floor((d - 1) / 3), (d - 1) % 3)));
+    }
+    await this.tap(...key(3, 2));
+    await this.waitForConsole("the grown-ups' check was passed");
+  }
+
   async waitFrames(n) {
     const start = await this.frames();
     // Headless Chromium here draws 30 to 60 frames a second; a tenth of a second a frame is ample.
@@ -126,18 +149,25 @@ export class WordlarkPage {
   }
 
   // A menu button may bring up the full-screen advert (about one press in three): a child closes it with its
-  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in).
-  async closeInterstitial() {
+  // cross in the top right corner (the advert is 300 x 440, centred; the cross 40 units square, 4 in), and
+  // taps it again when it did not close (a tap during a screen change under the advert is not taken).
+  async closeInterstitial(tries = 10) {
     await this.waitFrames(3);
     if (!(await this.interstitialShowing())) return false;
     const { width: W, height: H } = this.profile.content;
-    await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
-    await this.page.waitForFunction(
-      () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
-        window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
-      { timeout: kWaitLimitMs, polling: 50 },
-    );
-    return true;
+    for (let i = 1; ; ++i) {
+      await this.tap(W / 2 + 150 - 4 - 20, H / 2 - 220 + 4 + 20);
+      try {
+        await this.page.waitForFunction(
+          () => window.wordlark.adverts.filter(([p, k]) => p === 'closed' && k === 'interstitial').length >=
+            window.wordlark.adverts.filter(([p, k]) => p === 'shown' && k === 'interstitial').length,
+          { timeout: 3000, polling: 50 },
+        );
+        return true;
+      } catch (e) {
+        if (i >= tries) throw new Error(`the advert's cross was tapped ${i} times and the advert stayed: ${e.message}`);
+      }
+    }
   }
 
   // CSS pixel of a content point: the content area is letterboxed and centred in the canvas.

@@ -10,10 +10,26 @@ import audio
 FREETTS = "/usr/share/java/freetts.jar"
 
 # The voices chosen by measure_speech.py (speech_measurement.md), one speaker per set: the words in
-# flite's rms, lifted by half a semitone (every word recognised clean); the letter names in flite's awb,
-# a little slower, which says the e-set letters most distinctly of all the voices measured.
+# flite's rms, lifted by half a semitone; the letter names in flite's awb, a little slower, which says the
+# e-set letters most distinctly of all the voices measured.
 WORD_VOICE = {"voice": "rms", "pitch_cents": 50}
 LETTER_VOICE = {"voice": "awb", "stretch": 1.3}
+# Directions for single items, measured on the shipped files as the app plays them (measure_shipped.py):
+# these words, said in the set's voice, sit on the edge between themselves and another word of the lists
+# (cow and tomato or goat, owl and goat, pig and carrot, rice and fries), and the loudness matching and the
+# MP3 encoding tip them over. Each is said a little slower (cow also a semitone higher), at a setting that
+# is recognised after every decoder, lead-in and level tried (speech_measurement.md: pig and rice only
+# just).
+WORD_DIRECTIONS = {
+    "cow": {"pitch_cents": 100, "stretch": 1.1},
+    "owl": {"stretch": 1.1},
+    "pig": {"stretch": 1.1},
+    "rice": {"stretch": 1.3},
+}
+# The letter names of a consonant and "ee" are told apart by that consonant alone; said a little slower
+# still, that consonant is long enough to survive the encoding (p, v and z were heard as b or g before).
+EE_LETTERS = "bcdgptvz"
+EE_LETTER_STRETCH = 1.4
 # The animal calls: the same engine, livelier (higher and more sing-song).
 CRY_VOICE = {"voice": "kal16", "stretch": 1.2, "f0": 165, "f0_range": 45}
 
@@ -116,6 +132,18 @@ def to_rate(x, fs, rate):
     from math import gcd
     g = gcd(fs, rate)
     return resample_poly(x, rate // g, fs // g)
+
+
+def word_voice(word):
+    """The voice a vocabulary word is said in: the set's voice with the word's own directions."""
+    return {**WORD_VOICE, **WORD_DIRECTIONS.get(word, {})}
+
+
+def letter_voice(letter):
+    """The voice a letter name is said in: the set's voice, slower for the names ending in "ee"."""
+    if letter in EE_LETTERS:
+        return {**LETTER_VOICE, "stretch": EE_LETTER_STRETCH}
+    return LETTER_VOICE
 
 
 def spoken_word(word):

@@ -79,9 +79,12 @@ mergeInto(LibraryManager.library, {
   wl_system_info__deps: ['$wlString'],
   wl_system_info: function () { return wlString(JSON.stringify(WL.system.info())); },
 
-  wl_text_input: function (on) { WL.input.textInput(on !== 0); },
+  wl_system_back_taken: function (taken) { WL.back.set(taken !== 0); },
+
+  wl_text_input: function (mode) { WL.input.textInput(mode !== 0, mode === 2); },
 
   wl_files_flush: function () { WL.files.flush(); },
+  wl_files_offer: function (path, name) { return WL.files.offer(UTF8ToString(path), UTF8ToString(name)) ? 1 : 0; },
 
   wl_page_console: function (line) { WL.page.console(UTF8ToString(line)); },
   wl_page_scene: function (scene, ev) { WL.page.scene(UTF8ToString(scene), UTF8ToString(ev)); },

@@ -1,5 +1,10 @@
 // Renderer: textured triangles with vertex colours on WebGL (2, else 1 with 32-bit indices), normal and
 // additive blending, the content area letterboxed on a canvas that fills the page.
+//
+// The bars beside the content area are the screen's own: they are cleared in the frame's colour, and a
+// picture or rectangle that covers the whole content area (a screen's background, a full-screen
+// advert's shade) goes on into them, mirrored at its edges (WebGL 2) or drawn out from its edge rows.
+// Nothing else is drawn outside the content area.
 WL.gl = {
   canvas: null,
   gl: null,
@@ -159,15 +164,19 @@ WL.gl = {
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     WL.gl.useTarget(c.width, c.height, true);
     gl.disable(gl.SCISSOR_TEST);
-    gl.clearColor(0, 0, 0, 1);
-    gl.clear(gl.COLOR_BUFFER_BIT);
-    // The content area, clipped: nothing spills into the bars.
-    var sx = Math.round(x), sy = Math.round(y), sw = Math.round(w), sh = Math.round(h);
-    WL.gl.frameArea = [sx, c.height - sy - sh, sw, sh];
-    gl.enable(gl.SCISSOR_TEST);
-    gl.scissor(sx, c.height - sy - sh, sw, sh);
     gl.clearColor(r, g, b, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
+    // The content area, clipped: only backgrounds go on into the bars.
+    var sx = Math.round(x), sy = Math.round(y), sw = Math.round(w), sh = Math.round(h);
+    var gy = c.height - sy - sh;
+    WL.gl.frameArea = [sx, gy, sw, sh];
+    // Each bar takes in the content area's edge row too, which the content covers only in part when its
+    // edge falls inside a pixel.
+    WL.gl.bars = [[0, 0, sx + 1, c.height, sx], [sx + sw - 1, 0, c.width - sx - sw + 1, c.height, c.width - sx - sw],
+                  [0, 0, c.width, gy + 1, gy], [0, gy + sh - 1, c.width, c.height - gy - sh + 1, c.height - gy - sh]]
+      .filter(function (b) { return b.pop() > 0; });
+    gl.enable(gl.SCISSOR_TEST);
+    gl.scissor(sx, gy, sw, sh);
   },
 
   // A frame's triangles are gathered into one vertex and one index array, with a list of runs (a run: the
@@ -175,6 +184,58 @@ WL.gl = {
   // is one draw call from its place in those buffers. The frame is drawn at its end, and before anything
   // reads or retargets the canvas or changes a texture.
   batch: { verts: new Float32Array(8 * 4096), idx: new Uint32Array(6 * 4096), nv: 0, ni: 0, runs: [] },
+
+  // A quad of `verts` that covers the whole content area, axis-aligned, with a texture mapped along its
+  // sides: its edges and texture coordinates ({x0, y0, x1, y1, u0, v0, u1, v1}), else null.
+  coveringQuad: function (verts, idx) {
+    if (idx.length !== 6 || verts.length !== 32) return null;
+    var size = WL.page.contentSize, xs = [verts[0], verts[8], verts[16], verts[24]],
+        ys = [verts[1], verts[9], verts[17], verts[25]];
+    var x0 = Math.min.apply(null, xs), x1 = Math.max.apply(null, xs), y0 = Math.min.apply(null, ys),
+        y1 = Math.max.apply(null, ys), tol = 0.5;
+    if (x1 - x0 < size[0] - tol || y1 - y0 < size[1] - tol) return null;
+    var q = { x0: x0, y0: y0, x1: x1, y1: y1, u0: NaN, v0: NaN, u1: NaN, v1: NaN };
+    for (var i = 0; i < 4; i++) {
+      var o = i * 8, atX0 = Math.abs(verts[o] - x0) < 1e-3, atY0 = Math.abs(verts[o + 1] - y0) < 1e-3;
+      if (!atX0 && Math.abs(verts[o] - x1) >= 1e-3 || !atY0 && Math.abs(verts[o + 1] - y1) >= 1e-3) return null;
+      var u = atX0 ? 'u0' : 'u1', v = atY0 ? 'v0' : 'v1';
+      if (!isNaN(q[u]) && q[u] !== verts[o + 2] || !isNaN(q[v]) && q[v] !== verts[o + 3]) return null;
+      q[u] = verts[o + 2];
+      q[v] = verts[o + 3];
+    }
+    return q;
+  },
+
+  // The covering quad drawn on over the whole canvas, seen only in the bars.
+  drawIntoBars: function (q, verts, scale, ox, oy) {
+    var gl = WL.gl.gl, c = WL.gl.canvas;
+    var X0 = -ox / scale, X1 = (c.width - ox) / scale, Y0 = -oy / scale, Y1 = (c.height - oy) / scale;
+    var u = function (x) { return q.u0 + (x - q.x0) / (q.x1 - q.x0) * (q.u1 - q.u0); };
+    var v = function (y) { return q.v0 + (y - q.y0) / (q.y1 - q.y0) * (q.v1 - q.v0); };
+    var out = new Float32Array(32);
+    [[X0, Y0], [X1, Y0], [X1, Y1], [X0, Y1]].forEach(function (p, i) {
+      out.set([p[0], p[1], u(p[0]), v(p[1]), verts[4], verts[5], verts[6], verts[7]], i * 8);
+    });
+    var mirror = typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
+    if (mirror) {
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.MIRRORED_REPEAT);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.MIRRORED_REPEAT);
+    }
+    gl.bufferData(gl.ARRAY_BUFFER, out, gl.STREAM_DRAW);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, WL.gl.QUAD, gl.STREAM_DRAW);
+    WL.gl.bars.forEach(function (b) {
+      gl.scissor(b[0], b[1], b[2], b[3]);
+      gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_INT, 0);
+    });
+    gl.scissor.apply(gl, WL.gl.frameArea);
+    if (mirror) {
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    }
+  },
+  QUAD: new Uint32Array([0, 1, 2, 0, 2, 3]),
+  bars: [],
+
   draw: function (id, verts, idx, additive, scale, ox, oy) {
     var tex = WL.gl.white;
     if (id) {
@@ -182,7 +243,18 @@ WL.gl = {
       if (!entry || !entry.tex) return;  // still on its way
       tex = entry.tex;
     }
-    var b = WL.gl.batch, mode = additive ? 1 : 0, run = b.runs[b.runs.length - 1];
+    var b = WL.gl.batch, mode = additive ? 1 : 0;
+    if (!WL.gl.target && WL.gl.bars.length) {
+      // A covering quad goes into the bars in its place among the frame's triangles: what is gathered
+      // before it is drawn first.
+      var q = WL.gl.coveringQuad(verts, idx);
+      if (q) {
+        WL.gl.flush();
+        WL.gl.useRun({ tex: tex, mode: mode, scale: scale, ox: ox, oy: oy });
+        WL.gl.drawIntoBars(q, verts, scale, ox, oy);
+      }
+    }
+    var run = b.runs[b.runs.length - 1];
     if (!run || run.tex !== tex || run.mode !== mode || run.scale !== scale || run.ox !== ox || run.oy !== oy) {
       run = { tex: tex, mode: mode, scale: scale, ox: ox, oy: oy, start: b.ni, count: 0 };
       b.runs.push(run);
@@ -209,26 +281,31 @@ WL.gl = {
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, b.idx.subarray(0, b.ni), gl.STREAM_DRAW);
     for (var r = 0; r < b.runs.length; r++) {
       var run = b.runs[r];
-      if (run.tex !== WL.gl.bound) {
-        gl.bindTexture(gl.TEXTURE_2D, run.tex);
-        WL.gl.bound = run.tex;
-      }
-      if (run.mode !== WL.gl.blend) {
-        if (run.mode) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
-        else gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-        WL.gl.blend = run.mode;
-      }
-      var m = WL.gl.map;
-      if (m[0] !== run.scale || m[1] !== run.ox || m[2] !== run.oy) {
-        gl.uniform3f(WL.gl.uMap, run.scale, run.ox, run.oy);
-        WL.gl.map = [run.scale, run.ox, run.oy];
-      }
+      WL.gl.useRun(run);
       gl.drawElements(gl.TRIANGLES, run.count, gl.UNSIGNED_INT, run.start * 4);
       WL.gl.drawCalls++;
     }
     b.nv = 0;
     b.ni = 0;
     b.runs.length = 0;
+  },
+  // The texture, blending and mapping of a run, set where they differ from what is set.
+  useRun: function (run) {
+    var gl = WL.gl.gl;
+    if (run.tex !== WL.gl.bound) {
+      gl.bindTexture(gl.TEXTURE_2D, run.tex);
+      WL.gl.bound = run.tex;
+    }
+    if (run.mode !== WL.gl.blend) {
+      if (run.mode) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
+      else gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+      WL.gl.blend = run.mode;
+    }
+    var m = WL.gl.map;
+    if (m[0] !== run.scale || m[1] !== run.ox || m[2] !== run.oy) {
+      gl.uniform3f(WL.gl.uMap, run.scale, run.ox, run.oy);
+      WL.gl.map = [run.scale, run.ox, run.oy];
+    }
   },
   drawCalls: 0,
   endFrame: function () { WL.gl.flush(); },

@@ -128,11 +128,21 @@ WL.input = {
     if (!ua || ua.isActive) fn();
     else WL.input.onRelease.push(fn);
   },
-  textInput: function (on) {
+  // `digits`: the field takes digits only, so a phone brings up its number keyboard (inputmode "numeric",
+  // and the pattern iOS looks for). A field already focused is focused again, for the keyboard to change.
+  textInput: function (on, digits) {
     WL.input.typing = on;
     var f = WL.input.field;
     if (!f) return;
-    if (on) WL.input.focusField();
-    else if (document.activeElement === f) f.blur();
+    if (on) {
+      var mode = digits ? 'numeric' : 'text';
+      if (f.getAttribute('inputmode') !== mode) {
+        f.setAttribute('inputmode', mode);
+        if (digits) f.setAttribute('pattern', '[0-9]*');
+        else f.removeAttribute('pattern');
+        if (document.activeElement === f) f.blur();
+      }
+      WL.input.focusField();
+    } else if (document.activeElement === f) f.blur();
   },
 };

@@ -16,8 +16,11 @@
 //   screenshot()   draws a frame now and returns the canvas as a PNG data URL
 //   saved()        a promise that resolves (with `saves`) once every change of the documents folder is
 //                  in IndexedDB; saves: write-throughs done so far
-//   paused         true while the page is hidden (frame loop and sound held)
+//   paused         true while the page is hidden or the phone is sideways (frame loop and sound held)
+//   sideways       true while a phone held sideways shows the picture asking to turn it upright
 //   adverts        every advert event, [phase, kind] (["shown", "interstitial"], ["closed", "interstitial"])
+//   persistAsked   why persistent storage was asked for so far ("saved", "installed"); persistent: granted
+//   backs          the browser's Backs handed to the program so far (92_back.js keeps the history entry)
 //   build          the build's content hash (resources.json: the page, the program and the resource folder)
 //   shots, scriptDone  with a driving script in the address (?script=TEXT&seed=N, the program's script
 //                  language on a virtual clock that holds while anything loads): each `shot NAME.png` as a
@@ -30,7 +33,7 @@ WL.page = {
   init: function () {
     var h = {
       ready: false, frames: 0, scene: '', transitioning: false, scenes: [], sounds: WL.audio.played, console: [],
-      timings: [], paused: false, saves: 0, shots: {}, scriptDone: false, adverts: [],
+      timings: [], paused: false, sideways: false, saves: 0, persistAsked: [], persistent: false, shots: {}, scriptDone: false, adverts: [], backs: 0,
       content: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
       pending: function () { return WL.loading; },
       clearTimings: function () { h.timings.length = 0; },
@@ -59,11 +62,17 @@ WL.page = {
   },
   frame: function (updateMs, drawMs) {
     var h = WL.page.hooks;
+    // Held before the program ran (a phone sideways at start): held from its first frame.
+    if (WL.page.heldAtStart) {
+      WL.page.heldAtStart = false;
+      WL.page.visibility();
+    }
     h.frames++;
     h.content = WL.page.content();
     h.saves = WL.files.saves;
     if (h.timings.length >= WL.page.TIMINGS_KEPT) h.timings.splice(0, WL.page.TIMINGS_KEPT / 2);
     h.timings.push({ scene: h.scene, update: updateMs, draw: drawMs });
+    WL.back.sync();
     if (!h.ready) WL.page.progress();
     // The first menu frame: every picture and face of the menu drawn; its music starts when it arrives.
     if (!h.ready && WL.page.menuShown && WL.loading === WL.heard) {
@@ -104,10 +113,16 @@ WL.page = {
     WL.page.hooks.content = WL.page.content();
   },
 
+  // The game runs while the page is shown and the phone is upright (97_upright.js); otherwise its clock,
+  // frames and sound are held.
   visibility: function () {
-    var visible = document.visibilityState !== 'hidden';
-    if (WL.page.hooks) WL.page.hooks.paused = !visible;
-    _wl_on_visibility(visible ? 1 : 0);
+    var running = document.visibilityState !== 'hidden' && !WL.upright.sideways;
+    if (WL.page.hooks) {
+      WL.page.hooks.paused = !running;
+      WL.page.hooks.sideways = WL.upright.sideways;
+    }
+    WL.page.heldAtStart = !running;
+    if (typeof _wl_on_visibility === 'function') _wl_on_visibility(running ? 1 : 0);
   },
 
   fatal: function (what) {

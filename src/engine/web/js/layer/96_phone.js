@@ -21,8 +21,7 @@ WL.phone = {
   resumeAudio: function () {
     var ctx = WL.audio.ctx;
     if (!ctx || !WL.audio.unlocked || WL.audio.held || document.visibilityState === 'hidden') return;
-    if (ctx.state === 'running' || ctx.state === 'closed') return;
-    ctx.resume().catch(function () { /* not allowed yet: the next touch tries again */ });
+    WL.audio.start();  // not allowed yet: said once, and the next touch tries again
   },
 
   lockPortrait: function () {

@@ -56,6 +56,9 @@ WL.boot = function (startFiles) {
   }).then(function () {
     WL.audio.init();
     WL.phone.init();
+    WL.back.init();
+    WL.upright.init();
+    WL.storage.init();
     return WL.nextTask();
   }).then(function () {
     return Promise.all([
