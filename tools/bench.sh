@@ -122,8 +122,20 @@ if grep -q '^web: code_gzip_bytes' "$web_file"; then
   awk 'FNR == NR { if (NF == 7 && $2 == "2x") native[$1] = $4 + $6; next }
        /^web: frame/ { t = $13; printf "%-34s upd+draw p99 %.2f ms %-4s (upd %.2f, draw %.2f; native 2x %s ms)\n", "web " $3, t,
                         (t < 8) ? "ok" : "OVER", $7, $11, ($3 in native) ? sprintf("%.2f", native[$3]) : "?" }' "$out/screens.txt" "$web_file"
+  # The app's own frame work with the CPU slowed 6 times (a low-end phone), every screen.
+  awk '/^web: frame6x/ { t = $5; printf "%-34s %-22s %s\n", "web " $3 " at 6x CPU", sprintf("p95 %.2f ms %s", t, (t <= 4) ? "ok" : "OVER"), "<= 4 ms" }' "$web_file"
 else
   printf "%-34s %s\n" "web build" "not measured (no page in build-web/)"
+fi
+# Lighthouse's mobile audit (the median of its runs) beside the goals of a first visit.
+if grep -q '^web: lighthouse median' "$web_file"; then
+  awk '/^web: lighthouse median/ {
+    for (i = 4; i < NF; i += 2) v[$i] = $(i + 1)
+    printf "%-34s %-22s %s\n", "web: Lighthouse performance", sprintf("%.2f %s", v["performance"], (v["performance"] >= 0.95) ? "ok" : "UNDER"), ">= 0.95"
+    printf "%-34s %-22s %s\n", "web: Lighthouse LCP", sprintf("%d ms %s", v["lcp_ms"], (v["lcp_ms"] <= 2500) ? "ok" : "OVER"), "<= 2500 ms"
+    printf "%-34s %-22s %s\n", "web: Lighthouse TBT", sprintf("%d ms %s", v["tbt_ms"], (v["tbt_ms"] <= 150) ? "ok" : "OVER"), "<= 150 ms"
+    printf "%-34s %-22s %s\n", "web: Lighthouse accessibility", sprintf("%.2f %s", v["accessibility"], (v["accessibility"] >= 0.9) ? "ok" : "UNDER"), ">= 0.90"
+    printf "%-34s %-22s %s\n", "web: Lighthouse best practices", sprintf("%.2f %s", v["best_practices"], (v["best_practices"] >= 1) ? "ok" : "UNDER"), "1.00" }' "$web_file"
 fi
 # First menu frame on a mobile network (9 Mbit/s, 170 ms), and the build stored for offline play.
 if grep -q '^web: offline' "$web_file"; then

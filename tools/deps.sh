@@ -18,14 +18,16 @@ for group in "$@"; do
     # font table tests find by name.
     --test) packages+=(clang clang-format libclang-rt-dev libgtest-dev libgmock-dev xvfb xauth xdotool
                        postgresql redis-server fonts-dejavu-core
+                       firefox-esr webkit2gtk-driver pulseaudio
                        sqlite3 nginx openssl curl systemd) ;;  # the service's backup, deployment and TLS tests
     --bench) packages+=(libgtest-dev libgmock-dev libbenchmark-dev postgresql redis-server redis-tools nginx wrk love xvfb xauth xdotool
                       python3 curl) ;;
     # The web build (make web) and the browser tests: Debian's emscripten with its JavaScript tools'
-    # parser, npm for the pinned packages, and a browser.
+    # parser, npm for the pinned packages, and a browser; the release's size steps: binaryen's wasm-opt,
+    # brotli copies, the Latin face subset by fonttools' pyftsubset.
     # (npm comes with some builds of nodejs: Debian's own only where it is missing.)
     --web)
-      packages+=(emscripten node-acorn nodejs python3 chromium)
+      packages+=(emscripten node-acorn nodejs python3 chromium binaryen brotli fonttools)
       command -v npm >/dev/null 2>&1 || packages+=(npm)
       ;;
     *) echo "deps.sh: unknown group $group (--test, --bench, --web)" >&2; exit 2 ;;

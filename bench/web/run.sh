@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The web build's benchmark (web_bench.mjs) against a local wordlark-rankd serving build-web/.
+# The web build's benchmarks (web_bench.mjs, offline_bench.mjs, lighthouse_bench.mjs) against a local
+# wordlark-rankd serving build-web/.
 set -u
 build=${1:?build folder}
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,3 +13,7 @@ fi
 WORDLARK_WEB_DIR="$web" WORDLARK_RANKD="$build/wordlark-rankd" node "$here/bench/web/web_bench.mjs"
 # Time to the first menu frame on a mobile network, first and repeat visit.
 WORDLARK_WEB_DIR="$web" WORDLARK_RANKD="$build/wordlark-rankd" node "$here/bench/web/offline_bench.mjs"
+# Lighthouse's mobile audit of the page the service serves (the pinned lighthouse in bench/web/).
+(cd "$here/bench/web" && { [ -d node_modules/lighthouse ] && cmp -s package-lock.json node_modules/.wordlark-lock ||
+  { npm ci --prefer-offline --no-audit --no-fund --loglevel=error >/dev/null && cp package-lock.json node_modules/.wordlark-lock; }; })
+WORDLARK_WEB_DIR="$web" WORDLARK_RANKD="$build/wordlark-rankd" node "$here/bench/web/lighthouse_bench.mjs"

@@ -1,6 +1,7 @@
 // The web build in headless Chromium on the phone profile: what the page downloads before the first menu
 // frame, the compressed size of its wasm and JavaScript, and the cost of a frame (update and draw) on every
-// screen. Prints one line a figure, `web: NAME VALUE...`, which tools/bench.sh puts in its summary.
+// screen, as it runs and with the CPU slowed 6 times (a low-end phone; Chromium's own throttling). Prints
+// one line a figure, `web: NAME VALUE...`, which tools/bench.sh puts in its summary.
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -11,6 +12,7 @@ import { Rankd } from '../../tests/web/lib/rankd.mjs';
 import { WordlarkPage } from '../../tests/web/lib/wordlark_page.mjs';
 
 const kFrames = Number(process.env.WORDLARK_WEB_BENCH_FRAMES || 300);
+const kSlowCpu = 6;
 
 function pct(values, p) {
   if (!values.length) return NaN;
@@ -52,14 +54,29 @@ async function firstMenuDownload(browser, url) {
   return { bytes, files };
 }
 
-// The frame costs the page measured while `frames` frames ran on the current screen.
+// The frame costs the page measured while `frames` frames ran on the current screen, then again with the
+// CPU slowed kSlowCpu times: `web: frame6x SCENE total_p95 MS ...`.
+async function measureSlow(app, scene, frames) {
+  const cdp = await app.page.createCDPSession();
+  await cdp.send('Emulation.setCPUThrottlingRate', { rate: kSlowCpu });
+  try {
+    const r = await measureScreen(app, scene, frames);
+    console.log(`web: frame${kSlowCpu}x ${scene} total_p95 ${r.total95.toFixed(3)} upd_p95 ${r.up95.toFixed(3)} ` +
+      `draw_p95 ${r.dr95.toFixed(3)} frames ${r.frames}`);
+  } finally {
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    await cdp.detach();
+  }
+}
+
 async function measureScreen(app, scene, frames) {
   await app.page.evaluate(() => window.wordlark.clearTimings());
   await app.waitFrames(frames);
   const costs = await app.page.evaluate((s) => window.wordlark.timings.filter((t) => t.scene === s), scene);
   const update = costs.map((c) => c.update), draw = costs.map((c) => c.draw);
   return { frames: costs.length, up50: pct(update, 0.5), up99: pct(update, 0.99), dr50: pct(draw, 0.5), dr99: pct(draw, 0.99),
-    total99: pct(costs.map((c) => c.update + c.draw), 0.99) };
+    total99: pct(costs.map((c) => c.update + c.draw), 0.99), up95: pct(update, 0.95), dr95: pct(draw, 0.95),
+    total95: pct(costs.map((c) => c.update + c.draw), 0.95) };
 }
 
 const rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
@@ -97,6 +114,7 @@ try {
     const r = await measureScreen(app, scene, kFrames);
     console.log(`web: frame ${scene} upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
       `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
+    await measureSlow(app, scene, Math.round(kFrames / 2));
   }
   // The profile is reached from the menu once the round is over; the quiz waits for its end.
   for (let tries = 0; (await app.scene()) !== 'scene_play' && tries < 80; ++tries) {
@@ -109,6 +127,7 @@ try {
   const r = await measureScreen(app, 'scr_playerinfo', kFrames);
   console.log(`web: frame scr_playerinfo upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +
     `draw_p99 ${r.dr99.toFixed(3)} total_p99 ${r.total99.toFixed(3)} frames ${r.frames}`);
+  await measureSlow(app, 'scr_playerinfo', Math.round(kFrames / 2));
 } finally {
   await browser.close();
   await rankd.stop();

@@ -349,6 +349,60 @@ TEST_F(WebFolderGzipTest, ACopyOutsideTheFolderOrOlderThanItsFileIsNeverSent) {
     EXPECT_EQ(headerOf(stale, "Content-Encoding"), "");
 }
 
+// A brotli copy beside the gzip one: taken first by a client that allows brotli, under its own tag.
+class WebFolderBrotliTest : public WebFolderGzipTest {
+protected:
+    WebFolderBrotliTest() { writeFile(web() / "wordlark.wasm.br", kBrotliWasm); }
+
+    const std::string kBrotliWasm = "brotli bytes of the wasm";
+};
+
+TEST_F(WebFolderBrotliTest, BrotliIsChosenBeforeGzipWhenTheClientAllowsIt) {
+    struct Case {
+        const char* what;
+        std::string header;
+        const char* coding;  // the answer's Content-Encoding, "" for the plain file
+    };
+    const std::vector<Case> cases{
+        {"a browser's field", "Accept-Encoding: gzip, deflate, br, zstd\r\n", "br"},
+        {"brotli alone, upper case", "Accept-Encoding: BR\r\n", "br"},
+        {"brotli refused", "Accept-Encoding: gzip, br;q=0\r\n", "gzip"},
+        {"gzip only", "Accept-Encoding: gzip\r\n", "gzip"},
+        {"any coding", "Accept-Encoding: *\r\n", "br"},
+        {"any but brotli", "Accept-Encoding: *, br;q=0\r\n", "gzip"},
+        {"a name that only starts like br", "Accept-Encoding: brotli\r\n", ""},
+        {"no field", "", ""},
+    };
+    for (const Case& c : cases) {
+        const RawReply reply = get("/wordlark.wasm", c.header);
+        ASSERT_EQ(reply.status, 200) << c.what;
+        const std::string coding = c.coding;
+        EXPECT_EQ(headerOf(reply, "Content-Encoding"), coding) << c.what;
+        EXPECT_EQ(reply.body, coding == "br"     ? kBrotliWasm
+                              : coding == "gzip" ? kPackedWasm
+                                                 : kWasm)
+            << c.what;
+        EXPECT_EQ(headerOf(reply, "Vary"), "Accept-Encoding") << c.what;
+        EXPECT_EQ(headerOf(reply, "Content-Type"), "application/wasm") << c.what;
+    }
+    const std::string br = "Accept-Encoding: br, gzip\r\n";
+    const std::string brotliTag = headerOf(get("/wordlark.wasm", br), "ETag");
+    EXPECT_NE(brotliTag, headerOf(get("/wordlark.wasm", "Accept-Encoding: gzip\r\n"), "ETag"));
+    EXPECT_EQ(get("/wordlark.wasm", br + "If-None-Match: " + brotliTag + "\r\n").status, 304);
+    EXPECT_EQ(get("/wordlark.wasm", "Accept-Encoding: gzip\r\nIf-None-Match: " + brotliTag + "\r\n").status,
+              200)
+        << "a client that stored the brotli copy and now refuses brotli gets bytes it can read";
+    EXPECT_EQ(get("/wordlark.wasm", br + "Range: bytes=0-3\r\n").body, kWasm);
+}
+
+TEST_F(WebFolderBrotliTest, AStaleBrotliCopyGivesWayToTheGzipOne) {
+    const auto old = fs::last_write_time(web() / "wordlark.wasm") - std::chrono::hours(1);
+    fs::last_write_time(web() / "wordlark.wasm.br", old);
+    const RawReply reply = get("/wordlark.wasm", "Accept-Encoding: br, gzip\r\n");
+    EXPECT_EQ(reply.body, kPackedWasm);
+    EXPECT_EQ(headerOf(reply, "Content-Encoding"), "gzip");
+}
+
 TEST(WebFolderOptionTest, ServesUnderTheBasePathOnly) {
     TempDir dir;
     writeFile(dir.path() / "web" / "index.html", kIndex);

@@ -69,7 +69,10 @@ describe('a phone with a notch and a home indicator', { concurrency: false }, ()
     assert.equal(style.touch, 'none');
     assert.equal(style.select, 'none');
     assert.equal(style.callout, 'none');
-    assert.match(style.viewport, /user-scalable=no/);
+    // Zoom stays possible for whoever needs it (accessibility): it is held off by touch-action and the
+    // page's event handling, not by the viewport.
+    assert.doesNotMatch(style.viewport, /user-scalable=no|maximum-scale/);
+    assert.equal(await app.page.evaluate(() => getComputedStyle(document.documentElement).touchAction), 'none');
     assert.match(style.viewport, /viewport-fit=cover/);
     // A long press asks for the context menu: the page refuses it.
     const refused = await app.page.evaluate(() => {

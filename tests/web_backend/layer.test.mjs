@@ -132,7 +132,8 @@ function heldAudio() {
   });
   for (const f of ['00_core.js', '40_audio.js']) vm.runInContext(fs.readFileSync(path.join(layer, f), 'utf8'), sandbox, { filename: f });
   const WL = vm.runInContext('WL', sandbox);
-  WL.page = { console: (line) => page.lines.push(line) };
+  // The page as far as the sound layer reads it: its console, and a first menu frame already drawn.
+  WL.page = { console: (line) => page.lines.push(line), firstFrame: Promise.resolve() };
   WL.manifest = { 'music/song.mp3': [8, 0, 0], 'music/clap.mp3': [8, 0, 0], 'music/broken.mp3': [3, 0, 0] };
   WL.audio.init();
   page.advance = (ms) => {

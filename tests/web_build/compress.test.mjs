@@ -1,4 +1,4 @@
-// The web build's gzip copies (tools/web/compress.py): which files get one, that a copy holds exactly its
+// The web build's gzip and brotli copies (tools/web/compress.py): which files get one, that a copy holds exactly its
 // file's bytes, and that the same file gives the same copy (no name or time in the gzip header).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -46,10 +46,15 @@ test('compressible files get a copy with their exact bytes; pictures, sounds and
     for (const [name, packed] of cases) {
       const copy = path.join(dir, name + '.gz');
       assert.equal(fs.existsSync(copy), packed, name);
+      assert.equal(fs.existsSync(path.join(dir, name + '.br')), packed, name);
       if (!packed) continue;
       assert.deepEqual(zlib.gunzipSync(fs.readFileSync(copy)), fs.readFileSync(path.join(dir, name)), name);
+      assert.deepEqual(zlib.brotliDecompressSync(fs.readFileSync(path.join(dir, name + '.br'))),
+        fs.readFileSync(path.join(dir, name)), name);
       // The service sends no copy older than its file.
-      assert.equal(fs.statSync(copy).mtimeMs, fs.statSync(path.join(dir, name)).mtimeMs, name);
+      for (const suffix of ['.gz', '.br']) {
+        assert.equal(fs.statSync(path.join(dir, name + suffix)).mtimeMs, fs.statSync(path.join(dir, name)).mtimeMs, name);
+      }
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
@@ -79,10 +84,11 @@ test('the same file gives the same copy byte for byte, and a changed file a new 
 
 test('the built page: every copy holds its file', { skip: !fs.existsSync(path.join(root, 'build-web/wordlark.wasm')) }, () => {
   const web = path.join(root, 'build-web');
-  const copies = fs.readdirSync(web, { recursive: true }).filter((f) => f.endsWith('.gz'));
-  assert.ok(copies.includes('wordlark.wasm.gz'), 'the program has a copy');
+  const copies = fs.readdirSync(web, { recursive: true }).filter((f) => f.endsWith('.gz') || f.endsWith('.br'));
+  assert.ok(copies.includes('wordlark.wasm.gz') && copies.includes('wordlark.wasm.br'), 'the program has its copies');
   for (const copy of copies) {
     const plain = path.join(web, copy.slice(0, -3));
-    assert.deepEqual(zlib.gunzipSync(fs.readFileSync(path.join(web, copy))), fs.readFileSync(plain), copy);
+    const unpack = copy.endsWith('.gz') ? zlib.gunzipSync : zlib.brotliDecompressSync;
+    assert.deepEqual(unpack(fs.readFileSync(path.join(web, copy))), fs.readFileSync(plain), copy);
   }
 });

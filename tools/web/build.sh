@@ -25,11 +25,17 @@ emcmake cmake -S "$here/tools/web" -B "$obj" -DCMAKE_BUILD_TYPE=Release \
   -DWORDLARK_JSON_INCLUDE="$obj/include" >/dev/null
 cmake --build "$obj" -j "$jobs"
 
+# Binaryen's optimiser once more over the linked program (emcc's own pass runs per link step): smaller and
+# faster code, the same imports and exports.
+wasm-opt -O3 "$obj/wordlark.wasm" -o "$obj/wordlark.opt.wasm"
 mkdir -p "$out"
-cp "$obj/wordlark.js" "$obj/wordlark.wasm" "$here/src/app/web/index.html" "$here/src/app/web/manifest.webmanifest" "$out/"
+cp "$obj/wordlark.opt.wasm" "$out/wordlark.wasm"
+cp "$obj/wordlark.js" "$here/src/app/web/index.html" "$here/src/app/web/manifest.webmanifest" "$out/"
 # The resource folder as the app reads it; files gone from it go from the page too.
 rm -rf "$out/assets.new"
 cp -r "$here/assets" "$out/assets.new"
+# The Latin face as the subset the interface and the content use, the whole face beside it for the rest.
+/usr/bin/python3 "$here/tools/web/subset_face.py" "$out/assets.new" fonts/regular.ttf "$here/src" 2> >(grep -v 'Silt NOT subset' >&2)
 rm -rf "$out/assets"
 mv "$out/assets.new" "$out/assets"
 python3 "$here/tools/web/manifest.py" "$out/assets" "$out/index.html" "$out/wordlark.js" "$out/wordlark.wasm" \

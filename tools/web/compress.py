@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes a gzip copy, FILE.gz, beside each compressible file of the built page (the program, the
-scripts, the page, its data files and fonts), which wordlark-rankd --web sends to browsers that take
-gzip.  Pictures and sounds are compressed already and get none.  Run last, after every file is in place.
+"""Writes a gzip copy, FILE.gz, and a brotli copy, FILE.br (Debian's brotli), beside each compressible
+file of the built page (the program, the scripts, the page, its data files and fonts), which
+wordlark-rankd --web sends to browsers that take them (brotli first).  Pictures and sounds are
+compressed already and get none.  Run last, after every file is in place.
 Usage: compress.py SITE_DIR
 
 The copies are reproducible: no name or time in the gzip header, so the same file gives the same copy
@@ -9,9 +10,12 @@ byte for byte.  Each copy gets its file's modification time; the service sends n
 file.  A copy that would save too little is not written, and an old one is removed."""
 import gzip
 import os
+import subprocess
 import sys
 
 SUFFIX = '.gz'
+BROTLI_SUFFIX = '.br'
+BROTLI = 'brotli'
 COMPRESSIBLE = {'.wasm', '.js', '.mjs', '.json', '.ttf', '.otf', '.html', '.htm', '.webmanifest', '.svg', '.css',
                 '.txt'}
 LEVEL = 9
@@ -19,12 +23,25 @@ LEVEL = 9
 MIN_SAVING = 0.05
 
 
-def pack(path):
-    """Writes path + SUFFIX (or removes it); the bytes (plain, packed) for the summary."""
+def gzip_bytes(data, _path):
+    return gzip.compress(data, compresslevel=LEVEL, mtime=0)
+
+
+def brotli_bytes(data, path):
+    """Brotli's best quality and largest window, through Debian's brotli (reads standard input)."""
+    try:
+        return subprocess.run([BROTLI, '-c', '-q', '11', '-w', '24'], input=data, stdout=subprocess.PIPE,
+                              check=True).stdout
+    except (OSError, subprocess.CalledProcessError) as error:
+        sys.exit('compress.py: brotli failed on %s: %s (tools/deps.sh --web installs it)' % (path, error))
+
+
+def pack(path, suffix=SUFFIX, coder=gzip_bytes):
+    """Writes path + suffix (or removes it); the bytes (plain, packed) for the summary."""
     with open(path, 'rb') as f:
         data = f.read()
-    packed = gzip.compress(data, compresslevel=LEVEL, mtime=0)
-    target = path + SUFFIX
+    packed = coder(data, path)
+    target = path + suffix
     if len(packed) > len(data) * (1 - MIN_SAVING):
         if os.path.exists(target):
             os.remove(target)
@@ -39,17 +56,21 @@ def pack(path):
 
 def main():
     site = sys.argv[1]
-    plain = packed = count = 0
+    plain = packed = brotli = count = 0
     for folder, dirs, names in os.walk(site):
         dirs.sort()
         for name in sorted(names):
             if os.path.splitext(name)[1].lower() not in COMPRESSIBLE:
                 continue
-            a, b = pack(os.path.join(folder, name))
+            path = os.path.join(folder, name)
+            a, b = pack(path)
+            _, c = pack(path, BROTLI_SUFFIX, brotli_bytes)
             plain += a
             packed += b
+            brotli += c
             count += a != b
-    print('gzip copies of %d files: %d KB sent as %d KB' % (count, plain // 1024, packed // 1024))
+    print('compressed copies of %d files: %d KB sent as %d KB gzip, %d KB brotli' %
+          (count, plain // 1024, packed // 1024, brotli // 1024))
 
 
 if __name__ == '__main__':

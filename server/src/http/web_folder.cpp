@@ -36,6 +36,9 @@ constexpr std::string_view kGzipCoding = "gzip";
 constexpr std::string_view kGzipCodingOld = "x-gzip";
 constexpr std::string_view kAnyCoding = "*";
 constexpr std::string_view kGzipTagMark = "-gz";
+constexpr std::string_view kBrotliSuffix = ".br";
+constexpr std::string_view kBrotliCoding = "br";
+constexpr std::string_view kBrotliTagMark = "-br";
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -193,7 +196,33 @@ std::optional<OpenFile> openInside(const std::filesystem::path& root, const std:
     return regularFile(UniqueFd(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)));
 }
 
+// Whether the field allows `coding` (or `alias`): its own item with a q above 0, or failing that "*".
+bool acceptsCoding(std::string_view acceptEncoding, std::string_view coding, std::string_view alias) {
+    std::optional<bool> named;
+    std::optional<bool> any;
+    while (!acceptEncoding.empty()) {
+        const std::size_t comma = acceptEncoding.find(',');
+        const std::string_view item = acceptEncoding.substr(0, comma);
+        acceptEncoding =
+            comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
+        const std::size_t semicolon = item.find(';');
+        const std::string_view name = trimmed(item.substr(0, semicolon));
+        const bool allows =
+            itemAllows(semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
+        if (sameLetters(name, coding) || (!alias.empty() && sameLetters(name, alias))) {
+            named = named.value_or(false) || allows;
+        } else if (name == kAnyCoding) {
+            any = any.value_or(false) || allows;
+        }
+    }
+    return named ? *named : any.value_or(false);
+}
+
 }  // namespace
+
+bool acceptsBrotli(std::string_view acceptEncoding) {
+    return acceptsCoding(acceptEncoding, kBrotliCoding, {});
+}
 
 bool acceptsGzip(std::string_view acceptEncoding) {
     std::optional<bool> gzip;
@@ -274,16 +303,24 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     // Range names bytes of the plain file, so such a request gets the plain file.
     std::optional<OpenFile> packed = open(*path + std::string(kGzipSuffix));
     if (packed && packed->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) packed.reset();
-    const bool varies = packed.has_value();
+    // The brotli copy (FILE.br) on the same terms, taken before the gzip one by a client that allows it.
+    std::optional<OpenFile> brotli = open(*path + std::string(kBrotliSuffix));
+    if (brotli && brotli->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) brotli.reset();
+    const bool varies = packed.has_value() || brotli.has_value();
     if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();
-    OpenFile& file = packed ? *packed : *plain;
+    if (brotli && (request.range || !acceptsBrotli(request.acceptEncoding.value_or("")))) brotli.reset();
+    if (brotli) packed.reset();
+    OpenFile& file = brotli ? *brotli : packed ? *packed : *plain;
     const struct stat& info = file.info;
 
     HttpAnswer answer = HttpAnswer::from({kStatusOk, {}, contentTypeFor(*path), {}});
-    const std::string tag = entityTag(info, packed ? kGzipTagMark : std::string_view());
+    const std::string tag = entityTag(info, brotli   ? kBrotliTagMark
+                                            : packed ? kGzipTagMark
+                                                     : std::string_view());
     answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
                       {"ETag", tag},
                       {"Last-Modified", httpDate(info.st_mtim.tv_sec)}};
+    if (brotli) answer.headers.emplace_back("Content-Encoding", std::string(kBrotliCoding));
     if (packed) answer.headers.emplace_back("Content-Encoding", std::string(kGzipCoding));
     if (varies) answer.headers.emplace_back("Vary", "Accept-Encoding");
     const bool fresh =

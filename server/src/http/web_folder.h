@@ -12,7 +12,8 @@
 // A file may have a precompressed copy beside it, FILE.gz (the web build writes them). It is sent, with
 // "Content-Encoding: gzip", to a request whose Accept-Encoding allows gzip and that asks for no Range;
 // everyone else gets the plain file. Both answers say "Vary: Accept-Encoding" and carry different ETags,
-// so no cache hands one to a client that asked for the other.
+// so no cache hands one to a client that asked for the other. A brotli copy, FILE.br, is chosen the same
+// way ("Content-Encoding: br") and before the gzip one when the client allows both.
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -59,5 +60,7 @@ std::optional<std::string> decodeWebPath(std::string_view rawPath);
 // Whether an Accept-Encoding field lets the answer be gzip: "gzip" (or "x-gzip") with a q above 0, or
 // failing that "*" with a q above 0. No field at all means the plain file.
 bool acceptsGzip(std::string_view acceptEncoding);
+// The same for brotli: "br" with a q above 0, or failing that "*".
+bool acceptsBrotli(std::string_view acceptEncoding);
 
 }  // namespace rankd

@@ -68,7 +68,8 @@ public:
             wl_page_scene(scene.c_str(), ev.c_str());
         });
         wl_page_content(engine_.content.width, engine_.content.height);
-        renderer_.setInterfaceChineseForm(chineseFormOf(chooseLanguage(info.languagePreference)));
+        const std::string language = chooseLanguage(info.languagePreference);
+        renderer_.setInterfaceChineseForm(chineseFormOf(language), language.starts_with("zh"));
         app_ = std::make_unique<App>(engine_, std::move(settings));
         app_->onAdEvent = [](const engine::AdEvent& e) { wl_page_advert(e.phase.c_str(), e.kind.c_str()); };
         start_ = emscripten_get_now();
@@ -92,8 +93,11 @@ public:
         if (startPending_) {
             if (wl_fonts_loading() > 0) return;
             startPending_ = false;
-            start_ = emscripten_get_now();
             app_->startup();
+            // The menu's first step and draw come in the next frame: the start and they are each a task
+            // of their own, neither long enough to hold up the page on a slow phone.
+            start_ = emscripten_get_now();
+            return;
         }
         if (script_ && !scriptFrame()) return;
         for (const auto& k : keys_) engine_.input.dispatchKey(k);

@@ -26,6 +26,8 @@ char* wl_font_face(const char* fileOrFamily, int system, int eager, int* length)
 int wl_fonts_loading();  // eager faces still on their way
 void wl_texture_free(int texture);
 void wl_frame_begin(float r, float g, float b, float areaX, float areaY, float areaW, float areaH);
+// Draws what the frame still holds back (the layer gathers triangles of the same state).
+void wl_frame_end();
 // Triangles in content units; (scale, offsetX, offsetY) maps them to pixels of the current target.
 void wl_draw(int texture, const float* vertices, int vertexCount, const int* indices, int indexCount,
              int additive, float scale, float offsetX, float offsetY);

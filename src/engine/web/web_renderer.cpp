@@ -70,7 +70,8 @@ void WebRenderer::setFonts(const FontTable& fonts) {
     family(fonts_.regular, true);
     family(fonts_.bold, true);
     const FontFace& interfaceCjk = fonts_.cjkFor(interfaceForm_.empty() ? fonts_.defaultCjk : interfaceForm_);
-    for (const auto& [form, face] : fonts_.cjk) family(face, face.file == interfaceCjk.file);
+    for (const auto& [form, face] : fonts_.cjk)
+        family(face, chineseInterface_ && face.file == interfaceCjk.file);
     fallbackFamilies_.clear();
     for (const auto& face : fonts_.fallbacks) {
         std::string css = family(face, false);
@@ -86,9 +87,9 @@ std::string WebRenderer::families(const TextStyle& style) {
         if (it != familyOf_.end() && !it->second.empty()) out += (out.empty() ? "" : ", ") + it->second;
     };
     add(fonts_.faceFor(style.font));
-    // The style's Chinese face loads from its first text on (another form than the interface's).
+    // The style's Chinese face is in the list; the page loads it once a text has Chinese characters.
     const FontFace& cjk = fonts_.cjkFor(style.cjk);
-    family(cjk, true);
+    family(cjk, false);
     add(cjk);
     out += fallbackFamilies_;
     return out + (out.empty() ? "sans-serif" : ", sans-serif");
@@ -173,6 +174,8 @@ void WebRenderer::beginFrame(Color clear) {
     wl_frame_begin(clear.r, clear.g, clear.b, offX_, offY_, content_.width * scale_,
                    content_.height * scale_);
 }
+
+void WebRenderer::endFrame() { wl_frame_end(); }
 
 bool WebRenderer::savePng(const std::string& path) { return wl_save_png(path.c_str()) != 0; }
 

@@ -33,18 +33,23 @@ public:
     Size pictureSize(const std::string& name) override;
     bool pictureExists(const std::string& name) override;
     void forget(const std::string& name) override;
-    // Registers the table's faces with the page as web fonts: the regular and bold faces and the Chinese
-    // face of the interface's form load at once (start-up waits for them); another form's Chinese face
-    // when a text style first asks for it, the further faces when a text first needs them.
+    // Registers the table's faces with the page as web fonts: the regular and bold faces load at once
+    // (start-up waits for them), and so does the Chinese face of the interface's form when the interface
+    // is in Chinese; otherwise a Chinese face loads when a text first has Chinese characters, the further
+    // faces when a text first needs them.
     void setFonts(const FontTable& fonts) override;
-    // The Chinese form of the interface language, before setFonts; the table's default when not set.
-    void setInterfaceChineseForm(std::string form) { interfaceForm_ = std::move(form); }
+    // The Chinese form of the interface language, and whether the interface is in Chinese, before
+    // setFonts; the table's default form, not Chinese, when not set.
+    void setInterfaceChineseForm(std::string form, bool chineseInterface) {
+        interfaceForm_ = std::move(form);
+        chineseInterface_ = chineseInterface;
+    }
     const Texture* text(const TextStyle& style, const std::string& utf8) override;
     Size measureText(const TextStyle& style, const std::string& utf8) override;
     void drawTriangles(const Texture* texture, std::span<const Vertex> vertices, std::span<const int> indices,
                        BlendMode blend) override;
     void beginFrame(Color clear) override;
-    void endFrame() override {}
+    void endFrame() override;
     bool savePng(const std::string& path) override;
     int drawCallsThisFrame() const override { return drawCalls_; }
     void trimCaches() override;
@@ -75,6 +80,7 @@ private:
     std::unordered_map<std::string, std::string> familyOf_;  // face file or family -> CSS family
     std::unordered_set<std::string> eagerFaces_;             // faces asked to load at once
     std::string interfaceForm_;
+    bool chineseInterface_ = false;
     std::string fallbackFamilies_;
     unsigned frame_ = 0;
     int drawCalls_ = 0;

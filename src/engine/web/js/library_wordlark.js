@@ -51,6 +51,7 @@ mergeInto(LibraryManager.library, {
   wl_fonts_loading: function () { return WL.text.eagerLoading; },
   wl_texture_free: function (id) { WL.gl.freeTexture(id); },
   wl_frame_begin: function (r, g, b, x, y, w, h) { WL.gl.beginFrame(r, g, b, x, y, w, h); },
+  wl_frame_end: function () { WL.gl.endFrame(); },
   wl_draw: function (tex, verts, nverts, idx, nidx, additive, scale, ox, oy) {
     WL.gl.draw(tex, HEAPF32.subarray(verts >> 2, (verts >> 2) + nverts * 8),
                HEAP32.subarray(idx >> 2, (idx >> 2) + nidx), additive !== 0, scale, ox, oy);

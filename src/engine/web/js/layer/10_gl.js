@@ -13,7 +13,16 @@ WL.gl = {
   target: null,       // offscreen target while a picture is drawn for a JPEG file
   frameArea: null,
 
+  // Sets the context up once: the page does it in start steps of its own, before the program asks.
+  // compile() gets the context and starts the shaders; where the browser compiles them in the background
+  // (KHR_parallel_shader_compile) compiled() tells when they are done, and init() only then checks and
+  // uses them, so no start step waits for a compiler. init() does whatever is still to do.
   init: function () {
+    if (WL.gl.started === undefined) WL.gl.started = WL.gl.compile() && WL.gl.setUp();
+    return WL.gl.started;
+  },
+  compile: function () {
+    if (WL.gl.program) return true;
     var c = WL.gl.canvas;
     var opts = { alpha: false, antialias: false, depth: false, stencil: false, premultipliedAlpha: false,
                  preserveDrawingBuffer: false };
@@ -23,6 +32,37 @@ WL.gl = {
       if (!gl || !gl.getExtension('OES_element_index_uint')) return false;
     }
     WL.gl.gl = gl;
+    WL.gl.parallel = gl.getExtension('KHR_parallel_shader_compile');
+    var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
+             'varying vec2 vt; varying vec4 vc;' +
+             'void main() { vec2 px = p * m.x + m.yz; vec2 q = px / s.xy * 2.0 - 1.0;' +
+             ' gl_Position = vec4(q.x, q.y * s.z, 0.0, 1.0); vt = t; vc = c; }';
+    var fs = 'precision mediump float; uniform sampler2D tex; varying vec2 vt; varying vec4 vc;' +
+             'void main() { gl_FragColor = texture2D(tex, vt) * vc; }';
+    var shader = function (type, src) {
+      var sh = gl.createShader(type);
+      gl.shaderSource(sh, src);
+      gl.compileShader(sh);
+      return sh;
+    };
+    var prog = gl.createProgram();
+    WL.gl.shaders = [shader(gl.VERTEX_SHADER, vs), shader(gl.FRAGMENT_SHADER, fs)];
+    gl.attachShader(prog, WL.gl.shaders[0]);
+    gl.attachShader(prog, WL.gl.shaders[1]);
+    gl.bindAttribLocation(prog, 0, 'p');
+    gl.bindAttribLocation(prog, 1, 't');
+    gl.bindAttribLocation(prog, 2, 'c');
+    gl.linkProgram(prog);
+    WL.gl.program = prog;
+    return true;
+  },
+  // True once the shaders can be used without waiting (always, where the browser cannot say).
+  compiled: function () {
+    var ext = WL.gl.parallel;
+    return !ext || !WL.gl.program || WL.gl.gl.getProgramParameter(WL.gl.program, ext.COMPLETION_STATUS_KHR) !== false;
+  },
+  setUp: function () {
+    var c = WL.gl.canvas, gl = WL.gl.gl, prog = WL.gl.program;
     // A phone may take the GPU back while the page is away. Every texture is gone then; the documents
     // are already saved, so once the browser gives a context again the page starts afresh.
     c.addEventListener('webglcontextlost', function (e) {
@@ -34,26 +74,9 @@ WL.gl = {
       Promise.race([WL.files.settled(), new Promise(function (ok) { setTimeout(ok, waitMs); })])
         .then(function () { location.reload(); });
     });
-    var vs = 'attribute vec2 p; attribute vec2 t; attribute vec4 c; uniform vec3 m; uniform vec3 s;' +
-             'varying vec2 vt; varying vec4 vc;' +
-             'void main() { vec2 px = p * m.x + m.yz; vec2 q = px / s.xy * 2.0 - 1.0;' +
-             ' gl_Position = vec4(q.x, q.y * s.z, 0.0, 1.0); vt = t; vc = c; }';
-    var fs = 'precision mediump float; uniform sampler2D tex; varying vec2 vt; varying vec4 vc;' +
-             'void main() { gl_FragColor = texture2D(tex, vt) * vc; }';
-    function shader(type, src) {
-      var sh = gl.createShader(type);
-      gl.shaderSource(sh, src);
-      gl.compileShader(sh);
+    WL.gl.shaders.forEach(function (sh) {
       if (!gl.getShaderParameter(sh, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(sh));
-      return sh;
-    }
-    var prog = gl.createProgram();
-    gl.attachShader(prog, shader(gl.VERTEX_SHADER, vs));
-    gl.attachShader(prog, shader(gl.FRAGMENT_SHADER, fs));
-    gl.bindAttribLocation(prog, 0, 'p');
-    gl.bindAttribLocation(prog, 1, 't');
-    gl.bindAttribLocation(prog, 2, 'c');
-    gl.linkProgram(prog);
+    });
     if (!gl.getProgramParameter(prog, gl.LINK_STATUS)) return false;
     gl.useProgram(prog);
     WL.gl.uMap = gl.getUniformLocation(prog, 'm');
@@ -94,6 +117,7 @@ WL.gl = {
   fill: function (id, source) {
     var entry = WL.gl.textures[id], gl = WL.gl.gl;
     if (!entry) return;
+    WL.gl.flush();
     var tex = entry.tex || gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
@@ -107,6 +131,7 @@ WL.gl = {
   freeTexture: function (id) {
     var entry = WL.gl.textures[id];
     if (!entry) return;
+    WL.gl.flush();
     if (entry.tex) WL.gl.gl.deleteTexture(entry.tex);
     if (WL.gl.bound === entry.tex) WL.gl.bound = null;
     WL.gl.textures[id] = null;
@@ -128,12 +153,14 @@ WL.gl = {
 
   useTarget: function (w, h, flip) {
     var gl = WL.gl.gl;
+    WL.gl.flush();
     gl.viewport(0, 0, w, h);
     gl.uniform3f(WL.gl.uSize, w, h, flip ? -1 : 1);
   },
 
   beginFrame: function (r, g, b, x, y, w, h) {
     var gl = WL.gl.gl, c = WL.gl.canvas;
+    WL.gl.flush();
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     WL.gl.useTarget(c.width, c.height, true);
     gl.disable(gl.SCISSOR_TEST);
@@ -151,6 +178,12 @@ WL.gl = {
     gl.enable(gl.SCISSOR_TEST);
     gl.scissor(sx, gy, sw, sh);
   },
+
+  // A frame's triangles are gathered into one vertex and one index array, with a list of runs (a run: the
+  // triangles of one texture, blending and mapping), and go to the GPU in one upload each; then each run
+  // is one draw call from its place in those buffers. The frame is drawn at its end, and before anything
+  // reads or retargets the canvas or changes a texture.
+  batch: { verts: new Float32Array(8 * 4096), idx: new Uint32Array(6 * 4096), nv: 0, ni: 0, runs: [] },
 
   // A quad of `verts` that covers the whole content area, axis-aligned, with a texture mapped along its
   // sides: its edges and texture coordinates ({x0, y0, x1, y1, u0, v0, u1, v1}), else null.
@@ -204,42 +237,89 @@ WL.gl = {
   bars: [],
 
   draw: function (id, verts, idx, additive, scale, ox, oy) {
-    var gl = WL.gl.gl, tex = WL.gl.white;
+    var tex = WL.gl.white;
     if (id) {
       var entry = WL.gl.textures[id];
       if (!entry || !entry.tex) return;  // still on its way
       tex = entry.tex;
     }
-    if (tex !== WL.gl.bound) {
-      gl.bindTexture(gl.TEXTURE_2D, tex);
-      WL.gl.bound = tex;
+    var b = WL.gl.batch, mode = additive ? 1 : 0;
+    if (!WL.gl.target && WL.gl.bars.length) {
+      // A covering quad goes into the bars in its place among the frame's triangles: what is gathered
+      // before it is drawn first.
+      var q = WL.gl.coveringQuad(verts, idx);
+      if (q) {
+        WL.gl.flush();
+        WL.gl.useRun({ tex: tex, mode: mode, scale: scale, ox: ox, oy: oy });
+        WL.gl.drawIntoBars(q, verts, scale, ox, oy);
+      }
     }
-    var mode = additive ? 1 : 0;
-    if (mode !== WL.gl.blend) {
-      if (additive) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
+    var run = b.runs[b.runs.length - 1];
+    if (!run || run.tex !== tex || run.mode !== mode || run.scale !== scale || run.ox !== ox || run.oy !== oy) {
+      run = { tex: tex, mode: mode, scale: scale, ox: ox, oy: oy, start: b.ni, count: 0 };
+      b.runs.push(run);
+    }
+    var nv = verts.length >> 3;
+    if ((b.nv + nv) * 8 > b.verts.length) b.verts = WL.gl.grown(b.verts, (b.nv + nv) * 8, b.nv * 8);
+    if (b.ni + idx.length > b.idx.length) b.idx = WL.gl.grown(b.idx, b.ni + idx.length, b.ni);
+    b.verts.set(verts, b.nv * 8);
+    var base = b.nv, out = b.idx, at = b.ni;
+    for (var i = 0; i < idx.length; i++) out[at + i] = idx[i] + base;
+    b.nv += nv;
+    b.ni += idx.length;
+    run.count += idx.length;
+  },
+  grown: function (array, need, keep) {
+    var bigger = new array.constructor(Math.max(need, array.length * 2));
+    bigger.set(array.subarray(0, keep));
+    return bigger;
+  },
+  flush: function () {
+    var b = WL.gl.batch, gl = WL.gl.gl;
+    if (b.ni === 0) return;
+    gl.bufferData(gl.ARRAY_BUFFER, b.verts.subarray(0, b.nv * 8), gl.STREAM_DRAW);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, b.idx.subarray(0, b.ni), gl.STREAM_DRAW);
+    for (var r = 0; r < b.runs.length; r++) {
+      var run = b.runs[r];
+      WL.gl.useRun(run);
+      gl.drawElements(gl.TRIANGLES, run.count, gl.UNSIGNED_INT, run.start * 4);
+      WL.gl.drawCalls++;
+    }
+    b.nv = 0;
+    b.ni = 0;
+    b.runs.length = 0;
+  },
+  // The texture, blending and mapping of a run, set where they differ from what is set.
+  useRun: function (run) {
+    var gl = WL.gl.gl;
+    if (run.tex !== WL.gl.bound) {
+      gl.bindTexture(gl.TEXTURE_2D, run.tex);
+      WL.gl.bound = run.tex;
+    }
+    if (run.mode !== WL.gl.blend) {
+      if (run.mode) gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE, gl.ZERO, gl.ONE);
       else gl.blendFuncSeparate(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA, gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
-      WL.gl.blend = mode;
+      WL.gl.blend = run.mode;
     }
     var m = WL.gl.map;
-    if (m[0] !== scale || m[1] !== ox || m[2] !== oy) {
-      gl.uniform3f(WL.gl.uMap, scale, ox, oy);
-      WL.gl.map = [scale, ox, oy];
+    if (m[0] !== run.scale || m[1] !== run.ox || m[2] !== run.oy) {
+      gl.uniform3f(WL.gl.uMap, run.scale, run.ox, run.oy);
+      WL.gl.map = [run.scale, run.ox, run.oy];
     }
-    if (!WL.gl.target && WL.gl.bars.length) {
-      var q = WL.gl.coveringQuad(verts, idx);
-      if (q) WL.gl.drawIntoBars(q, verts, scale, ox, oy);
-    }
-    gl.bufferData(gl.ARRAY_BUFFER, verts, gl.STREAM_DRAW);
-    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, idx, gl.STREAM_DRAW);
-    gl.drawElements(gl.TRIANGLES, idx.length, gl.UNSIGNED_INT, 0);
   },
+  drawCalls: 0,
+  endFrame: function () { WL.gl.flush(); },
 
   // The canvas as PNG bytes: call right after a frame was drawn, in the same task.
-  pngBytes: function () { return WL.dataUrlBytes(WL.gl.canvas.toDataURL('image/png')); },
+  pngBytes: function () {
+    WL.gl.flush();
+    return WL.dataUrlBytes(WL.gl.canvas.toDataURL('image/png'));
+  },
   savePng: function (path) { return WL.writeFileAtomic(path, WL.gl.pngBytes()); },
 
   offscreenBegin: function (w, h) {
     var gl = WL.gl.gl;
+    WL.gl.flush();
     var tex = gl.createTexture();
     gl.bindTexture(gl.TEXTURE_2D, tex);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, w, h, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
@@ -267,6 +347,7 @@ WL.gl = {
   offscreenEndJpeg: function (path, quality) {
     var gl = WL.gl.gl, t = WL.gl.target;
     if (!t) return false;
+    WL.gl.flush();
     var px = new Uint8Array(t.w * t.h * 4);
     gl.readPixels(0, 0, t.w, t.h, gl.RGBA, gl.UNSIGNED_BYTE, px);
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);

@@ -61,6 +61,20 @@ WL.pictures = {
   decode: function (blob) {
     return createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
   },
+  // Downloads begin after the frame that asked for them, all in one task of their own: a screen that
+  // opens many pictures at once does not spend its frame starting their fetches.
+  queue: [],
+  afterFrame: function (start) {
+    return new Promise(function (resolve) {
+      WL.pictures.queue.push(function () { resolve(start()); });
+      if (WL.pictures.queue.length === 1) setTimeout(WL.pictures.drain, 0);
+    });
+  },
+  drain: function () {
+    var q = WL.pictures.queue;
+    WL.pictures.queue = [];
+    q.forEach(function (start) { start(); });
+  },
   fillLater: function (id, promise, what) {
     WL.track(promise.then(function (bitmap) {
       if (WL.gl.textures[id]) WL.gl.fill(id, bitmap);
@@ -85,10 +99,12 @@ WL.pictures = {
       var entry = WL.manifest[vs[i].path];
       if (!entry || !(entry[1] > 0)) continue;
       var tid = WL.gl.newTexture(null), url = WL.assetUrl(vs[i].path);
-      WL.pictures.fillLater(tid, fetch(url).then(function (r) {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.blob();
-      }).then(WL.pictures.decode), vs[i].path);
+      WL.pictures.fillLater(tid, WL.pictures.afterFrame(function () {
+        return fetch(url).then(function (r) {
+          if (!r.ok) throw new Error('HTTP ' + r.status);
+          return r.blob();
+        }).then(WL.pictures.decode);
+      }), vs[i].path);
       return { texture: tid, width: entry[1], height: entry[2], factor: vs[i].factor };
     }
     return null;

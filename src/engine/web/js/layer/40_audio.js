@@ -78,7 +78,8 @@ WL.audio = {
       var b = WL.readFile(file);
       return b ? Promise.resolve(b) : Promise.reject(new Error('no such file'));
     }
-    return WL.fetchBytes(WL.assetUrl(file));
+    // After the first menu frame (its sounds are not needed to draw it).
+    return WL.page.firstFrame.then(function () { return WL.fetchBytes(WL.assetUrl(file)); });
   },
   load: function (file) {
     if (file in WL.audio.ids) return WL.audio.ids[file];

@@ -80,9 +80,14 @@ WL.page = {
       h.readyAt = performance.now();
       var splash = document.getElementById('wordlark-loading');
       if (splash) splash.hidden = true;
+      WL.page.firstFrameDone();
       WL.offline.register();
     }
   },
+  // Resolves once the first menu frame is drawn: what that frame does not need (the sounds, the music
+  // above all) is fetched after it, so the pictures and faces have the network to themselves.
+  firstFrame: null,
+  firstFrameDone: null,
 
   // The splash's bar: the share of the loads asked for so far that are done.
   progress: function () {
@@ -126,3 +131,4 @@ WL.page = {
     WL.page.console('cannot start: ' + what);
   },
 };
+WL.page.firstFrame = new Promise(function (resolve) { WL.page.firstFrameDone = resolve; });

@@ -1,7 +1,10 @@
 // Start: the resource folder's index, the data files the program reads at start (vocabulary lists, seed
 // files, the bitmap font's layout) and the saved documents folder, all before main() runs; fonts, pictures
 // and sounds come when the program asks for them.
-WL.isDataFile = function (path) { return !/\.(png|jpe?g|gif|webp|mp3|ogg|wav|ttf|otf|woff2?)$/i.test(path); };
+// The licence notices are for people and never read by the program.
+WL.isDataFile = function (path) {
+  return !/\.(png|jpe?g|gif|webp|mp3|aac|m4a|ogg|wav|ttf|otf|woff2?)$/i.test(path) && path !== 'LICENSES';
+};
 
 // The index and the data files are asked again of the server each visit (a 304 when unchanged), so a new
 // build never starts with an older build's index. Offline, the service worker answers from the build's
@@ -21,27 +24,55 @@ WL.fetchStartFiles = function () {
   });
 };
 
+// A task boundary: the start is cut into steps short enough for the page to stay responsive on a slow
+// phone (each step its own task, so none blocks input for long).
+WL.nextTask = function (value) {
+  return new Promise(function (resolve) { setTimeout(function () { resolve(value); }, 0); });
+};
+
+// Waits (a second at most) while the browser compiles the shaders in the background.
+WL.glCompiled = function () {
+  var end = performance.now() + 1000;
+  return new Promise(function (resolve) {
+    (function poll() {
+      if (WL.gl.compiled() || performance.now() > end) resolve();
+      else setTimeout(poll, 8);
+    })();
+  });
+};
+
 // What the fetches brought goes into the file system once it exists, beside the saved documents folder.
 WL.boot = function (startFiles) {
   WL.gl.canvas = document.getElementById('wordlark-canvas');
   WL.page.init();
   WL.gl.fitCanvas();
-  WL.audio.init();
-  WL.phone.init();
-  WL.back.init();
-  WL.upright.init();
-  WL.storage.init();
-  return Promise.all([
-    startFiles.then(function (got) {
-      WL.manifest = got.index.files || {};
-      WL.page.hooks.build = got.index.build || '';
-      got.files.forEach(function (file) {
-        WL.mkdirs('/resources/' + file[0]);
-        FS.writeFile('/resources/' + file[0], file[1]);
-      });
-    }),
-    WL.files.mount(),
-  ]).then(function () {
+  return WL.nextTask().then(function () {
+    // Its shaders compile now rather than inside the program's start, in the background where they can.
+    WL.gl.compile();
+    return WL.glCompiled();
+  }).then(function () {
+    WL.gl.init();
+    return WL.nextTask();
+  }).then(function () {
+    WL.audio.init();
+    WL.phone.init();
+    WL.back.init();
+    WL.upright.init();
+    WL.storage.init();
+    return WL.nextTask();
+  }).then(function () {
+    return Promise.all([
+      startFiles.then(WL.nextTask).then(function (got) {
+        WL.manifest = got.index.files || {};
+        WL.page.hooks.build = got.index.build || '';
+        got.files.forEach(function (file) {
+          WL.mkdirs('/resources/' + file[0]);
+          FS.writeFile('/resources/' + file[0], file[1]);
+        });
+      }),
+      WL.files.mount(),
+    ]);
+  }).then(WL.nextTask).then(function () {
     WL.input.init();
     document.addEventListener('visibilitychange', WL.page.visibility);
     window.addEventListener('pagehide', function () { WL.files.flush(); });
