@@ -308,7 +308,8 @@ TEST_F(DesktopWindow, ASecondRunSharesTheRankingServiceUntilTheLastWindowCloses)
     url = url.substr(0, url.find('\n'));
     auto second = makeRun("second", 1000);
     ASSERT_TRUE(waitFor([&] {
-        return said("second", "sharing the ranking service that another Wordlark started at " + url);
+        // The second run says whose service it shares (the first `make run` here).
+        return said("second", "sharing the ranking service at " + url + " that ");
     }));
     EXPECT_FALSE(said("second", "ranking service started"));
     // The second closes first: the service stays for the first.
