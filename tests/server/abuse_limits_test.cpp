@@ -1,7 +1,9 @@
 // Registrations and uploads per client address, and the photo folder's quota, on the real program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "support/database_snapshot.h"
 #include "support/rankd_client.h"
@@ -120,16 +122,22 @@ TEST(AbuseLimitsTest, ALimiterFullOfAddressesStillLimitsANewOne) {
                      std::to_string(i & 255) + "\r\n\r\n";
         }
         ASSERT_TRUE(connection.send(batch));
-        std::string replies;
+        // Status lines counted as they come, each part of the answers read once (a status line may be
+        // split between two reads: the unscanned tail is kept).
+        const std::string_view kStatus = "HTTP/1.1 ";
+        std::string tail;
         std::size_t statusLines = 0;
         while (statusLines < kBatch) {
             const std::string more = connection.receive(std::chrono::seconds(10));
             ASSERT_FALSE(more.empty()) << "answers stopped after " << answered + statusLines;
-            replies += more;
-            statusLines = 0;
-            for (std::size_t at = replies.find("HTTP/1.1 "); at != std::string::npos;
-                 at = replies.find("HTTP/1.1 ", at + 1))
+            tail += more;
+            std::size_t at = 0;
+            for (std::size_t found = tail.find(kStatus); found != std::string::npos;
+                 found = tail.find(kStatus, at)) {
                 ++statusLines;
+                at = found + kStatus.size();
+            }
+            tail.erase(0, std::max(at, tail.size() > kStatus.size() ? tail.size() - kStatus.size() : 0));
         }
         answered += statusLines;
     }
