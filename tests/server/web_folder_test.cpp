@@ -347,6 +347,18 @@ TEST_F(WebFolderGzipTest, ACopyOutsideTheFolderOrOlderThanItsFileIsNeverSent) {
     const RawReply stale = get("/assets/fonts/regular.ttf", "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(stale.body, "plain font");
     EXPECT_EQ(headerOf(stale, "Content-Encoding"), "");
+
+    // Rebuilt within the same second as its copy: a whole-second clock would take the copy as current.
+    using namespace std::chrono;
+    const auto second = floor<seconds>(fs::file_time_type::clock::now());
+    fs::last_write_time(web() / "wordlark.wasm.gz", second + milliseconds(200));
+    fs::last_write_time(web() / "wordlark.wasm", second + milliseconds(700));
+    const RawReply sameSecond = get("/wordlark.wasm", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(sameSecond.body, kWasm);
+    EXPECT_EQ(headerOf(sameSecond, "Content-Encoding"), "");
+    // The build gives each copy its file's time exactly: such a copy is current.
+    fs::last_write_time(web() / "wordlark.wasm.gz", second + milliseconds(700));
+    EXPECT_EQ(get("/wordlark.wasm", "Accept-Encoding: gzip\r\n").body, kPackedWasm);
 }
 
 // A brotli copy beside the gzip one: taken first by a client that allows brotli, under its own tag.

@@ -100,6 +100,13 @@ std::string entityTag(const struct stat& info, std::string_view mark) {
     return tag;
 }
 
+// Whether `a` was last written before `b`, to the nanosecond: the build gives each copy its file's time
+// exactly, and a file rewritten in the same second as its copy must not be answered with the copy.
+bool olderThan(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec < b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec < b.st_mtim.tv_nsec;
+}
+
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -302,10 +309,10 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     // The precompressed copy, when the client takes it and it is not older than the file itself. A
     // Range names bytes of the plain file, so such a request gets the plain file.
     std::optional<OpenFile> packed = open(*path + std::string(kGzipSuffix));
-    if (packed && packed->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) packed.reset();
+    if (packed && olderThan(packed->info, plain->info)) packed.reset();
     // The brotli copy (FILE.br) on the same terms, taken before the gzip one by a client that allows it.
     std::optional<OpenFile> brotli = open(*path + std::string(kBrotliSuffix));
-    if (brotli && brotli->info.st_mtim.tv_sec < plain->info.st_mtim.tv_sec) brotli.reset();
+    if (brotli && olderThan(brotli->info, plain->info)) brotli.reset();
     const bool varies = packed.has_value() || brotli.has_value();
     if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();
     if (brotli && (request.range || !acceptsBrotli(request.acceptEncoding.value_or("")))) brotli.reset();

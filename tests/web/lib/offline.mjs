@@ -20,7 +20,8 @@ export function siteBuild(site) {
 // A throwaway copy of the built page, removed by the returned function.
 export function copySite() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'wordlark-site-'));
-  fs.cpSync(env.webDir, dir, { recursive: true });
+  // Each file keeps its time, as the build wrote it (a compressed copy has its file's time exactly).
+  fs.cpSync(env.webDir, dir, { recursive: true, preserveTimestamps: true });
   return { dir, remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }
 
