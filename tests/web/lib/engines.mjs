@@ -217,7 +217,18 @@ export class WebKitDriver {
     if (kind !== 'up') finger.actions.push({ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport', duration: 0 });
     if (kind === 'down') finger.actions.push({ type: 'pointerDown', button: 0 });
     if (kind === 'up') finger.actions.push({ type: 'pointerUp', button: 0 });
-    await this.call('POST', `${this.session}/actions`, { actions: [finger] });
+    // WebKitWebDriver now and then answers an action with 500 while the page's process is busy (seen once
+    // in a loaded run): the action was not performed, so it is given again, as a child taps again.
+    for (let tries = 1; ; ++tries) {
+      try {
+        await this.call('POST', `${this.session}/actions`, { actions: [finger] });
+        return;
+      } catch (e) {
+        if (tries >= 3 || !/: 500 /.test(e.message)) throw e;
+        await this.call('DELETE', `${this.session}/actions`).catch(() => {});
+        await new Promise((done) => setTimeout(done, 250));
+      }
+    }
   }
 
   async type(text) {
