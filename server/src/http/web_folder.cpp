@@ -232,24 +232,7 @@ bool acceptsBrotli(std::string_view acceptEncoding) {
 }
 
 bool acceptsGzip(std::string_view acceptEncoding) {
-    std::optional<bool> gzip;
-    std::optional<bool> any;
-    while (!acceptEncoding.empty()) {
-        const std::size_t comma = acceptEncoding.find(',');
-        const std::string_view item = acceptEncoding.substr(0, comma);
-        acceptEncoding =
-            comma == std::string_view::npos ? std::string_view() : acceptEncoding.substr(comma + 1);
-        const std::size_t semicolon = item.find(';');
-        const std::string_view coding = trimmed(item.substr(0, semicolon));
-        const bool allows =
-            itemAllows(semicolon == std::string_view::npos ? std::string_view() : item.substr(semicolon + 1));
-        if (sameLetters(coding, kGzipCoding) || sameLetters(coding, kGzipCodingOld)) {
-            gzip = gzip.value_or(false) || allows;
-        } else if (coding == kAnyCoding) {
-            any = any.value_or(false) || allows;
-        }
-    }
-    return gzip ? *gzip : any.value_or(false);
+    return acceptsCoding(acceptEncoding, kGzipCoding, kGzipCodingOld);
 }
 
 std::optional<std::string> decodeWebPath(std::string_view rawPath) {
