@@ -7,6 +7,7 @@
 #include "app/player_session.h"
 #include "app/translations.h"
 #include "controls/utf8.h"
+#include "screens/parent/dialog_look.h"
 
 namespace wordlark {
 
@@ -19,12 +20,9 @@ constexpr float kLineStep = 15, kParagraphGap = 6;
 constexpr float kBoxSize = 26;
 constexpr float kButtonHeight = 42, kButtonGap = 8;
 constexpr float kCloseSize = 36;
-constexpr engine::Color kDim{0, 0, 0, 0.55f};
-constexpr engine::Color kPanel{0.98f, 0.96f, 0.9f, 1};
-constexpr engine::Color kEdge{0.45f, 0.3f, 0.15f, 1};
-constexpr engine::Color kInk{0.2f, 0.12f, 0.05f, 1};
-constexpr engine::Color kBoardFill{0.55f, 0.8f, 0.45f, 1};
-constexpr engine::Color kDeviceFill{1, 0.85f, 0.45f, 1};
+using dialog::kDim, dialog::kPanel, dialog::kEdge, dialog::kInk;
+constexpr engine::Color kBoardFill = dialog::kGreen;
+constexpr engine::Color kDeviceFill = dialog::kYellow;
 constexpr engine::Color kTick{0.25f, 0.55f, 0.2f, 1};
 
 // A character from U+3000 on (Chinese, full-width punctuation): a line may break before it.
@@ -128,7 +126,7 @@ public:
 
         auto close = eng_.newRect(*root_, kMargin + panelW - kCloseSize / 2 - 4, kMargin + kCloseSize / 2 + 4,
                                   kCloseSize, kCloseSize, kCloseSize / 2);
-        close->fill = {0.85f, 0.8f, 0.75f, 1};
+        close->fill = dialog::kCloseFill;
         close->stroke = kEdge;
         close->strokeWidth = 2;
         close->name = kConsentCloseName;

@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/translations.h"
+#include "screens/parent/dialog_look.h"
 #include "screens/parent/gate_rules.h"
 
 namespace wordlark {
@@ -23,13 +24,11 @@ constexpr float kKeyWidth = 72, kKeyHeight = 52, kKeyGap = 8;
 constexpr float kCloseSize = 40;
 constexpr float kTitleSize = 16, kQuestionSize = 20, kEntrySize = 30, kMessageSize = 13, kKeySize = 24;
 constexpr int kClearKey = kParentalGateClearKey, kOkKey = kParentalGateOkKey;
-constexpr engine::Color kDim{0, 0, 0, 0.55f};
-constexpr engine::Color kPanel{0.98f, 0.96f, 0.9f, 1};
-constexpr engine::Color kPanelEdge{0.45f, 0.3f, 0.15f, 1};
-constexpr engine::Color kInk{0.2f, 0.12f, 0.05f, 1};
-constexpr engine::Color kKeyFill{1, 0.85f, 0.45f, 1};
+using dialog::kDim, dialog::kPanel, dialog::kInk;
+constexpr engine::Color kPanelEdge = dialog::kEdge;
+constexpr engine::Color kKeyFill = dialog::kYellow;
 constexpr engine::Color kKeyDown{0.95f, 0.65f, 0.2f, 1};
-constexpr engine::Color kOkFill{0.55f, 0.8f, 0.45f, 1};
+constexpr engine::Color kOkFill = dialog::kGreen;
 constexpr engine::Color kEntryFill{1, 1, 1, 1};
 constexpr engine::Color kWarn{0.75f, 0.15f, 0.1f, 1};
 
@@ -129,7 +128,7 @@ private:
 
     void addCloseButton(float x, float y) {
         auto close = eng_.newRect(*root_, x, y, kCloseSize, kCloseSize, kCloseSize / 2);
-        close->fill = {0.85f, 0.8f, 0.75f, 1};
+        close->fill = dialog::kCloseFill;
         close->stroke = kPanelEdge;
         close->strokeWidth = 2;
         close->name = kParentalGateCloseName;
