@@ -249,7 +249,10 @@ describe('a rebuilt page replaces the cache whole', { concurrency: false }, () =
     assert.notEqual(second.hash, first.hash);
     // A start finds the new worker; it installs beside the old cache and waits.
     await app.reload();
-    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 120000, polling: 200 });
+    // Chromium itself waits 55 to 80 s after the reload before it asks for sw.js again (measured: the
+    // request then takes 4 ms), and the install fetches every file of the build: on a busy machine that
+    // has gone past two minutes.
+    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 300000, polling: 200 });
     const names = (await cacheNames(app.page)).sort();
     assert.deepEqual(names, [`wordlark-${first.hash}`, `wordlark-${second.hash}`].sort());
     const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
