@@ -8,6 +8,7 @@ import { env } from '../../tests/web/lib/env.mjs';
 import { cacheContents, siteBuild, waitForOffline } from '../../tests/web/lib/offline.mjs';
 import { phone } from '../../tests/web/lib/profiles.mjs';
 import { Rankd } from '../../tests/web/lib/rankd.mjs';
+import { profileTab } from '../../tests/web/lib/wordlark_page.mjs';
 
 const kRuns = Number(process.env.WORDLARK_WEB_BENCH_RUNS || 3);
 const kMobile = {
@@ -22,9 +23,7 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 // Opens the page in a new tab on the mobile network; ms from the navigation's start to the first menu
 // frame, as the page's own clock has it.
 async function visit(browser, url) {
-  const page = await browser.newPage();
-  await page.setUserAgent(phone.userAgent);
-  await page.setViewport(phone.viewport);
+  const page = await profileTab(browser, phone);
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions', kMobile);

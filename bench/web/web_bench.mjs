@@ -9,7 +9,8 @@ import { launchChromium } from '../../tests/web/lib/chromium.mjs';
 import { env } from '../../tests/web/lib/env.mjs';
 import { phone } from '../../tests/web/lib/profiles.mjs';
 import { Rankd } from '../../tests/web/lib/rankd.mjs';
-import { WordlarkPage } from '../../tests/web/lib/wordlark_page.mjs';
+import { spots } from '../../tests/web/lib/visit.mjs';
+import { profileTab, WordlarkPage } from '../../tests/web/lib/wordlark_page.mjs';
 
 const kFrames = Number(process.env.WORDLARK_WEB_BENCH_FRAMES || 300);
 const kSlowCpu = 6;
@@ -35,9 +36,7 @@ function compressedCodeSize(dir) {
 // Opens the page in a fresh profile and adds up the bytes of every response that had arrived when the
 // first menu frame was drawn.
 async function firstMenuDownload(browser, url) {
-  const page = await browser.newPage();
-  await page.setUserAgent(phone.userAgent);
-  await page.setViewport(phone.viewport);
+  const page = await profileTab(browser, phone);
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
@@ -89,21 +88,22 @@ try {
 
   // No adverts, as in the native benchmark, so every frame is the screen's own.
   const app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
-  const { width: W, height: H } = phone.content;
+  const { width: W } = phone.content;
+  const at = spots(phone.content);
   // The screens in the order a child visits them, each reached by touch from the one before.
   const visits = [
     ['scene_play', async () => {}],
-    ['scr_animals_list', () => app.tap(W / 2 - 90, 120)],
-    ['scr_vocabulary', () => app.tap(40, 110)],
+    ['scr_animals_list', () => app.tap(...at.menuAnimals)],
+    ['scr_vocabulary', () => app.tap(...at.gridDog)],
     // The card's home answers once the card is ready: its word spoken.
-    ['scr_animals_list', async () => { await app.waitForSound('english/animal/dog.mp3'); await app.tap(35, 150); }, 'skip'],
-    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
+    ['scr_animals_list', async () => { await app.waitForSound('english/animal/dog.mp3'); await app.tap(...at.cardHome); }, 'skip'],
+    ['scene_play', () => app.tap(...at.gridHome), 'skip'],
     ['scr_fruit_list', () => app.tap(W / 2, 120)],
-    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
+    ['scene_play', () => app.tap(...at.gridHome), 'skip'],
     ['scr_food_list', () => app.tap(W / 2 + 90, 120)],
-    ['scene_play', () => app.tap(W - 40, 450), 'skip'],
-    ['scr_voc_olympic', () => app.tap(W / 2, H / 2 + 70)],
-    ['scr_match_photo', () => app.tap(140, 380)],
+    ['scene_play', () => app.tap(...at.gridHome), 'skip'],
+    ['scr_voc_olympic', () => app.tap(...at.menuHub)],
+    ['scr_match_photo', () => app.tap(...at.hubAnimals)],
   ];
   for (const [scene, go, skip] of visits) {
     await go();
@@ -118,11 +118,11 @@ try {
   }
   // The profile is reached from the menu once the round is over; the quiz waits for its end.
   for (let tries = 0; (await app.scene()) !== 'scene_play' && tries < 80; ++tries) {
-    await app.tap(W - 35, H - 50);
+    await app.tap(...at.quizHome);
     await app.waitFrames(30);
   }
   await app.waitForScene('scene_play', 60000);
-  await app.tap(W - 60, H / 2 + 120);
+  await app.tap(...at.menuPlayer);
   await app.waitForScene('scr_playerinfo');
   const r = await measureScreen(app, 'scr_playerinfo', kFrames);
   console.log(`web: frame scr_playerinfo upd_p50 ${r.up50.toFixed(3)} upd_p99 ${r.up99.toFixed(3)} draw_p50 ${r.dr50.toFixed(3)} ` +

@@ -2,17 +2,12 @@
 // (the page's text input asks for it with inputmode "numeric" and the digits pattern), and letters again
 // when the child goes back to the name.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchChromium } from './lib/chromium.mjs';
-import { env } from './lib/env.mjs';
+import { before, describe, it } from 'node:test';
 import { phone } from './lib/profiles.mjs';
-import { Rankd } from './lib/rankd.mjs';
-import { WordlarkPage } from './lib/wordlark_page.mjs';
+import { servedChromium } from './lib/suite.mjs';
+import { spots } from './lib/visit.mjs';
 
-const { width: W, height: H } = phone.content;
-const kMenuPlayer = [W - 60, H / 2 + 120];
-const kNameField = [190, 180];
-const kAgeField = [130, 280];
+const at = spots(phone.content);
 
 // The focused element's keyboard: { id, type, inputmode, pattern }, or null when nothing takes text.
 function focusedKeyboard(page) {
@@ -33,32 +28,26 @@ async function waitForKeyboard(page, inputmode) {
 }
 
 describe('the keyboards of the profile form on a phone', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off');
   });
 
   it('the name field brings letters, the age field the number keyboard, and back', async () => {
-    await app.tapUntilScene(...kMenuPlayer, 'scr_playerinfo');
-    await app.tap(...kNameField);
+    await app.tapUntilScene(...at.menuPlayer, 'scr_playerinfo');
+    await app.tap(...at.nameField);
     const name = await waitForKeyboard(app.page, 'text');
     assert.equal(name.id, 'wordlark-text');
     assert.equal(name.pattern, null);
 
-    await app.tap(...kAgeField);
+    await app.tap(...at.ageField);
     const age = await waitForKeyboard(app.page, 'numeric');
     assert.deepEqual(age, { id: 'wordlark-text', type: 'text', inputmode: 'numeric', pattern: '[0-9]*' });
     await app.page.keyboard.type('7');
 
-    await app.tap(...kNameField);
+    await app.tap(...at.nameField);
     const again = await waitForKeyboard(app.page, 'text');
     assert.equal(again.pattern, null);
     assert.deepEqual(app.errors, []);

@@ -4,13 +4,12 @@
 //
 // The hub is passed through but not shot: its board and status bar wait on the ranking service, which
 // answers in real time, so the two runs cannot see it at the same frame.
+import { spots } from './lib/visit.mjs';
+
 export const kSeed = 7;
 
 export function momentsScript({ width: W, height: H }) {
-  const key = (letter) => {
-    const j = letter.charCodeAt(0) - 96, r = Math.ceil(j / 7), c = j - 7 * (r - 1);
-    return `${42 * c - 10} ${H - 170 + 36 * r}`;
-  };
+  const key = (letter) => spots({ width: W, height: H }).key(letter).join(' ');
   return [
     '# The main menu, its decorations running.',
     'wait 1500',

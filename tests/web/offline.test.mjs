@@ -8,101 +8,32 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { launchChromium } from './lib/chromium.mjs';
 import { env } from './lib/env.mjs';
 import { cacheContents, cacheNames, copySite, rewriteWorker, sha256, siteBuild, waitForOffline } from './lib/offline.mjs';
 import { phone } from './lib/profiles.mjs';
-import { Rankd } from './lib/rankd.mjs';
-import { storedFile, WordlarkPage } from './lib/wordlark_page.mjs';
+import { servedChromium, steps } from './lib/suite.mjs';
+import { homeFromCard, kDogLetters, openDogCard, playQuizRound, spots } from './lib/visit.mjs';
+import { storedFile } from './lib/wordlark_page.mjs';
 
-const kGood = 'music/claphand.mp3';
-const kBad = 'music/bad.mp3';
-const kLives = 3;
-const kQuestions = 10;
-const { width: W, height: H } = phone.content;
-const at = {
-  menuAnimals: [W / 2 - 90, 120],
-  menuHub: [W / 2, H / 2 + 70],
-  gridDog: [40, 110],
-  gridHome: [W - 40, 450],
-  cardHome: [35, 150],
-  hubAnimals: [140, 380],
-  quizFirstPicture: [W / 2 - 70, 200],
-  quizHome: [W - 35, H - 50],
-};
 // Adverts off: an interstitial may come with any button press and would take the taps meant for the game.
-const count = (list, file) => list.filter((f) => f === file).length;
-
-// A step of a visit; a failed step leaves the page elsewhere, so the steps after it are skipped.
-function steps() {
-  let broken = false;
-  return (name, fn) =>
-    it(name, async (t) => {
-      if (broken) return t.skip('an earlier step failed');
-      try {
-        await fn();
-      } catch (e) {
-        broken = true;
-        throw e;
-      }
-    });
-}
+const kQuery = '?ads=off&consent=board&consent_photo=on';
+const at = spots(phone.content);
 
 async function playCard(app) {
-  await app.tap(...at.menuAnimals);
-  await app.waitForScene('scr_animals_list');
-  const mark = (await app.sounds()).length;
-  await app.tap(...at.gridDog);
-  await app.waitForScene('scr_vocabulary');
-  await app.waitForSound('english/animal/dog.mp3', 1, 20000);
-  const heard = (await app.sounds()).slice(mark);
-  assert.deepEqual(heard.filter((f) => f.startsWith('letter_sound/')), ['letter_sound/d.mp3', 'letter_sound/o.mp3', 'letter_sound/g.mp3']);
-  await app.tapUntilScene(...at.cardHome, 'scr_animals_list');
-  await app.tap(...at.gridHome);
-  await app.waitForScene('scene_play');
-}
-
-async function playQuizRound(app) {
-  await app.tap(...at.hubAnimals);
-  await app.waitForScene('scr_match_photo');
-  const mark = (await app.sounds()).length;
-  const end = Date.now() + 60000;
-  let heard = [];
-  while (count(heard, kBad) < kLives && count(heard, kGood) < kQuestions) {
-    assert.ok(Date.now() < end, `the round did not end: ${count(heard, kGood)} right, ${count(heard, kBad)} wrong`);
-    await app.tap(...at.quizFirstPicture);
-    await app.waitFrames(40);
-    heard = (await app.sounds()).slice(mark);
-  }
-  for (let tries = 0; (await app.scene()) !== 'scene_play'; ++tries) {
-    assert.ok(tries < 60, 'home did not lead back to the menu after the round');
-    await app.tap(...at.quizHome);
-    await app.waitFrames(20);
-  }
-  await app.waitForScene('scene_play');
+  const heard = await openDogCard(app, at, { wordLimitMs: 20000 });
+  assert.deepEqual(heard.filter((f) => f.startsWith('letter_sound/')), kDogLetters);
+  await homeFromCard(app, at);
 }
 
 describe('installable: the browser finds nothing missing, and the first menu frame does not wait', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
   const responses = [];
   let atReady = -1;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    page.on('response', (r) => responses.push(new URL(r.url()).pathname));
-    app = new WordlarkPage(page, phone);
-    await page.goto(`${rankd.origin}/?ads=off&consent=board&consent_photo=on`, { waitUntil: 'load' });
-    await app.waitForReady();
+    app = await served.open(phone, kQuery, (page) => page.on('response', (r) => responses.push(new URL(r.url()).pathname)));
     atReady = responses.filter((p) => p.startsWith('/assets/')).length;
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
   });
 
   it('the first menu frame is drawn while most of the resource folder has not arrived', async () => {
@@ -149,17 +80,11 @@ describe('installable: the browser finds nothing missing, and the first menu fra
 
 describe('after one online visit, the game plays with the network cut and the service stopped', { concurrency: false }, () => {
   const step = steps();
-  let rankd, browser, app, record, key;
+  const served = servedChromium();
+  let app, record, key;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, kQuery);
   });
 
   step('online: the hub registers the player; the build is stored', async () => {
@@ -176,7 +101,7 @@ describe('after one online visit, the game plays with the network cut and the se
   });
 
   step('offline, the service stopped: the page starts from the cache alone', async () => {
-    await rankd.stop();
+    await served.rankd.stop();
     await app.page.setOfflineMode(true);
     const fromNetwork = [];
     app.page.on('response', (r) => {
@@ -200,7 +125,7 @@ describe('after one online visit, the game plays with the network cut and the se
   });
 
   step('a quiz round to its end, and home to the menu', async () => {
-    await playQuizRound(app);
+    await playQuizRound(app, at, 60000);
   });
 
   step('the record and the player key are kept, and a second offline start finds them', async () => {
@@ -218,7 +143,7 @@ describe('after one online visit, the game plays with the network cut and the se
 
 describe('a rebuilt page replaces the cache whole', { concurrency: false }, () => {
   const step = steps();
-  let site, rankd, browser, app, first;
+  let site, app, first;
 
   // The build served from a copy, changed the way a rebuild changes it: the page, the program's
   // surroundings and a resource file differ, and the build step names a new cache.
@@ -228,19 +153,16 @@ describe('a rebuilt page replaces the cache whole', { concurrency: false }, () =
     rewriteWorker(site.dir);
   };
 
-  before(async () => {
+  before(() => {
     site = copySite();
-    rankd = await Rankd.start({ program: env.rankd, webDir: site.dir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
+  });
+  const served = servedChromium({ webDir: () => site.dir });
+  after(() => site?.remove());
+
+  before(async () => {
+    app = await served.open(phone, kQuery);
     await waitForOffline(app.page);
     first = siteBuild(site.dir);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
-    site?.remove();
   });
 
   step('while the new build installs, the running page keeps the old one', async () => {

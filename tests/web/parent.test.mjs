@@ -4,12 +4,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launchChromium } from './lib/chromium.mjs';
+import { before, describe, it } from 'node:test';
 import { env } from './lib/env.mjs';
 import { phone } from './lib/profiles.mjs';
-import { Rankd } from './lib/rankd.mjs';
-import { WordlarkPage, storedFile } from './lib/wordlark_page.mjs';
+import { servedChromium } from './lib/suite.mjs';
+import { storedFile } from './lib/wordlark_page.mjs';
 
 const { width: W, height: H } = phone.content;
 const kPadlock = [22, H - 22];
@@ -19,21 +18,11 @@ const kClock60 = [W - 10 - 150 + 47.3 * 1.5 + 4, 198];
 const kExport = [W / 2, 154];
 
 describe('the parent area on a phone, by touch', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off');
   });
 
   it('opens from the padlock, keeps a relaxed quiz clock for the child and hands over the export', async () => {

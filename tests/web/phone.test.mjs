@@ -5,16 +5,14 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
-import { launchChromium } from './lib/chromium.mjs';
+import { before, describe, it } from 'node:test';
 import { env } from './lib/env.mjs';
 import { phone, tablet } from './lib/profiles.mjs';
-import { Rankd } from './lib/rankd.mjs';
-import { storedFile, WordlarkPage } from './lib/wordlark_page.mjs';
+import { servedChromium } from './lib/suite.mjs';
+import { homeFromCard, kDogWord, spots } from './lib/visit.mjs';
+import { storedFile } from './lib/wordlark_page.mjs';
 
-const { width: W } = phone.content;
-const kMenuAnimals = [W / 2 - 90, 120];
-const kGridHome = [W - 40, 450];
+const at = spots(phone.content);
 const kInsets = { top: 48, bottom: 34, left: 0, right: 0 };
 
 async function savePageShot(page, name) {
@@ -23,23 +21,14 @@ async function savePageShot(page, name) {
 }
 
 describe('a phone with a notch and a home indicator', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    const cdp = await page.createCDPSession();
-    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: kInsets });
-    app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off', async (page) => {
+      const cdp = await page.createCDPSession();
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: kInsets });
+    });
   });
 
   it('the game is drawn inside the safe area, and its buttons answer there', async () => {
@@ -54,9 +43,9 @@ describe('a phone with a notch and a home indicator', { concurrency: false }, ()
       height: phone.viewport.height - kInsets.top - kInsets.bottom,
     });
     await savePageShot(app.page, 'phone_safe_area.png');
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
-    await app.tap(...kGridHome);
+    await app.tap(...at.gridHome);
     await app.waitForScene('scene_play');
   });
 
@@ -152,23 +141,17 @@ async function barsFollowTheScreen(app) {
 }
 
 describe('a phone held sideways, then upright again', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off');
   });
 
   it("upright, the bars above and below the game show the screen's own picture", async () => {
     await barsFollowTheScreen(app);
     await savePageShot(app.page, 'phone_bars_menu.png');
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
     await barsFollowTheScreen(app);
     await savePageShot(app.page, 'phone_bars_grid.png');
@@ -201,24 +184,18 @@ describe('a phone held sideways, then upright again', { concurrency: false }, ()
     await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
     await app.waitFrames(5);
     assert.equal(await app.scene(), 'scr_animals_list');
-    await app.tap(...kGridHome);
+    await app.tap(...at.gridHome);
     await app.waitForScene('scene_play');
   });
 });
 
 describe('a tablet turned sideways', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
   const sideways = { ...tablet, viewport: turned(tablet) };
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, sideways, `${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(sideways, '?ads=off');
   });
 
   it('keeps the portrait screen, letterboxed and centred between bars of its own picture, and plays by touch', async () => {
@@ -229,33 +206,23 @@ describe('a tablet turned sideways', { concurrency: false }, () => {
     assert.ok(Math.abs(c.height * c.scale - canvas[1]) < 1, 'the height is filled');
     assert.ok(Math.abs(c.offsetX - (canvas[0] - c.width * c.scale) / 2) < 1, 'bars on both sides');
     await savePageShot(app.page, 'tablet_sideways.png');
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
     await barsFollowTheScreen(app);
   });
 });
 
 describe('a screen whose pictures are still on a slow network', { concurrency: false }, () => {
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app, cdp;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    const cdp = await page.createCDPSession();
-    await cdp.send('Network.enable');
-    // No service worker here: its background install would bring the grid's pictures early.
-    await cdp.send('Network.setBlockedURLs', { urls: ['*/sw.js'] });
-    app = new WordlarkPage(page, phone);
-    app.cdp = cdp;
-    await app.goto(`${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off', async (page) => {
+      cdp = await page.createCDPSession();
+      await cdp.send('Network.enable');
+      // No service worker here: its background install would bring the grid's pictures early.
+      await cdp.send('Network.setBlockedURLs', { urls: ['*/sw.js'] });
+    });
   });
 
   it('waits behind the progress bar on the old screen, and shows the new one only once its pictures are there', async () => {
@@ -267,8 +234,8 @@ describe('a screen whose pictures are still on a slow network', { concurrency: f
         return scene(s, ev);
       };
     });
-    await app.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 1500, downloadThroughput: 400000, uploadThroughput: 400000 });
-    await app.tap(...kMenuAnimals);
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 1500, downloadThroughput: 400000, uploadThroughput: 400000 });
+    await app.tap(...at.menuAnimals);
     await app.waitFrames(30);
     const during = await app.page.evaluate(() => ({ scene: window.wordlark.scene, moving: window.wordlark.transitioning, arriving: WL.loading }));
     assert.deepEqual(during.scene, 'scene_play', 'the menu stays while the grid waits');
@@ -276,21 +243,15 @@ describe('a screen whose pictures are still on a slow network', { concurrency: f
     await savePageShot(app.page, 'phone_waiting_for_grid.png');
     await app.waitForScene('scr_animals_list', 60000);
     assert.equal(await app.page.evaluate(() => window.arrivingAtShow.scr_animals_list), 0, 'every picture there when the grid shows');
-    await app.cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
   });
 });
 
 // The browser's Back, as a phone's back key or gesture gives it: what the home button of the screen does,
 // and out of the page at the main menu.
 describe("the browser's Back on a phone", { concurrency: false }, () => {
-  const { width: PW, height: PH } = phone.content;
-  const at = {
-    menuHub: [PW / 2, PH / 2 + 70],
-    menuPlayer: [PW - 60, PH / 2 + 120],
-    gridDog: [40, 110],
-    hubAnimals: [140, 380],
-  };
-  let rankd, browser, app, cameFrom;
+  const served = servedChromium();
+  let app, cameFrom;
 
   const back = async () => {
     const backs = await app.page.evaluate(() => window.wordlark.backs);
@@ -311,25 +272,13 @@ describe("the browser's Back on a phone", { concurrency: false }, () => {
   };
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
     // The page the child came from.
-    cameFrom = `${rankd.origin}/manifest.webmanifest`;
-    await page.goto(cameFrom);
-    app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    cameFrom = served.url('manifest.webmanifest');
+    app = await served.open(phone, '?ads=off', (page) => page.goto(cameFrom));
   });
 
   it('goes from a card to its grid and from the grid to the menu', async () => {
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
     await app.tap(...at.gridDog);
     await app.waitForScene('scr_vocabulary');
@@ -355,7 +304,7 @@ describe("the browser's Back on a phone", { concurrency: false }, () => {
     await back();
     await app.waitFrames(30);
     assert.equal(await app.scene(), 'scr_match_photo');
-    assert.equal(app.page.url(), `${rankd.origin}/?ads=off`);
+    assert.equal(app.page.url(), served.url('?ads=off'));
     // The screen still takes Back: the page's entry for it is there again.
     await app.page.waitForFunction(() => WL.back.ours, { timeout: 5000, polling: 20 });
   });
@@ -373,42 +322,29 @@ describe("the browser's Back on a phone", { concurrency: false }, () => {
 // Sound in a browser whose audio context cannot start (no audio device, or held by the system), then
 // starts: the game goes on silent, says so once, and its music and sounds come when the context runs.
 describe('a sound context held suspended, then let run', { concurrency: false }, () => {
-  const kWord = 'english/animal/dog.mp3';
-  const kEnglish = [W - 30, 200];
-  let rankd, browser, app;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
     // Until the test lets it, the context's resume() never settles, as in a browser with no audio device.
-    await page.evaluateOnNewDocument(() => {
+    app = await served.open(phone, '?ads=off', (page) => page.evaluateOnNewDocument(() => {
       const resume = AudioContext.prototype.resume;
       window.letAudioRun = () => { AudioContext.prototype.resume = resume; };
       AudioContext.prototype.resume = function () { return new Promise(() => {}); };
-    });
-    app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
+    }));
     // Held by the system: Chromium would otherwise start a context the page made before the first touch
     // by itself, at the first sound after it.
-    await page.evaluate(() => WL.audio.ctx.suspend());
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    await app.page.evaluate(() => WL.audio.ctx.suspend());
   });
 
   // Taps the card's word button until the word is heard once more (the card takes no touch during its
   // exercise's lead-in, where a child taps again).
   const hearTheWordAgain = async () => {
-    const heard = (await app.sounds()).filter((f) => f === kWord).length;
+    const heard = (await app.sounds()).filter((f) => f === kDogWord).length;
     for (let tries = 1; ; ++tries) {
-      await app.tap(...kEnglish);
+      await app.tap(...at.cardEnglish);
       try {
-        return await app.waitForSound(kWord, heard + 1, 2000);
+        return await app.waitForSound(kDogWord, heard + 1, 2000);
       } catch (e) {
         if (tries >= 8) throw new Error(`the word was not heard again after ${heard} times: ${e.message}`);
       }
@@ -416,11 +352,11 @@ describe('a sound context held suspended, then let run', { concurrency: false },
   };
 
   it('every sound of a long visit still gets its channel while the context does not run, and that is said once', async () => {
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
-    await app.tap(40, 110);
+    await app.tap(...at.gridDog);
     await app.waitForScene('scr_vocabulary');
-    await app.waitForSound(kWord);
+    await app.waitForSound(kDogWord);
     // More plays than there are channels (14 for one-shots), none of them ever heard or ended.
     const asked = 24;
     for (let i = 0; i < asked; ++i) {
@@ -434,7 +370,7 @@ describe('a sound context held suspended, then let run', { concurrency: false },
 
   it('once the context runs, the music goes on and the next sounds play', async () => {
     await app.page.evaluate(() => window.letAudioRun());
-    await app.tap(...kEnglish); // the next touch asks the context again
+    await app.tap(...at.cardEnglish); // the next touch asks the context again
     await app.page.waitForFunction(() => WL.audio.ctx.state === 'running', { timeout: 5000, polling: 20 });
     await hearTheWordAgain();
     const busy = await app.page.evaluate(() => WL.audio.channels.filter((c, i) => i >= 2 && WL.audio.state(i) !== 0).length);
@@ -442,9 +378,7 @@ describe('a sound context held suspended, then let run', { concurrency: false },
     // did not run keeps its channel.
     assert.ok(busy <= 4, `${busy} one-shot channels still taken`);
     // Home to the grid, then the menu: its music plays again.
-    await app.tapUntilScene(35, 150, 'scr_animals_list');
-    await app.tap(...kGridHome);
-    await app.waitForScene('scene_play');
+    await homeFromCard(app, at);
     await app.page.waitForFunction(() => WL.audio.state(1) === 1 && WL.audio.channels[1].source, { timeout: 5000, polling: 20 });
     assert.equal(app.console.filter((l) => l.includes('the sound cannot start')).length, 1);
   });
@@ -453,43 +387,29 @@ describe('a sound context held suspended, then let run', { concurrency: false },
 // The child's data in a browser that may clear it: persistent storage asked for once the record is saved
 // again and when the app is installed, a refusal said once; a full store loses nothing.
 describe("the child's data in the browser's storage", { concurrency: false }, () => {
-  const { width: PW, height: PH } = phone.content;
-  const kMenuHub = [PW / 2, PH / 2 + 70];
-  const kHubHome = [50, PH - 70];
+  const kHubHome = [50, phone.content.height - 70];
   const refusals = () => app.console.filter((l) => l.includes('did not grant persistent storage')).length;
   const full = () => app.console.filter((l) => l.includes("the browser's storage is full")).length;
   const record = async () => JSON.parse(storedFile(await app.storedFiles(), 'playerinfo.json').toString('utf8'));
-  let rankd, browser, app, cdp;
+  const served = servedChromium();
+  let app;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    // This browser refuses, as a browser tab often does before the app is installed.
-    await page.evaluateOnNewDocument(() => {
+    // This browser refuses, as a browser tab often does before the app is installed. A grown-up agreed
+    // beforehand, so the hub registers the child.
+    app = await served.open(phone, '?ads=off&consent=board', (page) => page.evaluateOnNewDocument(() => {
       window.persistCalls = 0;
       navigator.storage.persisted = () => Promise.resolve(false);
       navigator.storage.persist = () => { window.persistCalls++; return Promise.resolve(false); };
-    });
-    cdp = await page.createCDPSession();
-    app = new WordlarkPage(page, phone);
-    // A grown-up agreed beforehand, so the hub registers the child.
-    await app.goto(`${rankd.origin}/?ads=off&consent=board`);
+    }));
     await app.saved();
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
   });
 
   it('persistent storage is asked for once the record is saved again, and a refusal said once', async () => {
     assert.deepEqual(await app.page.evaluate(() => window.wordlark.persistAsked), [], 'not for the seed files of a first start');
     assert.equal((await record())[0].connected, false);
     // The hub registers the child: the record is saved again.
-    await app.tap(...kMenuHub);
+    await app.tap(...at.menuHub);
     await app.waitForScene('scr_voc_olympic');
     await app.waitForConsole('total player:1');
     await app.page.waitForFunction(() => window.persistCalls === 1, { timeout: 10000, polling: 50 });
@@ -497,7 +417,7 @@ describe("the child's data in the browser's storage", { concurrency: false }, ()
     // More saves in the same visit ask no more.
     await app.tap(...kHubHome);
     await app.waitForScene('scene_play');
-    await app.tap(...kMenuHub);
+    await app.tap(...at.menuHub);
     await app.waitForScene('scr_voc_olympic');
     await app.saved();
     assert.equal(await app.page.evaluate(() => window.persistCalls), 1);
@@ -516,36 +436,27 @@ describe("the child's data in the browser's storage", { concurrency: false }, ()
 });
 
 describe('a browser whose storage is full', { concurrency: false }, () => {
-  let rankd, browser, app, cdp;
+  const served = servedChromium();
+  let app, cdp;
 
   before(async () => {
-    rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-    browser = await launchChromium();
-    const page = await browser.newPage();
-    await page.setUserAgent(phone.userAgent);
-    await page.setViewport(phone.viewport);
-    cdp = await page.createCDPSession();
-    // No room at all for this origin, from before the page opens its store.
-    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin, quotaSize: 1 });
-    app = new WordlarkPage(page, phone);
-    await app.goto(`${rankd.origin}/?ads=off`);
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
+    app = await served.open(phone, '?ads=off', async (page) => {
+      cdp = await page.createCDPSession();
+      // No room at all for this origin, from before the page opens its store.
+      await cdp.send('Storage.overrideQuotaForOrigin', { origin: served.rankd.origin, quotaSize: 1 });
+    });
   });
 
   it('plays on from memory, says so once, writes nothing in part, and saves the whole folder once there is room', async () => {
     await app.waitForConsole("the browser's storage is full");
-    await app.tap(...kMenuAnimals);
+    await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');
-    await app.tap(...kGridHome);
+    await app.tap(...at.gridHome);
     await app.waitForScene('scene_play');
     await app.waitFrames(120); // tried again meanwhile
     assert.equal(app.console.filter((l) => l.includes("the browser's storage is full")).length, 1);
     assert.deepEqual(Object.keys(await app.storedFiles()), [], 'nothing half written');
-    await cdp.send('Storage.overrideQuotaForOrigin', { origin: rankd.origin });
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: served.rankd.origin });
     await app.saved();
     const files = await app.storedFiles();
     for (const name of ['playerinfo.json', 'levels.json', 'ranking_data.json']) {

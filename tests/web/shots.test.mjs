@@ -7,16 +7,14 @@ import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, it } from 'node:test';
+import { before, describe, it } from 'node:test';
 import { promisify } from 'node:util';
-import { launchChromium } from './lib/chromium.mjs';
 import { comparePictures, kDefaultTolerance } from './lib/compare.mjs';
 import { env } from './lib/env.mjs';
 import { decodePng, encodePng } from './lib/png.mjs';
 import { pixelSize, profiles } from './lib/profiles.mjs';
-import { Rankd } from './lib/rankd.mjs';
 import { sideBySide } from './lib/sheet.mjs';
-import { WordlarkPage } from './lib/wordlark_page.mjs';
+import { servedChromium } from './lib/suite.mjs';
 import { kMoments, kSeed, momentsScript } from './moments.mjs';
 
 const run = promisify(execFile);
@@ -77,21 +75,14 @@ function canvasUnits(picture, content) {
 
 for (const profile of profiles) {
   describe(`native and browser pictures of the same moments on a ${profile.name}`, { concurrency: false }, () => {
-    let rankd, browser, native, web;
+    const served = servedChromium();
+    let native, web;
 
     before(async () => {
-      rankd = await Rankd.start({ program: env.rankd, webDir: env.webDir });
-      browser = await launchChromium();
-      native = await nativeShots(profile, `${rankd.origin}/`);
-      const url = `${rankd.origin}/?seed=${kSeed}&ads=off&script=${encodeURIComponent(momentsScript(profile.content))}`;
-      const page = await WordlarkPage.open(browser, profile, url);
+      native = await nativeShots(profile, served.url());
+      const page = await served.open(profile, `?seed=${kSeed}&ads=off&script=${encodeURIComponent(momentsScript(profile.content))}`);
       web = await page.scriptShots(kMoments, kScriptLimitMs);
       fs.mkdirSync(env.outDir, { recursive: true });
-    });
-
-    after(async () => {
-      await browser?.close();
-      await rankd?.stop();
     });
 
     for (const moment of kMoments) {

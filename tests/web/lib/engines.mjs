@@ -254,3 +254,143 @@ export class WebKitDriver {
     await stopChild(this.child);
   }
 }
+
+const kWaitMs = 30000;
+const kBootMs = 120000;
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The Wordlark page in one of these engines, driven by touch as a child does, with the same calls as
+// WordlarkPage (wordlark_page.mjs) for what a visit needs. Every wait polls the page's `window.wordlark`.
+export class EnginePage {
+  // Starts a desk and `Driver` (FirefoxDriver or WebKitDriver) on it, set up as `profile`, at `url`.
+  static async open(Driver, profile, url) {
+    const desk = await startDesk();
+    try {
+      return new EnginePage(desk, await Driver.open(desk, profile, url), profile);
+    } catch (e) {
+      await desk.stop();
+      throw e;
+    }
+  }
+
+  constructor(desk, driver, profile) {
+    this.desk = desk;
+    this.d = driver;
+    this.profile = profile;
+  }
+
+  evaluate(fn, ...args) {
+    return this.d.evaluate(fn, ...args);
+  }
+
+  // Polls the page until `fn(arg)` gives something true, and gives that.
+  async until(what, fn, arg, limit = kWaitMs) {
+    const end = Date.now() + limit;
+    for (;;) {
+      const v = await this.d.evaluate(fn, arg);
+      if (v) return v;
+      if (Date.now() > end) throw new Error(`${what}: not within ${limit} ms`);
+      await pause(50);
+    }
+  }
+
+  waitForReady(what = 'the first menu frame') {
+    return this.until(what, () => window.wordlark?.ready === true, undefined, kBootMs);
+  }
+
+  content() {
+    return this.d.evaluate(() => ({ width: window.wordlark.content.width, height: window.wordlark.content.height }));
+  }
+
+  frames() {
+    return this.d.evaluate(() => window.wordlark.frames);
+  }
+
+  async waitFrames(n) {
+    const start = await this.frames();
+    await this.until(`${n} frames`, (k) => window.wordlark.frames >= k, start + n);
+  }
+
+  scene() {
+    return this.d.evaluate(() => window.wordlark.scene);
+  }
+
+  waitForScene(name) {
+    return this.until(`scene ${name}`, (s) => window.wordlark.scene === s && !window.wordlark.transitioning, name);
+  }
+
+  // The files of every sound played so far.
+  sounds() {
+    return this.d.evaluate(() => window.wordlark.sounds.map((s) => s.file));
+  }
+
+  // Waits until the page has played `file` at least `count` times in all.
+  waitForSound(file, count = 1, limit = kWaitMs) {
+    return this.until(`sound ${file}`, ([f, n]) => window.wordlark.sounds.filter((s) => s.file === f).length >= n, [file, count], limit);
+  }
+
+  // Waits until a line the page wrote to its console contains `text`.
+  waitForConsole(text, limit = kWaitMs) {
+    return this.until(`a console line with "${text}"`, (t) => window.wordlark.console.some((l) => l.includes(t)), text, limit);
+  }
+
+  waitForTextField() {
+    return this.until('the text field focused', () => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName));
+  }
+
+  // Content units to page coordinates, from the canvas's box and the logical screen this device must get.
+  async toPage(x, y) {
+    const { width: W, height: H } = this.profile.content;
+    const [left, top, width, height, cw, ch] = await this.d.evaluate(() => {
+      const c = document.getElementById('wordlark-canvas'), r = c.getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height, c.width, c.height];
+    });
+    const scale = Math.min(cw / W, ch / H);
+    const ox = (cw - W * scale) / 2, oy = (ch - H * scale) / 2;
+    return [left + ((ox + x * scale) * width) / cw, top + ((oy + y * scale) * height) / ch];
+  }
+
+  // A finger down for a couple of frames, as on a device.
+  async tap(x, y) {
+    const [px, py] = await this.toPage(x, y);
+    await this.d.touch('down', px, py);
+    await this.waitFrames(2);
+    await this.d.touch('up', px, py);
+    await this.waitFrames(1);
+  }
+
+  // Taps again, as a child does, until the screen `name` shows.
+  async tapUntilScene(x, y, name, tries = 8) {
+    for (let i = 0; i < tries; ++i) {
+      await this.tap(x, y);
+      try {
+        await this.until(`scene ${name}`, (s) => window.wordlark.scene === s, name, 3000);
+        return this.waitForScene(name);
+      } catch {
+        // not taken yet
+      }
+    }
+    throw new Error(`${name} did not come after ${tries} taps`);
+  }
+
+  type(text) {
+    return this.d.type(text);
+  }
+
+  backspace(n) {
+    return this.d.backspace(n);
+  }
+
+  async reload() {
+    await this.d.reload();
+    await this.waitForReady('the first menu frame after the reload');
+  }
+
+  async close() {
+    try {
+      await this.d.close();
+    } finally {
+      await this.desk.stop();
+    }
+  }
+}

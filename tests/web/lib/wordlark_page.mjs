@@ -21,12 +21,20 @@ const kBootLimitMs = 120000;
 const kWaitLimitMs = 30000;
 const kTouchFrames = 2; // a finger stays down at least this many frames, as on a device
 
+// A new tab of `browser` that reports itself and its screen as `profile`'s device.
+export async function profileTab(browser, profile) {
+  const page = await browser.newPage();
+  await page.setUserAgent(profile.userAgent);
+  await page.setViewport(profile.viewport);
+  return page;
+}
+
 export class WordlarkPage {
-  // Opens `url` in a new tab of `browser` set up as `profile`.
-  static async open(browser, profile, url) {
-    const page = await browser.newPage();
-    await page.setUserAgent(profile.userAgent);
-    await page.setViewport(profile.viewport);
+  // Opens `url` in a new tab of `browser` set up as `profile`. `prepare(page)`, when given, runs on the
+  // tab before anything is loaded in it (the browser's settings, scripts for every new document).
+  static async open(browser, profile, url, prepare) {
+    const page = await profileTab(browser, profile);
+    if (prepare) await prepare(page);
     const w = new WordlarkPage(page, profile);
     await w.goto(url);
     return w;
@@ -109,6 +117,20 @@ export class WordlarkPage {
       if (Date.now() > end) throw new Error(`no console line with "${text}"; last lines: ${this.console.slice(-8).join(' | ')}`);
       await this.waitFrames(1);
     }
+  }
+
+  // Waits until a text input has the focus: the phone's own keyboard comes up for it.
+  async waitForTextField() {
+    await this.page.waitForFunction(() => ['INPUT', 'TEXTAREA'].includes(document.activeElement?.tagName), { timeout: kWaitLimitMs, polling: 50 });
+  }
+
+  // Keys for the focused element.
+  async type(text) {
+    await this.page.keyboard.type(text);
+  }
+
+  async backspace(n) {
+    for (let i = 0; i < n; ++i) await this.page.keyboard.press('Backspace');
   }
 
   // Answers the grown-ups' check on screen as a grown-up would: reads its question (the console has it in
