@@ -1,6 +1,23 @@
 # Helpers shared by the ranking service's benchmark scripts (sourced; they set $client_threads,
 # $connections and $seconds first).
 
+# open_workspace NAME: a fresh folder $work under /tmp (readable by nginx's workers, which drop root), an
+# empty $pids, and an exit trap that stops every process in $pids, calls workspace_cleanup when the
+# script defines one, and removes the folder.
+open_workspace() {
+    work="$(mktemp -d "/tmp/$1.XXXXXX")"
+    chmod 755 "$work"
+    pids=()
+    trap close_workspace EXIT
+}
+
+close_workspace() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    ! declare -F workspace_cleanup >/dev/null || workspace_cleanup
+    rm -rf "$work"
+}
+
 # A loopback port nobody listens on.
 free_port() {
     local port

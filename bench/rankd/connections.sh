@@ -17,16 +17,8 @@ nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 hold="$root/bench/rankd/hold.py"
 ulimit -n "$(ulimit -Hn)"
 
-work="$(mktemp -d /tmp/rankd-connections.XXXXXX)"
-chmod 755 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 source "$root/bench/rankd/common.sh"
+open_workspace rankd-connections
 
 "$rankd" --data "$work/data" --seed-players 100000 --seed 1 2>/dev/null
 start_rankd "$work/rankd.out" "$work/rankd.log" --data "$work/data" --registrations-per-hour 0

@@ -15,16 +15,8 @@ rankd="$build/wordlark-rankd"
 nginx_bin="$(command -v nginx || echo /usr/sbin/nginx)"
 ulimit -n "$(ulimit -Hn)"
 
-work="$(mktemp -d /tmp/rankd-files.XXXXXX)"
-chmod 755 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 source "$root/bench/rankd/common.sh"
+open_workspace rankd-files
 
 mkdir -p "$work/www"
 head -c $((file_kib * 1024)) /dev/urandom >"$work/www/app.wasm"

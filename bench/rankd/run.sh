@@ -43,16 +43,8 @@ if [ ! -x "$rankd" ]; then
     cmake --build "$build" --target wordlark-rankd -j "$(nproc)" >/dev/null
 fi
 
-work="$(mktemp -d /tmp/rankd-bench.XXXXXX)"
-chmod 755 "$work"   # nginx workers drop root and must read the static file
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 source "$root/bench/rankd/common.sh"
+open_workspace rankd-bench
 
 # redis-benchmark runs a request count, not a time: size it from a short warm-up.
 run_redis() {

@@ -22,19 +22,13 @@ fi
 instance_cpus=("0,1" "2,3" "4,5")
 pg_cpus="6,7" redis_cpus="8" nginx_cpus="9-11" wrk_cpus="12-14"
 
-work="$(mktemp -d /tmp/rankd-scale.XXXXXX)"
-chmod 755 "$work"
-pids=()
+source "$root/bench/rankd/common.sh"
+open_workspace rankd-scale
 as_server_user=()
 [ "$(id -u)" -ne 0 ] || { as_server_user=(runuser -u nobody --); chown nobody "$work"; }
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+workspace_cleanup() {
     [ ! -d "$work/pg" ] || "${as_server_user[@]}" "$pg_bin/pg_ctl" -D "$work/pg" -m immediate stop >/dev/null 2>&1 || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
-source "$root/bench/rankd/common.sh"
 
 # PostgreSQL as it would run in production (fsync on), through a Unix socket in the work folder.
 "${as_server_user[@]}" "$pg_bin/initdb" -D "$work/pg" -U rankd --auth=trust -E UTF8 >/dev/null

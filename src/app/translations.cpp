@@ -60,7 +60,7 @@ struct UiEntry {
 };
 
 // clang-format off
-constexpr std::array<UiEntry, 34> kUiTable{{
+constexpr std::array<UiEntry, 71> kUiTable{{
     {"on this device",     {"on this device", "只在這台裝置上", "只在这台设备上"}},
     {"grown-ups",          {"Grown-ups", "家長", "家长"}},
     {"gate title",         {"For grown-ups", "請家長來回答", "请家长来回答"}},
@@ -93,30 +93,7 @@ constexpr std::array<UiEntry, 34> kUiTable{{
     {"stickers animals",   {"Animals {}", "動物 {}", "动物 {}"}},
     {"stickers fruit",     {"Fruit {}", "水果 {}", "水果 {}"}},
     {"stickers food",      {"Food {}", "食物 {}", "食物 {}"}},
-}};
-// clang-format on
-
-constexpr std::array<std::string_view, kUiTable.size()> uiKeysOf() {
-    std::array<std::string_view, kUiTable.size()> keys{};
-    for (std::size_t i = 0; i < kUiTable.size(); ++i) keys[i] = kUiTable[i].key;
-    return keys;
-}
-
-constexpr std::array<std::string_view, kUiTable.size()> kUiKeys = uiKeysOf();
-
-const Entry* findEntry(std::string_view key) {
-    const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.key == key; });
-    return it == kTable.end() ? nullptr : &*it;
-}
-
-// The grown-ups' texts, in the three interface languages.
-struct GrownUpEntry {
-    std::string_view key;
-    std::array<std::string_view, 3> text;  // "en", "zh-Hant", "zh-Hans"
-};
-
-// clang-format off
-constexpr std::array<GrownUpEntry, 37> kGrownUps{{
+    // The parent area and the children picker.
     {"For grown-ups",     {"For grown-ups",        "家長專區",        "家长专区"}},
     {"Progress",          {"Progress",             "學習進度",        "学习进度"}},
     {"Settings",          {"Settings",             "設定",            "设置"}},
@@ -157,13 +134,19 @@ constexpr std::array<GrownUpEntry, 37> kGrownUps{{
 }};
 // clang-format on
 
-constexpr std::array<std::string_view, kGrownUps.size()> grownUpKeysOf() {
-    std::array<std::string_view, kGrownUps.size()> keys{};
-    for (std::size_t i = 0; i < kGrownUps.size(); ++i) keys[i] = kGrownUps[i].key;
+constexpr std::array<std::string_view, kUiTable.size()> uiKeysOf() {
+    std::array<std::string_view, kUiTable.size()> keys{};
+    for (std::size_t i = 0; i < kUiTable.size(); ++i) keys[i] = kUiTable[i].key;
     return keys;
 }
 
-constexpr std::array<std::string_view, kGrownUps.size()> kGrownUpKeys = grownUpKeysOf();
+constexpr std::array<std::string_view, kUiTable.size()> kUiKeys = uiKeysOf();
+
+const Entry* findEntry(std::string_view key) {
+    const auto it = std::find_if(kTable.begin(), kTable.end(), [&](const Entry& e) { return e.key == key; });
+    return it == kTable.end() ? nullptr : &*it;
+}
+
 
 }  // namespace
 
@@ -194,15 +177,5 @@ std::string uiText(std::string_view key, std::string_view lang, std::string_view
 }
 
 std::span<const std::string_view> uiTextKeys() { return kUiKeys; }
-std::string_view grownUpText(std::string_view key, std::string_view lang) {
-    const auto entry =
-        std::find_if(kGrownUps.begin(), kGrownUps.end(), [&](const GrownUpEntry& e) { return e.key == key; });
-    if (entry == kGrownUps.end()) return {};
-    const auto column = std::find(kLanguageColumns.begin(), kLanguageColumns.begin() + 3, lang);
-    if (column == kLanguageColumns.begin() + 3) return {};
-    return entry->text[static_cast<std::size_t>(column - kLanguageColumns.begin())];
-}
-
-std::span<const std::string_view> grownUpKeys() { return kGrownUpKeys; }
 
 }  // namespace wordlark

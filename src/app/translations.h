@@ -24,16 +24,13 @@ bool hasColumn(std::string_view key, std::string_view lang);
 std::span<const std::string_view> translationKeys();
 
 // The app's own texts beside that table (the grown-ups' check, the consent step, the hub's "on this
-// device", the sticker book's page names), in the three interface languages "en", "zh-Hant" and "zh-Hans";
+// device", the sticker book's page names, the parent area and the children picker), in the three
+// interface languages "en", "zh-Hant" and "zh-Hans";
 // any other language reads the English text, an unknown key reads empty. A text may hold "{}" where the
 // caller puts a value.
 std::string_view uiText(std::string_view key, std::string_view lang);
 // `uiText` with its first "{}" replaced by `value`.
 std::string uiText(std::string_view key, std::string_view lang, std::string_view value);
 std::span<const std::string_view> uiTextKeys();
-// The grown-ups' texts (the parent area, the children picker): a second table with only the three
-// interface languages, "en", "zh-Hant" and "zh-Hans". Empty for an unknown key or another language.
-std::string_view grownUpText(std::string_view key, std::string_view lang);
-std::span<const std::string_view> grownUpKeys();
 
 }  // namespace wordlark

@@ -63,10 +63,14 @@ void Engine::deliverBack() {
     if (back.act && back.taken && back.taken()) back.act();
 }
 
-bool Engine::resize(int pixelWidth, int pixelHeight) {
+bool Engine::resize(int pixelWidth, int pixelHeight, SafeInsets safe) {
     if (pixelWidth <= 0 || pixelHeight <= 0) return false;
-    if (pixelWidth == content.pixelWidth && pixelHeight == content.pixelHeight) return false;
-    content = ContentArea::letterbox(content.width, content.height, pixelWidth, pixelHeight);
+    const ContentArea next =
+        ContentArea::letterbox(content.width, content.height, pixelWidth, pixelHeight, safe);
+    if (next.pixelWidth == content.pixelWidth && next.pixelHeight == content.pixelHeight &&
+        next.safe == content.safe)
+        return false;
+    content = next;
     renderer.setContentArea(content);
     return true;
 }

@@ -98,8 +98,8 @@ public:
     // (`xStart`, `yStart`) is where its finger last began; the backends leave it out.
     void step(double nowMs, const std::vector<TouchEvent>& touches = {});
     // The output is now `pixelWidth` x `pixelHeight` (a window resized, a canvas turned): the same content
-    // units letterboxed anew, and the renderer told. False when nothing changed.
-    bool resize(int pixelWidth, int pixelHeight);
+    // units letterboxed anew (inside `safe`), and the renderer told. False when nothing changed.
+    bool resize(int pixelWidth, int pixelHeight, SafeInsets safe = {});
     void draw(Color clear = {0, 0, 0, 1});
     double now() const { return clock.now(); }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/translations.h"
-
 namespace wordlark {
 namespace {
 
@@ -46,16 +44,6 @@ TEST(ChildSettings, TheLanguageFollowsTheDeviceUnlessOneIsChosen) {
     EXPECT_EQ(interfaceLanguage({}, "zh-Hant"), "zh-Hant");
     EXPECT_EQ(interfaceLanguage({.language = "en"}, "zh-Hant"), "en");
     EXPECT_EQ(interfaceLanguage({.language = "zh-Hans"}, "en"), "zh-Hans");
-}
-
-TEST(GrownUpTexts, EveryKeyHasTheThreeInterfaceLanguagesAndNoOther) {
-    for (std::string_view key : grownUpKeys()) {
-        for (const char* lang : {"en", "zh-Hant", "zh-Hans"})
-            EXPECT_FALSE(grownUpText(key, lang).empty()) << key << lang;
-        EXPECT_TRUE(grownUpText(key, "fr").empty()) << key;
-    }
-    EXPECT_EQ(grownUpText("For grown-ups", "zh-Hant"), "家長專區");
-    EXPECT_TRUE(grownUpText("no such key", "en").empty());
 }
 
 }  // namespace

@@ -48,4 +48,25 @@ TEST(EngineFrame, AResizeLetterboxesTheSameContentUnits) {
     EXPECT_EQ(eng.content.offsetY, 0);
 }
 
+// A notch at the top and a home indicator at the bottom: the content is fitted and centred between them,
+// and a change of the insets alone letterboxes anew.
+TEST(EngineFrame, TheContentKeepsClearOfTheSafeInsets) {
+    Harness h{{.start = false}};
+    engine::Engine& eng = h.eng();
+    const engine::ContentArea before = eng.content;
+    const int pw = before.pixelWidth, ph = before.pixelHeight + 200;
+    ASSERT_TRUE(eng.resize(pw, ph));
+    ASSERT_TRUE(eng.resize(pw, ph, {.top = 120, .bottom = 80})) << "the insets alone are a change";
+    EXPECT_FALSE(eng.resize(pw, ph, {.top = 120, .bottom = 80}));
+    const engine::ContentArea& c = eng.content;
+    EXPECT_EQ(c.scale, before.scale) << "the width still decides";
+    EXPECT_EQ(c.offsetX, 0);
+    EXPECT_EQ(c.offsetY, 120);  // the 200 spare pixels are the insets'
+    EXPECT_EQ(c.toContentY(120), 0);
+    // Insets wider than the output are ignored rather than leaving no content.
+    ASSERT_TRUE(eng.resize(pw, ph, {.left = pw * 0.6f, .right = pw * 0.6f}));
+    EXPECT_EQ(eng.content.offsetX, 0);
+    EXPECT_EQ(eng.content.safe, engine::SafeInsets{});
+}
+
 }  // namespace

@@ -110,5 +110,16 @@ TEST(Translations, ExtraColumnsHoldTheirOwnLanguage) {
     EXPECT_EQ(translate("yes", "ko"), "예");
 }
 
+TEST(InterfaceTexts, EveryKeyHasTheThreeInterfaceLanguagesAndOthersReadEnglish) {
+    for (std::string_view key : uiTextKeys()) {
+        for (const char* lang : {"en", "zh-Hant", "zh-Hans"})
+            EXPECT_FALSE(uiText(key, lang).empty()) << key << lang;
+        EXPECT_EQ(uiText(key, "fr"), uiText(key, "en")) << key;
+    }
+    EXPECT_EQ(uiText("For grown-ups", "zh-Hant"), "家長專區");
+    EXPECT_EQ(uiText("gate ask", "en", "seven times six"), "What is seven times six?");
+    EXPECT_TRUE(uiText("no such key", "en").empty());
+}
+
 }  // namespace
 }  // namespace wordlark

@@ -289,17 +289,23 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     };
     std::optional<OpenFile> plain = open(*path);
     if (!plain) return notFound();
-    // The precompressed copy, when the client takes it and it is not older than the file itself. A
-    // Range names bytes of the plain file, so such a request gets the plain file.
-    std::optional<OpenFile> packed = open(*path + std::string(kGzipSuffix));
-    if (packed && olderThan(packed->info, plain->info)) packed.reset();
-    // The brotli copy (FILE.br) on the same terms, taken before the gzip one by a client that allows it.
-    std::optional<OpenFile> brotli = open(*path + std::string(kBrotliSuffix));
-    if (brotli && olderThan(brotli->info, plain->info)) brotli.reset();
-    const bool varies = packed.has_value() || brotli.has_value();
-    if (packed && (request.range || !acceptsGzip(request.acceptEncoding.value_or("")))) packed.reset();
-    if (brotli && (request.range || !acceptsBrotli(request.acceptEncoding.value_or("")))) brotli.reset();
-    if (brotli) packed.reset();
+    // The precompressed copies (FILE.br, FILE.gz), when the client takes them and they are not older than
+    // the file itself; brotli first, and the gzip copy is not opened when the brotli one is sent. A Range
+    // names bytes of the plain file, so such a request gets the plain file.
+    const std::string_view accepted = request.acceptEncoding.value_or("");
+    const auto current = [&](std::optional<OpenFile> copy) {
+        if (copy && olderThan(copy->info, plain->info)) copy.reset();
+        return copy;
+    };
+    std::optional<OpenFile> brotli = current(open(*path + std::string(kBrotliSuffix)));
+    bool varies = brotli.has_value();
+    if (brotli && (request.range || !acceptsBrotli(accepted))) brotli.reset();
+    std::optional<OpenFile> packed;
+    if (!brotli) {
+        packed = current(open(*path + std::string(kGzipSuffix)));
+        varies = varies || packed.has_value();
+        if (packed && (request.range || !acceptsGzip(accepted))) packed.reset();
+    }
     OpenFile& file = brotli ? *brotli : packed ? *packed : *plain;
     const struct stat& info = file.info;
 

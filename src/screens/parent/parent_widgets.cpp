@@ -35,7 +35,7 @@ std::function<bool(const engine::TouchEvent&)> tapHandler(engine::DisplayObject&
 
 }  // namespace
 
-std::string text(const App& app, const char* key) { return std::string(grownUpText(key, app.lang())); }
+std::string text(const App& app, const char* key) { return std::string(uiText(key, app.lang())); }
 
 std::shared_ptr<engine::Group> newTextButton(App& app, engine::Group& parent, const std::string& label,
                                              float x, float y, float w, float h, std::function<void()> onTap,
