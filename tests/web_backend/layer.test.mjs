@@ -208,3 +208,65 @@ test('a play that waits for a sound which then cannot be decoded frees its chann
   await settle();
   assert.equal(WL.audio.state(channel), 0);
 });
+
+// The engine's layer with the page's own scripts after it (src/app/web/js/), as the build links them.
+const appJs = path.join(root, 'src/app/web/js');
+function loadWithPage(extra = {}) {
+  const ctx = vm.createContext({ navigator: {}, console, Module: {}, location: { href: 'http://x/', origin: 'http://x' },
+                                 window: {}, performance: { now: () => 0 }, ...extra });
+  for (const f of ['00_core.js', '90_page.js']) vm.runInContext(fs.readFileSync(path.join(layer, f), 'utf8'), ctx, { filename: f });
+  const WL = vm.runInContext('WL', ctx);
+  WL.audio = { played: [] };
+  for (const f of fs.readdirSync(appJs).filter((n) => n.endsWith('.js')).sort()) {
+    vm.runInContext(fs.readFileSync(path.join(appJs, f), 'utf8'), ctx, { filename: f });
+  }
+  return { WL, ctx };
+}
+
+test("the page's scripts name its own elements, the children's folder and its worker's message", () => {
+  const head = [];
+  const document = { createElement: (tag) => ({ tag, setAttribute() {} }), head: { appendChild: (e) => head.push(e) } };
+  const { WL } = loadWithPage({ document });
+  const s = WL.settings;
+  const html = fs.readFileSync(path.join(root, 'src/app/web/index.html'), 'utf8');
+  const ids = new Set([...html.matchAll(/\bid="([^"]+)"/g)].map((m) => m[1]));
+  for (const key of ['canvas', 'loading', 'textField', 'camera']) assert.ok(ids.has(s[key]), `${key}: #${s[key]} in index.html`);
+  // The sideways picture is made by the page's script, under the id the layer looks for.
+  const panel = s.uprightPicture();
+  assert.equal(panel.id, s.upright);
+  assert.ok(head[0].textContent.includes(`#${s.upright}[hidden] { display: none; }`), 'hidden hides it');
+  // Stored data and older workers keep their names: the documents folder lies in the folder kept in
+  // IndexedDB, and sw.js takes over on the message the page sends.
+  const main = fs.readFileSync(path.join(root, 'src/app/web/web_main.cpp'), 'utf8');
+  assert.equal(/kDocumentsDir = "([^"]+)"/.exec(main)[1], `${s.filesRoot}/documents`);
+  assert.equal(s.filesRoot, '/wordlark');
+  const sw = fs.readFileSync(path.join(root, 'src/app/web/sw.js'), 'utf8');
+  assert.equal(/event\.data === '([^']+)'/.exec(sw)[1], s.activateMessage);
+  // A mistyped name would leave the neutral default in place: it is refused.
+  assert.throws(() => WL.configure({ textfield: 'x' }), /no setting "textfield"/);
+});
+
+test('the hooks are ready on the first frame after the first scene shows with every picture drawn', () => {
+  const cases = [
+    // events in order -> ready after them
+    [[['frame', true]], false],
+    [[['scene', 'scene_play', 'create'], ['frame', true]], false],
+    [[['scene', 'scene_play', 'show did'], ['frame', false]], false],
+    [[['scene', 'scene_play', 'show did'], ['frame', false], ['frame', true]], true],
+  ];
+  for (const [events, ready] of cases) {
+    const { WL, ctx } = loadWithPage();
+    let starts = 0;
+    WL.page.start = () => starts++;
+    WL.page.content = () => ({ width: 320, height: 512 });
+    WL.files = { saves: 0 };
+    const h = vm.runInContext('window.wordlark', ctx);
+    for (const [name, ...args] of events) {
+      if (name === 'frame') WL.emit('frame', { update: 1, draw: 2, complete: args[0] });
+      else WL.emit(name, ...args);
+    }
+    assert.equal(h.ready, ready, JSON.stringify(events));
+    assert.equal(starts, ready ? 1 : 0, 'the page starts with the first ready frame');
+    assert.equal(h.frames, events.filter((e) => e[0] === 'frame').length);
+  }
+});

@@ -1,5 +1,5 @@
 #pragma once
-// The calls from the web backend into its JavaScript layer (src/engine/web/js/library_wordlark.js), one
+// The calls from the web backend into its JavaScript layer (src/engine/web/js/library_engine.js), one
 // group per port. Strings are UTF-8, sizes in pixels unless a name says otherwise. The calls the other
 // way, from the page into the backend, are the `wl_on_*` functions of web_events.h.
 #include <cstdint>

@@ -17,7 +17,7 @@ WL.audio = {
   sounds: [null],     // id -> {file, buffer, failed}
   ids: {},            // file -> id (0: cannot be loaded)
   channels: [],
-  played: [],         // every play, for the page's test hooks
+  played: [],         // every play, oldest first: {t, file, channel, loops, fadeInMs}
   unlocked: false,
   held: false,
   reported: false,    // a context that cannot start is said once
@@ -78,7 +78,7 @@ WL.audio = {
       var b = WL.readFile(file);
       return b ? Promise.resolve(b) : Promise.reject(new Error('no such file'));
     }
-    // After the first menu frame (its sounds are not needed to draw it).
+    // Once the page has started (no sound is needed to draw its first screen).
     return WL.page.firstFrame.then(function () { return WL.fetchBytes(WL.assetUrl(file)); });
   },
   load: function (file) {

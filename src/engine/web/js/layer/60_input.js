@@ -88,7 +88,7 @@ WL.input = {
   },
 
   initField: function () {
-    var f = document.getElementById('wordlark-text');
+    var f = WL.element('textField');
     if (!f) return;
     WL.input.field = f;
     f.addEventListener('keydown', function (e) { WL.input.key(e); });

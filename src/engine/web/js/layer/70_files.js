@@ -4,12 +4,12 @@
 // write-through runs at a time; changes made meanwhile go in the next.
 //
 // A browser may clear a site's storage when it runs short of room (or, in Safari, after a week without a
-// visit), so the page asks for persistent storage: once the child's record is saved again (a file of the
+// visit), so the page asks for persistent storage: once a saved document is saved again (a file of the
 // documents folder written over, not the seed files copied in at a first start), and when the app is
 // installed or started from the home screen. A refusal is said once; so is a full store, whose changes
 // stay in memory and are tried again, while IndexedDB keeps the last whole write-through.
 WL.files = {
-  root: '/wordlark',
+  root: '',  // WL.settings.filesRoot, from the mount on
   dirty: false,
   syncing: false,
   saves: 0,
@@ -19,8 +19,8 @@ WL.files = {
   MAX_RETRY_MS: 60000,
 
   mount: function () {
+    WL.files.root = WL.settings.filesRoot;
     WL.mkdirs(WL.files.root + '/x');
-    WL.mkdirs('/tmp/wordlark/x');
     // Every change goes through these calls of the toolchain's file system: each marks what it touched.
     var mark = function (path) {
       if (typeof path !== 'string') return;
@@ -126,7 +126,7 @@ WL.files = {
     return name === 'QuotaExceededError' || /quota/i.test(String(err && err.message || err));
   },
   // A file of the program handed to the user as a download (a link the page clicks); false when it cannot
-  // be read. The page's test hooks see the last one in `offered`.
+  // be read. The last one is kept in `offered`.
   offered: null,
   offer: function (path, name) {
     var bytes;
@@ -174,13 +174,13 @@ WL.storage = {
     var s = navigator.storage;
     if (WL.storage.asked[why] || !s || !s.persist) return;
     WL.storage.asked[why] = true;
-    if (WL.page.hooks) WL.page.hooks.persistAsked.push(why);
+    WL.emit('persist', why);
     var check = s.persisted ? s.persisted() : Promise.resolve(false);
     check.then(function (already) { return already || s.persist(); }).then(function (granted) {
-      if (WL.page.hooks) WL.page.hooks.persistent = !!granted;
+      WL.emit('persistent', !!granted);
       if (granted || WL.storage.refused) return;
       WL.storage.refused = true;
-      WL.page.console('the browser did not grant persistent storage: it may clear the child\'s data when it ' +
+      WL.page.console('the browser did not grant persistent storage: it may clear the saved documents when it ' +
                       'runs short of room (installing the app to the home screen keeps it)');
     }, function (e) {
       WL.page.console('cannot ask for persistent storage: ' + (e && e.message ? e.message : e));

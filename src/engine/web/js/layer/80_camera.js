@@ -61,7 +61,7 @@ WL.camera = {
 
   // The webcam: a live picture over the page with "Take", "File" and "Cancel".
   fromWebcam: function (id, folder) {
-    var panel = document.getElementById('wordlark-camera');
+    var panel = WL.element('camera');
     var video = panel.querySelector('video');
     var stream = null;
     var close = function () {

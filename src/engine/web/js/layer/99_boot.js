@@ -43,8 +43,7 @@ WL.glCompiled = function () {
 
 // What the fetches brought goes into the file system once it exists, beside the saved documents folder.
 WL.boot = function (startFiles) {
-  WL.gl.canvas = document.getElementById('wordlark-canvas');
-  WL.page.init();
+  WL.gl.canvas = WL.element('canvas');
   WL.gl.fitCanvas();
   return WL.nextTask().then(function () {
     // Its shaders compile now rather than inside the program's start, in the background where they can.
@@ -64,7 +63,7 @@ WL.boot = function (startFiles) {
     return Promise.all([
       startFiles.then(WL.nextTask).then(function (got) {
         WL.manifest = got.index.files || {};
-        WL.page.hooks.build = got.index.build || '';
+        WL.emit('build', got.index.build || '');
         got.files.forEach(function (file) {
           WL.mkdirs('/resources/' + file[0]);
           FS.writeFile('/resources/' + file[0], file[1]);
@@ -88,9 +87,9 @@ WL.text.preloadInterfaceFace();
 WL.startFiles.catch(function () {});
 
 Module.preRun = (Module.preRun || []).concat([function () {
-  addRunDependency('wordlark-boot');
+  addRunDependency('engine-boot');
   WL.boot(WL.startFiles).then(function () {
-    removeRunDependency('wordlark-boot');
+    removeRunDependency('engine-boot');
   }, function (e) {
     WL.page.fatal(e && e.message ? e.message : String(e));
   });
