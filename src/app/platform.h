@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_name.h"
 #include "app/settings.h"
 #include "engine/engine.h"
 #include "engine/ports/system.h"
@@ -31,7 +32,7 @@ class TraceWriter;
 
 struct PlatformOptions {
     std::string backend = "headless";  // "headless" or "desktop"
-    engine::SystemInfo system;
+    engine::SystemInfo system = wordlarkSystemInfo();
     Settings settings;
     bool fakeHttp = false;   // headless only: requests wait for the test to answer them
     bool fakeAds = true;     // headless only: the recording advert provider instead of the house adverts

@@ -31,17 +31,24 @@ describe('a phone with a notch and a home indicator', { concurrency: false }, ()
     });
   });
 
-  it('the game is drawn inside the safe area, and its buttons answer there', async () => {
+  it('the game is drawn inside the safe area, its buttons answer there, and the strips under the notch and the home indicator are the screen\'s own', async () => {
     const box = await app.page.evaluate(() => {
       const r = document.getElementById('wordlark-canvas').getBoundingClientRect();
       return { top: r.top, left: r.left, width: r.width, height: r.height };
     });
-    assert.deepEqual(box, {
-      top: kInsets.top,
-      left: 0,
-      width: phone.viewport.width,
-      height: phone.viewport.height - kInsets.top - kInsets.bottom,
-    });
+    assert.deepEqual(box, { top: 0, left: 0, width: phone.viewport.width, height: phone.viewport.height });
+    // The content area in CSS pixels: inside the insets, and as large as the safe area lets it be.
+    const c = await app.page.evaluate(() => window.wordlark.content);
+    const dpr = phone.viewport.deviceScaleFactor;
+    const top = c.offsetY / dpr, bottom = (c.offsetY + c.height * c.scale) / dpr;
+    const left = c.offsetX / dpr, right = (c.offsetX + c.width * c.scale) / dpr;
+    assert.ok(top >= kInsets.top - 0.5, `the content starts ${top} px down, under the notch`);
+    assert.ok(bottom <= phone.viewport.height - kInsets.bottom + 0.5, `the content ends at ${bottom} px, under the home indicator`);
+    assert.ok(left >= -0.5 && right <= phone.viewport.width + 0.5);
+    const safeHeight = phone.viewport.height - kInsets.top - kInsets.bottom;
+    assert.ok(Math.abs(bottom - top - safeHeight) < 1 || Math.abs(right - left - phone.viewport.width) < 1,
+      'the content fills the safe area one way');
+    await barsFollowTheScreen(app);
     await savePageShot(app.page, 'phone_safe_area.png');
     await app.tap(...at.menuAnimals);
     await app.waitForScene('scr_animals_list');

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/app_name.h"
 #include "app/content_size.h"
 #include "app/house_ads.h"
 #include "app/language.h"
@@ -49,7 +50,7 @@ engine::ContentArea contentFor(const engine::SystemInfo& info, int pixelWidth, i
         portraitH = std::max(info.pixelWidth, info.pixelHeight);
     ContentSize cs = contentSizeFor(info.model, portraitW, portraitH);
     return engine::ContentArea::letterbox(static_cast<float>(cs.width), static_cast<float>(cs.height),
-                                          pixelWidth, pixelHeight);
+                                          pixelWidth, pixelHeight, info.safeInsets);
 }
 
 class WebProgram {
@@ -67,7 +68,7 @@ public:
         engine_.scenes.setEventListener([](const std::string& scene, const std::string& ev) {
             wl_page_scene(scene.c_str(), ev.c_str());
         });
-        wl_page_content(engine_.content.width, engine_.content.height);
+        tellContent();
         const std::string language = chooseLanguage(info.languagePreference);
         renderer_.setInterfaceChineseForm(chineseFormOf(language), language.starts_with("zh"));
         app_ = std::make_unique<App>(engine_, std::move(settings));
@@ -172,7 +173,13 @@ public:
     // The browser's Back: the app hears it in the next frame step, as the desktop's Escape.
     void back() { system_.requestBack(); }
 
-    void resize(int pw, int ph) { engine_.resize(pw, ph); }
+    void resize(int pw, int ph, engine::SafeInsets safe) {
+        if (engine_.resize(pw, ph, safe)) tellContent();
+    }
+    void tellContent() {
+        const engine::ContentArea& c = engine_.content;
+        wl_page_content(c.width, c.height, c.scale, c.offsetX, c.offsetY);
+    }
 
     // A hidden page holds the clock, the frame loop and every sound; shown again, all go on where they were.
     void visible(bool on) {
@@ -252,8 +259,8 @@ EMSCRIPTEN_KEEPALIVE void wl_on_input_now() {
     if (program) program->inputNow();
 }
 
-EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph) {
-    if (program) program->resize(pw, ph);
+EMSCRIPTEN_KEEPALIVE void wl_on_resize(int pw, int ph, float left, float top, float right, float bottom) {
+    if (program) program->resize(pw, ph, {left, top, right, bottom});
 }
 
 EMSCRIPTEN_KEEPALIVE void wl_on_visibility(int visible) {
@@ -272,7 +279,7 @@ EMSCRIPTEN_KEEPALIVE void wl_on_draw() {
 
 int main() {
     using namespace wordlark;
-    engine::SystemInfo info = engine::browserSystemInfo();
+    engine::SystemInfo info = engine::browserSystemInfo(wordlarkSystemInfo());
     if (std::string lang = pageParam("lang"); !lang.empty()) info.languagePreference = lang;
 
     Settings settings;

@@ -56,7 +56,7 @@ HeadlessBackend::HeadlessBackend(Options options, Console& console) {
     renderer->present = false;
     ports_.renderer = std::move(renderer);
     if (options.mixerAudio) {
-        auto mixer = std::make_unique<MixerAudio>(folders.resources, console);
+        auto mixer = std::make_unique<MixerAudio>(folders.resources, console, options.system.appName);
         mixerAudio_ = mixer.get();
         ports_.audio = std::move(mixer);
     }

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/content_area.h"
+
 namespace engine {
 
 // What the platform tells about itself.
@@ -12,7 +14,9 @@ struct SystemInfo {
     std::optional<int> androidApiLevel;
     std::string model = "Desktop";
     int pixelWidth = 640, pixelHeight = 1024;  // portrait
-    std::string deviceName = "Wordlark";
+    SafeInsets safeInsets;                     // pixels under a notch, rounded corners or a home indicator
+    std::string appName;     // the program as its user knows it (window title, console hints)
+    std::string deviceName;  // the name the device goes by
     std::string languagePreference = "en-US";
     std::string country = "US";
     bool audioMixModeSupported = false;

@@ -32,6 +32,7 @@ DesktopBackend::DesktopBackend(Options options, Console& console) {
     windowOptions.aspectWidth = info.pixelWidth;
     windowOptions.aspectHeight = info.pixelHeight;
     windowOptions.iconFile = options.iconFile;
+    windowOptions.title = info.appName;
     window_ = std::make_unique<SdlWindow>(windowOptions);
     if (!window_->ok()) {
         error_ = window_->error();
@@ -59,7 +60,7 @@ DesktopBackend::DesktopBackend(Options options, Console& console) {
     auto renderer = std::make_unique<SdlRenderer>(sdlRenderer_, content_, folders.resources, console);
     renderer_ = renderer.get();
     ports_.renderer = std::move(renderer);
-    ports_.audio = std::make_unique<MixerAudio>(folders.resources, console);
+    ports_.audio = std::make_unique<MixerAudio>(folders.resources, console, info.appName);
     // The desktop camera: a webcam frame, else a picture file the user picks.
     CameraCapture::Options camera = options.camera.value_or(CameraCapture::Options{});
     if (camera.temporaryDir.empty()) camera.temporaryDir = folders.temporary;

@@ -18,24 +18,28 @@ constexpr float kMakeUpGain = static_cast<float>(MIX_MAX_VOLUME) / kHeadroomVolu
 constexpr float kCeiling = 0.891f;
 constexpr double kReleaseMs = 250;
 // The one line a machine without sound gets, with what to do about it.
-constexpr const char* kNoAudioHint =
-    "no audio device, so Wordlark plays without sound; to hear it, plug in speakers or headphones, or run a "
-    "sound server (sudo apt-get install pipewire-pulse) and start Wordlark again";
+std::string noAudioHint(const std::string& appName) {
+    const std::string name = appName.empty() ? "the program" : appName;
+    return "no audio device, so " + name +
+           " plays without sound; to hear it, plug in speakers or headphones, or run a "
+           "sound server (sudo apt-get install pipewire-pulse) and start " +
+           name + " again";
+}
 
 // ALSA prints its own errors while SDL looks for a sound card; the one line above says it all.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 }  // namespace
 
-MixerAudio::MixerAudio(std::string resourceDir, Console& console)
+MixerAudio::MixerAudio(std::string resourceDir, Console& console, std::string appName)
     : resourceDir_(std::move(resourceDir)), console_(console) {
     snd_lib_error_set_handler(quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        console_.line(std::string(kNoAudioHint) + " (" + SDL_GetError() + ")");
+        console_.line(noAudioHint(appName) + " (" + SDL_GetError() + ")");
         return;
     }
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        console_.line(std::string(kNoAudioHint) + " (" + Mix_GetError() + ")");
+        console_.line(noAudioHint(appName) + " (" + Mix_GetError() + ")");
         return;
     }
     Mix_AllocateChannels(kChannels);

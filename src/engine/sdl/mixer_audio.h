@@ -21,7 +21,8 @@ namespace engine {
 
 class MixerAudio : public Audio {
 public:
-    MixerAudio(std::string resourceDir, Console& console);
+    // `appName` names the program in the one line a machine without sound gets.
+    MixerAudio(std::string resourceDir, Console& console, std::string appName = {});
     ~MixerAudio() override;
     bool ok() const { return open_; }
     int load(const std::string& file) override;

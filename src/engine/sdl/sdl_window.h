@@ -11,7 +11,7 @@ namespace engine {
 class SdlWindow {
 public:
     struct Options {
-        std::string title = "Wordlark";
+        std::string title;
         int aspectWidth = 640, aspectHeight = 1024;  // the device's shape in portrait
         std::string iconFile;                        // a PNG; no icon when empty or unreadable
     };

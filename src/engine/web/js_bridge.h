@@ -70,7 +70,8 @@ int wl_files_offer(const char* path, const char* downloadName);
 void wl_page_console(const char* line);
 void wl_page_scene(const char* scene, const char* event);
 void wl_page_frame(double updateMs, double drawMs);
-void wl_page_content(float width, float height);  // the logical screen, for the hooks' coordinates
+// The content area (units, and scale and offsets in canvas pixels), for the hooks' coordinates.
+void wl_page_content(float width, float height, float scale, float offsetX, float offsetY);
 void wl_page_transitioning(int on);
 int wl_page_loading();                // pictures, sounds and fonts still on their way
 void wl_page_shot(const char* name);  // keeps the canvas just drawn under `name`

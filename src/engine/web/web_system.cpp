@@ -31,6 +31,16 @@ SystemInfo browserSystemInfo(const SystemInfo& fallback) {
     str("country", info.country);
     num("pixelWidth", info.pixelWidth);
     num("pixelHeight", info.pixelHeight);
+    if (j.contains("safeInsets") && j["safeInsets"].is_array() && j["safeInsets"].size() == 4) {
+        float v[4] = {};
+        bool good = true;
+        for (int i = 0; i < 4; ++i) {
+            const auto& n = j["safeInsets"][i];
+            good = good && n.is_number() && n.get<float>() >= 0;
+            if (good) v[i] = n.get<float>();
+        }
+        if (good) info.safeInsets = {v[0], v[1], v[2], v[3]};
+    }
     if (j.contains("androidApiLevel") && j["androidApiLevel"].is_number_integer())
         info.androidApiLevel = j["androidApiLevel"].get<int>();
     return info;

@@ -89,7 +89,7 @@ mergeInto(LibraryManager.library, {
   wl_page_console: function (line) { WL.page.console(UTF8ToString(line)); },
   wl_page_scene: function (scene, ev) { WL.page.scene(UTF8ToString(scene), UTF8ToString(ev)); },
   wl_page_frame: function (updateMs, drawMs) { WL.page.frame(updateMs, drawMs); },
-  wl_page_content: function (w, h) { WL.page.setContentSize(w, h); },
+  wl_page_content: function (w, h, scale, x, y) { WL.page.setContentArea(w, h, scale, x, y); },
   wl_page_transitioning: function (on) { WL.page.transitioning(on !== 0); },
   wl_page_loading: function () { return WL.loading; },
   wl_page_shot: function (name) { WL.page.shot(UTF8ToString(name)); },

@@ -141,14 +141,34 @@ WL.gl = {
     return WL.gl.textures.filter(function (t) { return t && t.tex; }).length;
   },
 
-  // The page's size in device pixels; true when it changed.
+  // The page's size in device pixels, and the safe area's insets; true when either changed.
   fitCanvas: function () {
     var c = WL.gl.canvas, dpr = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(c.clientWidth * dpr)), h = Math.max(1, Math.round(c.clientHeight * dpr));
-    if (c.width === w && c.height === h) return false;
+    var safe = WL.gl.measureSafeInsets(dpr);
+    if (c.width === w && c.height === h && safe.join() === WL.gl.safe.join()) return false;
     c.width = w;
     c.height = h;
+    WL.gl.safe = safe;
     return true;
+  },
+  // [left, top, right, bottom] in device pixels: where a notch, rounded corners or a home indicator lie
+  // over the canvas (which fills the page). The content keeps clear of them; the bars go on under them.
+  safe: [0, 0, 0, 0],
+  measureSafeInsets: function (dpr) {
+    var probe = WL.gl.safeProbe;
+    if (!probe) {
+      probe = WL.gl.safeProbe = document.createElement('div');
+      probe.setAttribute('aria-hidden', 'true');
+      probe.style.cssText = 'position: fixed; left: 0; top: 0; width: 0; height: 0; visibility: hidden; ' +
+        'pointer-events: none; padding: env(safe-area-inset-top, 0px) env(safe-area-inset-right, 0px) ' +
+        'env(safe-area-inset-bottom, 0px) env(safe-area-inset-left, 0px);';
+      document.body.appendChild(probe);
+    }
+    var s = getComputedStyle(probe);
+    return [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map(function (v) {
+      return Math.max(0, Math.round((parseFloat(v) || 0) * dpr));
+    });
   },
 
   useTarget: function (w, h, flip) {
@@ -189,7 +209,7 @@ WL.gl = {
   // sides: its edges and texture coordinates ({x0, y0, x1, y1, u0, v0, u1, v1}), else null.
   coveringQuad: function (verts, idx) {
     if (idx.length !== 6 || verts.length !== 32) return null;
-    var size = WL.page.contentSize, xs = [verts[0], verts[8], verts[16], verts[24]],
+    var area = WL.page.area, size = [area.width, area.height], xs = [verts[0], verts[8], verts[16], verts[24]],
         ys = [verts[1], verts[9], verts[17], verts[25]];
     var x0 = Math.min.apply(null, xs), x1 = Math.max.apply(null, xs), y0 = Math.min.apply(null, ys),
         y1 = Math.max.apply(null, ys), tol = 0.5;

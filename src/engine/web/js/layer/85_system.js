@@ -33,6 +33,7 @@ WL.system = {
   info: function () {
     var pm = WL.system.model(), lang = WL.system.language(), size = WL.gl.pixelSize();
     return { platform: pm[0], model: pm[1], pixelWidth: size[0], pixelHeight: size[1], deviceName: WL.settings.deviceName,
+             safeInsets: WL.gl.safe,
              language: lang, country: WL.system.country(lang) };
   },
 };

@@ -45,21 +45,16 @@ WL.page = {
     WL.emit('progress', share);
   },
 
-  // Mirrors the program's letterbox (the same rule as its content area).
-  content: function () {
-    var c = WL.gl.canvas, size = WL.page.contentSize;
-    var scale = Math.min(c.width / size[0], c.height / size[1]);
-    return { width: size[0], height: size[1], scale: scale, offsetX: (c.width - size[0] * scale) / 2,
-             offsetY: (c.height - size[1] * scale) / 2 };
-  },
+  // The program's content area as it last said: units, and scale and offsets in canvas pixels.
+  content: function () { return WL.page.area; },
   toPage: function (x, y) {
     var c = WL.gl.canvas, r = c.getBoundingClientRect(), a = WL.page.content();
     return { x: r.left + (a.offsetX + x * a.scale) * r.width / c.width,
              y: r.top + (a.offsetY + y * a.scale) * r.height / c.height };
   },
-  contentSize: [320, 512],
-  setContentSize: function (w, h) {
-    WL.page.contentSize = [w, h];
+  area: { width: 320, height: 512, scale: 1, offsetX: 0, offsetY: 0 },
+  setContentArea: function (w, h, scale, x, y) {
+    WL.page.area = { width: w, height: h, scale: scale, offsetX: x, offsetY: y };
     WL.emit('content', WL.page.content());
   },
 

@@ -76,7 +76,9 @@ WL.boot = function (startFiles) {
     document.addEventListener('visibilitychange', WL.page.visibility);
     window.addEventListener('pagehide', function () { WL.files.flush(); });
     window.addEventListener('resize', function () {
-      if (WL.gl.fitCanvas()) _wl_on_resize(WL.gl.canvas.width, WL.gl.canvas.height);
+      if (!WL.gl.fitCanvas()) return;
+      var s = WL.gl.safe;
+      _wl_on_resize(WL.gl.canvas.width, WL.gl.canvas.height, s[0], s[1], s[2], s[3]);
     });
   });
 };
