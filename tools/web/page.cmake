@@ -1,7 +1,8 @@
 # The web page, included by the root CMakeLists.txt on the web platform: the program (web_main.cpp on the
 # app and the web backend, with the JavaScript layer), then the page put together in WORDLARK_WEB_OUT
 # step by step, each step run again only when what it reads changed:
-#   wasm-opt over the linked program; the page, the manifest and the program copied in; the resource
+#   wasm-opt over the linked program; the program named by its contents' hash with the page that loads
+#   it (program.py), and the manifest; the resource
 #   folder copied with its Latin face subset (subset_face.py); its index resources.json (manifest.py); the
 #   home-screen icons (icons.py); the service worker over every file (offline.py); the compressed copies
 #   (compress.py), last.
@@ -58,15 +59,20 @@ add_custom_command(OUTPUT ${PROGRAM_WASM}
   COMMENT "Optimising wordlark.wasm"
   VERBATIM)
 
-# The page's own files and the program.
-set(SITE_PROGRAM ${OUT}/wordlark.js ${OUT}/wordlark.wasm)
-add_custom_command(OUTPUT ${SITE_PROGRAM} ${OUT}/index.html ${OUT}/manifest.webmanifest
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROGRAM_WASM} ${OUT}/wordlark.wasm
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:wordlark> ${WEB_ROOT}/src/app/web/index.html
-          ${WEB_ROOT}/src/app/web/manifest.webmanifest ${OUT}
-  DEPENDS ${PROGRAM_WASM} wordlark ${WEB_ROOT}/src/app/web/index.html ${WEB_ROOT}/src/app/web/manifest.webmanifest
-  COMMENT "Copying the program and the page"
+# The program under names with its contents' hash, which the service lets browsers keep for good; the
+# page (its template with the script's name written in) and the manifest.
+set(PROGRAM_LIST ${WEB_STAMPS}/program.list)
+add_custom_command(OUTPUT ${PROGRAM_LIST} ${OUT}/index.html
+  COMMAND ${PY} ${WEB_TOOLS}/program.py ${OUT} ${PROGRAM_WASM} $<TARGET_FILE:wordlark>
+          ${WEB_ROOT}/src/app/web/index.html ${PROGRAM_LIST}
+  DEPENDS ${PROGRAM_WASM} wordlark ${WEB_ROOT}/src/app/web/index.html ${WEB_TOOLS}/program.py
+  COMMENT "Naming the program by its contents"
   VERBATIM)
+add_custom_command(OUTPUT ${OUT}/manifest.webmanifest
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_ROOT}/src/app/web/manifest.webmanifest ${OUT}
+  DEPENDS ${WEB_ROOT}/src/app/web/manifest.webmanifest
+  VERBATIM)
+set(SITE_PROGRAM ${PROGRAM_LIST})
 
 # The resource folder as the app reads it; files gone from it go from the page too. The folder's list
 # is a file of its own, rewritten only when a file comes or goes, so that a removed file makes the copy
@@ -94,7 +100,8 @@ add_custom_command(OUTPUT ${WEB_STAMPS}/assets.stamp
 
 # The folder's index: every file with its size, and the build's hash.
 add_custom_command(OUTPUT ${OUT}/resources.json
-  COMMAND ${PY} ${WEB_TOOLS}/manifest.py ${OUT}/assets ${OUT}/index.html ${SITE_PROGRAM} > ${OUT}/resources.json.tmp
+  COMMAND bash -c "cd \"$1\" && exec \"$0\" \"$2\" assets index.html $(cat \"$3\") > resources.json.tmp"
+          ${PY} ${OUT} ${WEB_TOOLS}/manifest.py ${PROGRAM_LIST}
   COMMAND mv ${OUT}/resources.json.tmp ${OUT}/resources.json
   DEPENDS ${WEB_STAMPS}/assets.stamp ${OUT}/index.html ${SITE_PROGRAM} ${WEB_TOOLS}/manifest.py
   COMMENT "Indexing the resource folder"
