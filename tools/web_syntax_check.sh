@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Compiles the engine's model and the app (everything but the backends and the programs that wire them)
 # with the web toolchain, syntax only, so code the web build cannot take is caught on the desktop.
-# Exit 77 (skipped) when the web toolchain is not installed.
+# Usage: web_syntax_check.sh SOURCES_FILE (one source a line: the engine's and the app's targets' sources,
+# written by the root CMakeLists.txt). Exit 77 (skipped) when the web toolchain is not installed.
 set -eu
+sources=${1:?the file listing the sources}
 here=$(cd "$(dirname "$0")/.." && pwd)
 command -v em++ >/dev/null || { echo "em++ not installed: skipped"; exit 77; }
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -12,7 +14,5 @@ trap 'rm -rf "$includes"' EXIT
 ln -s /usr/include/nlohmann "$includes/nlohmann"
 ln -s /usr/include/sqlite3.h "$includes/sqlite3.h"
 cd "$here"
-find src -name '*.cpp' | grep -v -e '^src/engine/sdl/' -e '^src/engine/headless/' -e '^src/engine/web/' \
-    -e '^src/app/platform.cpp$' -e '^src/app/main.cpp$' -e '^src/app/web/' | sort |
-    xargs -P "${JOBS:-4}" -n 4 em++ -std=c++20 -fexceptions -Isrc -I"$includes" -fsyntax-only
+grep -v '^$' "$sources" | sort | xargs -P "${JOBS:-4}" -n 4 em++ -std=c++20 -fexceptions -Isrc -I"$includes" -fsyntax-only
 echo "the model and the app compile for the web"

@@ -94,6 +94,50 @@ TEST_F(WebFolderTest, ServesEachKindOfFileWithItsTypeAndCachePolicy) {
     EXPECT_EQ(http_->Get("/")->body, kIndex);
 }
 
+// The web build names the program by a hash of its contents: those names are kept for good, while the
+// page, the worker and the index that name them are asked for again each time.
+TEST_F(WebFolderTest, NamesCarryingAContentHashAreKeptForGood) {
+    const std::string kImmutable = "public, max-age=31536000, immutable";
+    const std::string kWasmName = "wordlark.3f9a1c2b.wasm";
+    writeFile(web() / kWasmName, kWasm);
+    writeFile(web() / (kWasmName + ".br"), "brotli bytes");
+    writeFile(web() / "wordlark.0123456789abcdef.js", "var Module = {};");
+    writeFile(web() / "assets" / "images" / "fish.small.red.png", "\x89PNG fake");
+    writeFile(web() / "app.3f9a1c2.js", "seven digits");
+    writeFile(web() / "app.3F9A1C2B.js", "upper case");
+    writeFile(web() / "3f9a1c2b.js", "no name before the hash");
+    writeFile(web() / "resources.json", "{}");
+    const std::vector<Served> cases{
+        {"the hashed wasm", "/" + kWasmName, "application/wasm", kImmutable},
+        {"a longer hash", "/wordlark.0123456789abcdef.js", "text/javascript; charset=utf-8", kImmutable},
+        {"the page that names them", "/index.html", "text/html; charset=utf-8", "no-cache"},
+        {"the page at the root", "/", "text/html; charset=utf-8", "no-cache"},
+        {"the service worker", "/sw.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"the manifest", "/manifest.webmanifest", "application/manifest+json", "no-cache"},
+        {"the resource index", "/resources.json", "application/json", "public, max-age=3600"},
+        {"dots that are no hash", "/assets/images/fish.small.red.png", "image/png", "public, max-age=3600"},
+        {"too short a hash", "/app.3f9a1c2.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"upper-case digits", "/app.3F9A1C2B.js", "text/javascript; charset=utf-8", "no-cache"},
+        {"a hash alone", "/3f9a1c2b.js", "text/javascript; charset=utf-8", "no-cache"},
+    };
+    for (const Served& c : cases) {
+        const auto reply = http_->Get(c.path);
+        ASSERT_TRUE(reply) << c.what;
+        EXPECT_EQ(reply->status, 200) << c.what;
+        EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << c.what;
+        EXPECT_EQ(reply->get_header_value("Cache-Control"), c.cacheControl) << c.what;
+        EXPECT_EQ(reply->get_header_value_count("Cache-Control"), 1u) << c.what;
+    }
+    // Its compressed copy and a revalidation say the same.
+    const RawReply packed = rawExchange(server_->port(), rawGet("/" + kWasmName, "Accept-Encoding: br\r\n"));
+    EXPECT_EQ(packed.body, "brotli bytes");
+    EXPECT_NE(packed.head.find("Cache-Control: " + kImmutable + "\r\n"), std::string::npos) << packed.head;
+    const auto first = http_->Get("/" + kWasmName);
+    const auto again = http_->Get("/" + kWasmName, {{"If-None-Match", first->get_header_value("ETag")}});
+    EXPECT_EQ(again->status, 304);
+    EXPECT_EQ(again->get_header_value("Cache-Control"), kImmutable);
+}
+
 TEST_F(WebFolderTest, HeadSendsTheHeadersWithoutTheBody) {
     const RawReply reply = rawExchange(server_->port(), rawGet("/wordlark.wasm", "", "HEAD"));
     EXPECT_EQ(reply.status, 200);

@@ -1,6 +1,7 @@
 // Wordlark as an installed app: the browser's own installability check, a whole visit with the network
 // cut and the ranking service stopped after one online visit, a rebuilt page that replaces the cache
-// whole, and a first menu frame that does not wait for the resource folder.
+// whole, a worker of a build whose program had plain names handing over to one with hashed names, and a
+// first menu frame that does not wait for the resource folder.
 //
 // Everything is real: the ranking service serving the page on a loopback port, Debian's Chromium with
 // its service worker, Cache Storage and IndexedDB, and the build's own step that names the cache.
@@ -217,5 +218,75 @@ describe('a rebuilt page replaces the cache whole', { concurrency: false }, () =
     assert.ok(names.includes(`wordlark-${before.hash}`), 'the old cache is kept');
     const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
     assert.equal(page.split('rebuilt').length - 1, 1, 'still the build before');
+  });
+});
+
+// The page as builds made it before the program was named by its contents: wordlark.js loading
+// wordlark.wasm, the page asking for wordlark.js, the worker keeping those names.
+const kHashedProgram = /^wordlark\.[0-9a-f]{8}\.(js|wasm)$/;
+function namePlainly(dir) {
+  const names = fs.readdirSync(dir);
+  const js = names.find((f) => kHashedProgram.test(f) && f.endsWith('.js'));
+  const wasm = names.find((f) => kHashedProgram.test(f) && f.endsWith('.wasm'));
+  for (const f of names) {
+    if (/^(wordlark\.[0-9a-f]{8}\.(js|wasm)|index\.html)\.(gz|br)$/.test(f)) fs.rmSync(path.join(dir, f));
+  }
+  const script = fs.readFileSync(path.join(dir, js), 'utf8');
+  fs.writeFileSync(path.join(dir, 'wordlark.js'), script.replace(`"${wasm}"`, '"wordlark.wasm"'));
+  fs.rmSync(path.join(dir, js));
+  fs.renameSync(path.join(dir, wasm), path.join(dir, 'wordlark.wasm'));
+  const index = path.join(dir, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace(`'${js}'`, "'wordlark.js'"));
+  rewriteWorker(dir);
+}
+
+describe('a worker of a build with plainly named program files hands over to the hashed names', { concurrency: false }, () => {
+  const step = steps();
+  let site, rankd, browser, app, old;
+  const program = () => app.page.evaluate(() => [...document.scripts].map((s) => s.src).filter((s) => /wordlark[.][^/]*js$/.test(s)));
+
+  before(async () => {
+    site = copySite();
+    namePlainly(site.dir);
+    rankd = await Rankd.start({ program: env.rankd, webDir: site.dir });
+    browser = await launchChromium();
+    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
+    await waitForOffline(app.page);
+    old = siteBuild(site.dir);
+    assert.ok(old.files.some(([f]) => f === 'wordlark.wasm'), 'the old worker keeps the plain names');
+  });
+
+  after(async () => {
+    await browser?.close();
+    await rankd?.stop();
+    site?.remove();
+  });
+
+  step('the new build replaces the plain names on the server; the running page keeps its own', async () => {
+    // As the build does: the plainly named program goes, the hashed one comes with its page and worker.
+    fs.rmSync(path.join(site.dir, 'wordlark.js'));
+    fs.rmSync(path.join(site.dir, 'wordlark.wasm'));
+    fs.cpSync(env.webDir, site.dir, { recursive: true, preserveTimestamps: true });
+    const fresh = siteBuild(site.dir);
+    assert.notEqual(fresh.hash, old.hash);
+    await app.reload();
+    assert.deepEqual(await program(), [`${rankd.origin}/wordlark.js`], 'the old build starts from its cache');
+    assert.equal(await app.scene(), 'scene_play');
+    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 300000, polling: 200 });
+    assert.deepEqual((await cacheNames(app.page)).sort(), [`wordlark-${old.hash}`, `wordlark-${fresh.hash}`].sort());
+  });
+
+  step('the next start runs the hashed program from the new cache alone', async () => {
+    const fresh = siteBuild(site.dir);
+    await app.reload();
+    await app.page.waitForFunction(async () => (await caches.keys()).length === 1, { timeout: 30000, polling: 100 });
+    assert.deepEqual(await cacheNames(app.page), [`wordlark-${fresh.hash}`]);
+    const cached = Object.keys(await cacheContents(app.page, `wordlark-${fresh.hash}`));
+    assert.ok(!cached.includes('wordlark.js') && !cached.includes('wordlark.wasm'), 'no plain name is kept');
+    const [js] = fresh.files.map(([f]) => f).filter((f) => kHashedProgram.test(f) && f.endsWith('.js'));
+    assert.ok(cached.includes(js), js);
+    assert.deepEqual(await program(), [`${rankd.origin}/${js}`]);
+    assert.equal(await app.scene(), 'scene_play');
+    assert.deepEqual(app.errors, [], 'no script errors on the page');
   });
 });

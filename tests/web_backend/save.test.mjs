@@ -11,7 +11,8 @@ import { Browser, findChromium, serveFolder } from './cdp_pipe.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const web = process.env.WORDLARK_WEB_DIR || path.join(root, 'build-web');
 const chromium = findChromium();
-const missing = !fs.existsSync(path.join(web, 'wordlark.wasm')) ? `${web} has no page (make web-build)`
+const hasPage = fs.existsSync(path.join(web, 'index.html')) && fs.readdirSync(web).some((f) => f.endsWith('.wasm'));
+const missing = !hasPage ? `${web} has no page (make web-build)`
               : !chromium ? 'no Chromium' : false;
 
 const kRecord = '/wordlark/documents/child-1/playerinfo.json';

@@ -82,10 +82,12 @@ test('the same file gives the same copy byte for byte, and a changed file a new 
   }
 });
 
-test('the built page: every copy holds its file', { skip: !fs.existsSync(path.join(root, 'build-web/wordlark.wasm')) }, () => {
-  const web = path.join(root, 'build-web');
+const built = path.join(root, 'build-web');
+const builtWasm = fs.existsSync(built) && fs.readdirSync(built).find((f) => /^wordlark\.[0-9a-f]{8}\.wasm$/.test(f));
+test('the built page: every copy holds its file', { skip: !builtWasm }, () => {
+  const web = built;
   const copies = fs.readdirSync(web, { recursive: true }).filter((f) => f.endsWith('.gz') || f.endsWith('.br'));
-  assert.ok(copies.includes('wordlark.wasm.gz') && copies.includes('wordlark.wasm.br'), 'the program has its copies');
+  assert.ok(copies.includes(`${builtWasm}.gz`) && copies.includes(`${builtWasm}.br`), 'the program has its copies');
   for (const copy of copies) {
     const plain = path.join(web, copy.slice(0, -3));
     const unpack = copy.endsWith('.gz') ? zlib.gunzipSync : zlib.brotliDecompressSync;

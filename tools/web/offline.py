@@ -16,8 +16,11 @@ import sys
 TOKEN = '__WORDLARK_BUILD__'
 HASH_CHARS = 16
 
-# What the page itself is made of, fetched before anything else.
+# What the page itself is made of, fetched before anything else: the page, the program (its script and
+# wasm, under the names with their contents' hash that tools/web/program.py gives them), the resource
+# folder's index and the manifest.
 SHELL = ['index.html', 'wordlark.js', 'wordlark.wasm', 'resources.json', 'manifest.webmanifest']
+PROGRAM = re.compile(r'^wordlark\.[0-9a-f]{8}\.(js|wasm)$')
 
 # The resource folder in the order a child meets the screens: what the main menu draws and plays (and the
 # data files the program reads at start), the category grids, the picture card and its spelling
@@ -55,7 +58,9 @@ def digest(path):
 
 def main():
     site, template = sys.argv[1], sys.argv[2]
+    program = sorted((f for f in os.listdir(site) if PROGRAM.match(f)), key=lambda f: f.endswith('.wasm'))
     shell = [f for f in SHELL if os.path.isfile(os.path.join(site, f))]
+    shell[1:1] = program
     icons = sorted('icons/' + f for f in os.listdir(os.path.join(site, 'icons')))
     resources = []
     for folder, dirs, names in os.walk(os.path.join(site, 'assets')):

@@ -25,6 +25,9 @@ namespace {
 constexpr std::string_view kIndexFile = "index.html";
 constexpr std::string_view kRevalidate = "no-cache";
 constexpr std::string_view kCacheable = "public, max-age=3600";
+constexpr std::string_view kImmutable = "public, max-age=31536000, immutable";
+// A file named NAME.HASH.EXT, HASH at least this many hex digits of its contents, never changes.
+constexpr std::size_t kMinHashDigits = 8;
 constexpr int kStatusNotModified = 304;
 constexpr char kHttpDateFormat[] = "%a, %d %b %Y %H:%M:%S GMT";
 // The two older forms a date may still arrive in (RFC 9110 5.6.7): RFC 850's and asctime's.
@@ -53,6 +56,25 @@ bool isEntryPoint(std::string_view path) {
     return type.starts_with("text/html") || type.starts_with("text/javascript") ||
            type == "application/wasm" || type == "application/manifest+json" ||
            path.ends_with("manifest.json");
+}
+
+// Whether the file's name carries a hash of its contents ("wordlark.3f9a1c2b.wasm"): such a name is never
+// given to other bytes, so the file may be kept for good.
+bool isContentHashed(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    const std::size_t extension = name.rfind('.');
+    if (extension == std::string_view::npos || extension == 0) return false;
+    const std::size_t hashStart = name.rfind('.', extension - 1);
+    if (hashStart == std::string_view::npos || hashStart == 0) return false;
+    const std::string_view hash = name.substr(hashStart + 1, extension - hashStart - 1);
+    return hash.size() >= kMinHashDigits && extension + 1 < name.size() &&
+           std::all_of(hash.begin(), hash.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string_view cachePolicy(std::string_view path) {
+    if (isContentHashed(path)) return kImmutable;
+    return isEntryPoint(path) ? kRevalidate : kCacheable;
 }
 
 std::string httpDate(std::time_t time) {
@@ -313,7 +335,7 @@ HttpAnswer WebFolder::answer(const WebRequest& request) const {
     const std::string tag = entityTag(info, brotli   ? kBrotliTagMark
                                             : packed ? kGzipTagMark
                                                      : std::string_view());
-    answer.headers = {{"Cache-Control", std::string(isEntryPoint(*path) ? kRevalidate : kCacheable)},
+    answer.headers = {{"Cache-Control", std::string(cachePolicy(*path))},
                       {"ETag", tag},
                       {"Last-Modified", httpDate(info.st_mtim.tv_sec)}};
     if (brotli) answer.headers.emplace_back("Content-Encoding", std::string(kBrotliCoding));

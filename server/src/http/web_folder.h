@@ -7,7 +7,9 @@
 // path (symlinks resolved) lies outside DIR is not found. Entry points of the page (HTML, scripts, the
 // wasm, the manifest, the service worker) are sent with "no-cache", so a new version is picked up as a
 // whole and the .js and .wasm never come from different builds; everything else may be cached for an
-// hour. Every file carries an ETag and Last-Modified and answers a matching revalidation with 304.
+// hour. A file whose name carries a hash of its contents, NAME.HASH.EXT with HASH at least 8 lowercase
+// hex digits (the web build names the program so), is sent "public, max-age=31536000, immutable": its
+// name never stands for other bytes. Every file carries an ETag and Last-Modified and answers a matching revalidation with 304.
 //
 // A file may have a precompressed copy beside it, FILE.gz (the web build writes them). It is sent, with
 // "Content-Encoding: gzip", to a request whose Accept-Encoding allows gzip and that asks for no Range;

@@ -17,16 +17,11 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 mkdir -p "$out/corpus" "$out/findings"
 
-src="$root/server/src"
-"$cxx" -std=c++20 -O1 -g -Wall -Wextra -Werror \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -I"$src" -I"$root/tests/server" \
-    "$here/decoders_fuzzer.cpp" \
-    -DBOOST_BEAST_USE_STD_STRING_VIEW "$src/http/request_framing.cpp" \
-    "$src/protocol/form_decoder.cpp" "$src/protocol/base64.cpp" "$src/protocol/utf8_text.cpp" \
-    "$src/protocol/player_fields.cpp" "$src/protocol/jpeg_check.cpp" \
-    "$root/tests/server/support/test_encoding.cpp" \
-    -o "$out/decoders_fuzzer"
+# The fuzz build of the root CMakeLists.txt (tests/server/fuzz/fuzz.cmake holds its sources).
+if [ ! -f "$out/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$out" -DWORDLARK_FUZZ=ON -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+fi
+cmake --build "$out" -j "${JOBS:-4}" >"$out/build.log" 2>&1 || { tail -n 40 "$out/build.log" >&2; exit 1; }
 
 # Seeds: the shapes the app sends.
 printf '%s' 'flag=1&playername=TWlh&country=VFc%3D&age=7&gender=F' >"$out/corpus/seed-register"
