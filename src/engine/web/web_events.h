@@ -8,7 +8,9 @@ void wl_on_touch(int phase, float pixelX, float pixelY);
 void wl_on_key(int kind, const char* key, const char* text);
 // Delivers the queued touches now, inside the browser's event (see WebProgram::inputNow).
 void wl_on_input_now();
-void wl_on_resize(int pixelWidth, int pixelHeight);
+// The canvas is now this size, with these safe-area insets (pixels under a notch or a home indicator).
+void wl_on_resize(int pixelWidth, int pixelHeight, float safeLeft, float safeTop, float safeRight,
+                  float safeBottom);
 void wl_on_visibility(int visible);
 // The browser's Back (the page's own history entry was left).
 void wl_on_back();
