@@ -147,7 +147,6 @@ const Entry* findEntry(std::string_view key) {
     return it == kTable.end() ? nullptr : &*it;
 }
 
-
 }  // namespace
 
 std::string_view translate(std::string_view key, std::string_view lang) {

@@ -9,7 +9,8 @@
 // whole and the .js and .wasm never come from different builds; everything else may be cached for an
 // hour. A file whose name carries a hash of its contents, NAME.HASH.EXT with HASH at least 8 lowercase
 // hex digits (the web build names the program so), is sent "public, max-age=31536000, immutable": its
-// name never stands for other bytes. Every file carries an ETag and Last-Modified and answers a matching revalidation with 304.
+// name never stands for other bytes. Every file carries an ETag and Last-Modified and answers a matching
+// revalidation with 304.
 //
 // A file may have a precompressed copy beside it, FILE.gz (the web build writes them). It is sent, with
 // "Content-Encoding: gzip", to a request whose Accept-Encoding allows gzip and that asks for no Range;
