@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { env } from './lib/env.mjs';
-import { cacheContents, cacheNames, copySite, rewriteWorker, sha256, siteBuild, waitForOffline } from './lib/offline.mjs';
+import { cacheContents, cacheNames, copySite, rewriteWorker, sha256, siteBuild, waitForOffline, waitForWaitingWorker } from './lib/offline.mjs';
 import { phone } from './lib/profiles.mjs';
 import { servedChromium, steps } from './lib/suite.mjs';
 import { homeFromCard, kDogLetters, openDogCard, playQuizRound, spots } from './lib/visit.mjs';
@@ -172,10 +172,7 @@ describe('a rebuilt page replaces the cache whole', { concurrency: false }, () =
     assert.notEqual(second.hash, first.hash);
     // A start finds the new worker; it installs beside the old cache and waits.
     await app.reload();
-    // Chromium itself waits 55 to 80 s after the reload before it asks for sw.js again (measured: the
-    // request then takes 4 ms), and the install fetches every file of the build: on a busy machine that
-    // has gone past two minutes.
-    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 300000, polling: 200 });
+    await waitForWaitingWorker(app.page);
     const names = (await cacheNames(app.page)).sort();
     assert.deepEqual(names, [`wordlark-${first.hash}`, `wordlark-${second.hash}`].sort());
     const page = await app.page.evaluate(() => fetch('index.html').then((r) => r.text()));
@@ -242,24 +239,21 @@ function namePlainly(dir) {
 
 describe('a worker of a build with plainly named program files hands over to the hashed names', { concurrency: false }, () => {
   const step = steps();
-  let site, rankd, browser, app, old;
+  let site, app, old;
   const program = () => app.page.evaluate(() => [...document.scripts].map((s) => s.src).filter((s) => /wordlark[.][^/]*js$/.test(s)));
 
-  before(async () => {
+  before(() => {
     site = copySite();
     namePlainly(site.dir);
-    rankd = await Rankd.start({ program: env.rankd, webDir: site.dir });
-    browser = await launchChromium();
-    app = await WordlarkPage.open(browser, phone, `${rankd.origin}/?ads=off&consent=board&consent_photo=on`);
+  });
+  const served = servedChromium({ webDir: () => site.dir });
+  after(() => site?.remove());
+
+  before(async () => {
+    app = await served.open(phone, kQuery);
     await waitForOffline(app.page);
     old = siteBuild(site.dir);
     assert.ok(old.files.some(([f]) => f === 'wordlark.wasm'), 'the old worker keeps the plain names');
-  });
-
-  after(async () => {
-    await browser?.close();
-    await rankd?.stop();
-    site?.remove();
   });
 
   step('the new build replaces the plain names on the server; the running page keeps its own', async () => {
@@ -270,9 +264,9 @@ describe('a worker of a build with plainly named program files hands over to the
     const fresh = siteBuild(site.dir);
     assert.notEqual(fresh.hash, old.hash);
     await app.reload();
-    assert.deepEqual(await program(), [`${rankd.origin}/wordlark.js`], 'the old build starts from its cache');
+    assert.deepEqual(await program(), [served.url('wordlark.js')], 'the old build starts from its cache');
     assert.equal(await app.scene(), 'scene_play');
-    await app.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout: 300000, polling: 200 });
+    await waitForWaitingWorker(app.page);
     assert.deepEqual((await cacheNames(app.page)).sort(), [`wordlark-${old.hash}`, `wordlark-${fresh.hash}`].sort());
   });
 
@@ -285,7 +279,7 @@ describe('a worker of a build with plainly named program files hands over to the
     assert.ok(!cached.includes('wordlark.js') && !cached.includes('wordlark.wasm'), 'no plain name is kept');
     const [js] = fresh.files.map(([f]) => f).filter((f) => kHashedProgram.test(f) && f.endsWith('.js'));
     assert.ok(cached.includes(js), js);
-    assert.deepEqual(await program(), [`${rankd.origin}/${js}`]);
+    assert.deepEqual(await program(), [served.url(js)]);
     assert.equal(await app.scene(), 'scene_play');
     assert.deepEqual(app.errors, [], 'no script errors on the page');
   });

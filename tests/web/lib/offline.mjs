@@ -40,6 +40,18 @@ export async function waitForOffline(page, timeout = kInstallLimitMs) {
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout, polling: 100 });
 }
 
+// After a start with a new build on the server: waits until the new worker has installed beside the old
+// one and waits its turn. The start's own look for a new worker is asked for again now: Chromium holds
+// that look back 55 to 80 s after a reload (measured), and one wait in the page may not pass the
+// protocol's three minutes.
+export async function waitForWaitingWorker(page, timeout = kInstallLimitMs) {
+  await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    if (reg && !reg.waiting && !reg.installing) await reg.update().catch(() => {});
+  });
+  await page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, { timeout, polling: 200 });
+}
+
 // Cache names of the origin, and the entries of one: { path: sha256 of the body }.
 export function cacheNames(page) {
   return page.evaluate(() => caches.keys());
