@@ -125,6 +125,7 @@ WL.gl = {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+    tex.wlMirrored = false;
     entry.tex = tex;
     WL.gl.bound = tex;
   },
@@ -189,11 +190,12 @@ WL.gl = {
   // sides: its edges and texture coordinates ({x0, y0, x1, y1, u0, v0, u1, v1}), else null.
   coveringQuad: function (verts, idx) {
     if (idx.length !== 6 || verts.length !== 32) return null;
-    var size = WL.page.contentSize, xs = [verts[0], verts[8], verts[16], verts[24]],
-        ys = [verts[1], verts[9], verts[17], verts[25]];
-    var x0 = Math.min.apply(null, xs), x1 = Math.max.apply(null, xs), y0 = Math.min.apply(null, ys),
-        y1 = Math.max.apply(null, ys), tol = 0.5;
-    if (x1 - x0 < size[0] - tol || y1 - y0 < size[1] - tol) return null;
+    // Most quads are a screen's small pictures and texts: their extent says so without a list made.
+    var size = WL.page.contentSize, tol = 0.5;
+    var x0 = Math.min(verts[0], verts[8], verts[16], verts[24]), x1 = Math.max(verts[0], verts[8], verts[16], verts[24]);
+    if (x1 - x0 < size[0] - tol) return null;
+    var y0 = Math.min(verts[1], verts[9], verts[17], verts[25]), y1 = Math.max(verts[1], verts[9], verts[17], verts[25]);
+    if (y1 - y0 < size[1] - tol) return null;
     var q = { x0: x0, y0: y0, x1: x1, y1: y1, u0: NaN, v0: NaN, u1: NaN, v1: NaN };
     for (var i = 0; i < 4; i++) {
       var o = i * 8, atX0 = Math.abs(verts[o] - x0) < 1e-3, atY0 = Math.abs(verts[o + 1] - y0) < 1e-3;
@@ -210,16 +212,28 @@ WL.gl = {
   drawIntoBars: function (q, verts, scale, ox, oy) {
     var gl = WL.gl.gl, c = WL.gl.canvas;
     var X0 = -ox / scale, X1 = (c.width - ox) / scale, Y0 = -oy / scale, Y1 = (c.height - oy) / scale;
-    var u = function (x) { return q.u0 + (x - q.x0) / (q.x1 - q.x0) * (q.u1 - q.u0); };
-    var v = function (y) { return q.v0 + (y - q.y0) / (q.y1 - q.y0) * (q.v1 - q.v0); };
-    var out = new Float32Array(32);
-    [[X0, Y0], [X1, Y0], [X1, Y1], [X0, Y1]].forEach(function (p, i) {
-      out.set([p[0], p[1], u(p[0]), v(p[1]), verts[4], verts[5], verts[6], verts[7]], i * 8);
-    });
-    var mirror = typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
-    if (mirror) {
+    var du = (q.u1 - q.u0) / (q.x1 - q.x0), dv = (q.v1 - q.v0) / (q.y1 - q.y0);
+    var out = WL.gl.barQuad, corners = WL.gl.barCorners;
+    corners[0] = X0; corners[1] = Y0; corners[2] = X1; corners[3] = Y0;
+    corners[4] = X1; corners[5] = Y1; corners[6] = X0; corners[7] = Y1;
+    for (var i = 0; i < 4; i++) {
+      var o = i * 8, px = corners[i * 2], py = corners[i * 2 + 1];
+      out[o] = px;
+      out[o + 1] = py;
+      out[o + 2] = q.u0 + (px - q.x0) * du;
+      out[o + 3] = q.v0 + (py - q.y0) * dv;
+      out[o + 4] = verts[4];
+      out[o + 5] = verts[5];
+      out[o + 6] = verts[6];
+      out[o + 7] = verts[7];
+    }
+    // Mirrored, a texture samples the same inside its edges as clamped (the edge texel's mirror is
+    // itself), so a background keeps the mirroring once it has it rather than switching every frame.
+    var tex = WL.gl.bound;
+    if (WL.gl.mirrors() && tex && !tex.wlMirrored) {
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.MIRRORED_REPEAT);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.MIRRORED_REPEAT);
+      tex.wlMirrored = true;
     }
     gl.bufferData(gl.ARRAY_BUFFER, out, gl.STREAM_DRAW);
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, WL.gl.QUAD, gl.STREAM_DRAW);
@@ -228,10 +242,13 @@ WL.gl = {
       gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_INT, 0);
     });
     gl.scissor.apply(gl, WL.gl.frameArea);
-    if (mirror) {
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    }
+  },
+  barQuad: new Float32Array(32),
+  barCorners: new Float32Array(8),
+  mirrors: function () {
+    if (WL.gl.mirroring === undefined)
+      WL.gl.mirroring = typeof WebGL2RenderingContext !== 'undefined' && WL.gl.gl instanceof WebGL2RenderingContext;
+    return WL.gl.mirroring;
   },
   QUAD: new Uint32Array([0, 1, 2, 0, 2, 3]),
   bars: [],
