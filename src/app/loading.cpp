@@ -131,9 +131,15 @@ void runLoadingPiece(App& app, int piece) {
             app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
             break;
         case 4:
-            openDatabase(app);
+            // The first start's copy of the quiz database in a piece of its own, before it is opened (a
+            // missing shipped copy is said once, by the opening).
+            if (app.engine().files.exists(kQuizDatabase, engine::Folder::Resource))
+                app.util.setup_FILE(kQuizDatabase);
             break;
         case 5:
+            openDatabase(app);
+            break;
+        case 6:
             openLearningRecord(app);
             break;
         default:

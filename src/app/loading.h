@@ -12,7 +12,7 @@ void runLoadingStep(App& app);
 
 // The loading step in pieces, each short enough for a frame of its own; run in order 0 to
 // kLoadingPieces - 1 they are runLoadingStep.
-inline constexpr int kLoadingPieces = 6;
+inline constexpr int kLoadingPieces = 7;
 void runLoadingPiece(App& app, int piece);
 
 // Once per start: removes the temporary files of saves that an earlier run did not finish.
