@@ -53,6 +53,11 @@ void App::seedRandom() {
 // The start-up in its fixed order. The content size was fixed before the engine was built (the renderer
 // needs it), and the particle systems print no diagnostics unless a test asks them to.
 void App::startup() {
+    startupBeforeMenu();
+    openMainMenu();
+}
+
+void App::startupBeforeMenu() {
     engine_.system.hideStatusBar();
     resetSharedRecord();
     registerBitmapFonts(*this);
@@ -67,8 +72,25 @@ void App::startup() {
     // What the screens reported reaches the learning record's file once a second.
     engine_.clock.every(
         kLearningSaveEveryMs, 0, [this] { learning_.save(); }, this);
+}
+
+bool App::loadAheadStep() {
+    if (loadedPieces_ >= kLoadingPieces) return false;
+    runLoadingPiece(*this, loadedPieces_++);
+    loadedAhead_ = loadedPieces_ == kLoadingPieces;
+    return true;
+}
+
+void App::openMainMenu() {
     // The main menu, without a transition.
     engine_.scenes.gotoScene("scene_play");
+    loadedAhead_ = false;
+}
+
+bool App::takeLoadedAhead() {
+    bool ahead = loadedAhead_;
+    loadedAhead_ = false;
+    return ahead;
 }
 
 void App::resetSharedRecord() {

@@ -34,6 +34,15 @@ public:
 
     // Start-up, in its fixed order, ending at the main menu. `seed` fixes the random generator.
     void startup();
+    // The same start in steps, for a host that gives each step a frame of its own (the web page, where
+    // one long task holds up a slow phone): startupBeforeMenu(), then loadAheadStep() until it returns
+    // false (the main menu's loading step, a piece a call), then openMainMenu(). Nothing else runs in
+    // between: no engine step, so no touch, timer or save can come between the pieces.
+    void startupBeforeMenu();
+    bool loadAheadStep();
+    void openMainMenu();
+    // True once, for the main menu created right after its loading step was run ahead.
+    bool takeLoadedAhead();
 
     engine::Engine& engine() { return engine_; }
     engine::Console& console() { return engine_.console; }
@@ -138,6 +147,8 @@ private:
     std::unique_ptr<PlayerSession> session_;
     learning::LearningRecord learning_;
     engine::ListenerId gestureListener_;
+    int loadedPieces_ = 0;
+    bool loadedAhead_ = false;
 };
 
 // Base of every screen: a scene that knows its app.

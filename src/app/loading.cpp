@@ -114,15 +114,41 @@ void openLearningRecord(App& app) {
 
 }  // namespace
 
+void runLoadingPiece(App& app, int piece) {
+    switch (piece) {
+        case 0:
+            app.values.animals_list = readList(app, "animals.json");
+            app.myapp.fruit_list = readList(app, "fruit.json");
+            app.myapp.food_list = readList(app, "food.json");
+            break;
+        case 1:
+            app.session().adopt(readWorkingCopy(app, "playerinfo.json"));
+            break;
+        case 2:
+            app.myapp.gamelevel = readWorkingCopy(app, "levels.json");
+            break;
+        case 3:
+            app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
+            break;
+        case 4:
+            // The first start's copy of the quiz database in a piece of its own, before it is opened (a
+            // missing shipped copy is said once, by the opening).
+            if (app.engine().files.exists(kQuizDatabase, engine::Folder::Resource))
+                app.util.setup_FILE(kQuizDatabase);
+            break;
+        case 5:
+            openDatabase(app);
+            break;
+        case 6:
+            openLearningRecord(app);
+            break;
+        default:
+            break;
+    }
+}
+
 void runLoadingStep(App& app) {
-    app.values.animals_list = readList(app, "animals.json");
-    app.myapp.fruit_list = readList(app, "fruit.json");
-    app.myapp.food_list = readList(app, "food.json");
-    app.session().adopt(readWorkingCopy(app, "playerinfo.json"));
-    app.myapp.gamelevel = readWorkingCopy(app, "levels.json");
-    app.myapp.ranking_data = readWorkingCopy(app, "ranking_data.json");
-    openDatabase(app);
-    openLearningRecord(app);
+    for (int piece = 0; piece < kLoadingPieces; ++piece) runLoadingPiece(app, piece);
 }
 
 void removeInterruptedSaves(App& app) {

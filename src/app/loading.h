@@ -10,6 +10,11 @@ class App;
 // shipped file itself is never set aside, so a broken shipped file costs no copies at later creations.
 void runLoadingStep(App& app);
 
+// The loading step in pieces, each short enough for a frame of its own; run in order 0 to
+// kLoadingPieces - 1 they are runLoadingStep.
+inline constexpr int kLoadingPieces = 7;
+void runLoadingPiece(App& app, int piece);
+
 // Once per start: removes the temporary files of saves that an earlier run did not finish.
 void removeInterruptedSaves(App& app);
 

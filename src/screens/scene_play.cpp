@@ -135,7 +135,8 @@ public:
         app.seedRandom();
         // The sound flag is the one the child left the menu with, kept across starts.
         soundOn_ = app.childSettings().music;
-        runLoadingStep(app);
+        // Run ahead in the start's own steps the first time; every later menu reads the files again.
+        if (!app.takeLoadedAhead()) runLoadingStep(app);
         buildPictures();
         buildButtons();
         buildSoundToggle();

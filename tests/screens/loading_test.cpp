@@ -264,3 +264,28 @@ TEST(InterfaceStrings, ProfileAndBoardLabels) {
     EXPECT_EQ(translate("Total Score", "en"), "Score");
     EXPECT_EQ(translate("Player", "zh-Hant"), translate("Name", "zh-Hant"));
 }
+
+// The start in steps (the web page's, a frame a step): the child's files are read in the pieces before the
+// menu, the menu opens on what they read without reading them again, and every later menu reads them anew.
+TEST_F(Loading, TheStartInStepsReadsTheChildsFilesOnceBeforeTheMenu) {
+    TempDir docs;
+    writeFile(docs.path() + "/levels.json", R"([{"highscore":7,"complete":true}])");
+    Harness h{{.documentsDir = docs.path(), .resourceDir = resources, .start = false}};
+    App& app = h.app();
+    app.startupBeforeMenu();
+    int pieces = 0;
+    while (app.loadAheadStep()) ++pieces;
+    EXPECT_EQ(pieces, kLoadingPieces);
+    EXPECT_FALSE(app.loadAheadStep());
+    EXPECT_EQ(app.myapp.gamelevel[0]["highscore"], 7);
+    EXPECT_TRUE(app.myapp.db.isOpen());
+    EXPECT_EQ(app.values.animals_list.size(), 31u);
+
+    // Changed on disk after the pieces ran: the menu that opens now keeps what they read.
+    writeFile(h.documents() + "/levels.json", R"([{"highscore":9,"complete":true}])");
+    app.openMainMenu();
+    ASSERT_TRUE(h.waitForScene("scene_play"));
+    EXPECT_EQ(app.myapp.gamelevel[0]["highscore"], 7);
+    EXPECT_FALSE(app.takeLoadedAhead());
+    EXPECT_EQ(readFile(h.documents() + "/levels.json"), R"([{"highscore":9,"complete":true}])");
+}

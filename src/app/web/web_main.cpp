@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -71,16 +72,12 @@ public:
         tellContent();
         const std::string language = chooseLanguage(info.languagePreference);
         renderer_.setInterfaceChineseForm(chineseFormOf(language), language.starts_with("zh"));
-        app_ = std::make_unique<App>(engine_, std::move(settings));
-        app_->onAdEvent = [](const engine::AdEvent& e) { wl_page_advert(e.phase.c_str(), e.kind.c_str()); };
+        settings_ = std::move(settings);
         start_ = emscripten_get_now();
     }
 
     bool ok() const { return renderer_.ok(); }
-    App& app() { return *app_; }
-
-    // The app starts once the faces its texts are measured in have arrived (the first frames wait).
-    void startWhenReady() { startPending_ = true; }
+    void fixSeed(std::uint64_t seed) { seed_ = seed; }
 
     // A driving script runs the app on a virtual clock, one 60th of a second a frame, as the headless
     // program does; the clock holds while pictures or sounds are still on their way, so every shot
@@ -90,16 +87,42 @@ public:
         virtualNow_ = 0;
     }
 
-    void frame() {
-        if (startPending_) {
-            if (wl_fonts_loading() > 0) return;
-            startPending_ = false;
-            app_->startup();
-            // The menu's first step and draw come in the next frame: the start and they are each a task
-            // of their own, neither long enough to hold up the page on a slow phone.
-            start_ = emscripten_get_now();
-            return;
+    // The start, a step a frame, so that no step is a long task on a slow phone: the app is built, its
+    // start runs up to the main menu, the menu's loading step runs a piece at a time (while the faces
+    // arrive), and the menu opens once the faces its texts are measured in are there. The menu's first
+    // step and draw come in the frame after that. No engine step runs before, so nothing the child does
+    // or the clock brings can come between the pieces.
+    bool startStep() {
+        switch (stage_) {
+            case Stage::Build:
+                app_ = std::make_unique<App>(engine_, std::move(settings_));
+                app_->fixedSeed = seed_;
+                app_->onAdEvent = [](const engine::AdEvent& e) {
+                    wl_page_advert(e.phase.c_str(), e.kind.c_str());
+                };
+                stage_ = Stage::BeforeMenu;
+                return true;
+            case Stage::BeforeMenu:
+                app_->startupBeforeMenu();
+                stage_ = Stage::Loading;
+                return true;
+            case Stage::Loading:
+                if (!app_->loadAheadStep()) stage_ = Stage::Menu;
+                return true;
+            case Stage::Menu:
+                if (wl_fonts_loading() > 0) return true;
+                app_->openMainMenu();
+                stage_ = Stage::Running;
+                start_ = emscripten_get_now();
+                return true;
+            case Stage::Running:
+                return false;
         }
+        return false;
+    }
+
+    void frame() {
+        if (startStep()) return;
         if (script_ && !scriptFrame()) return;
         for (const auto& k : keys_) engine_.input.dispatchKey(k);
         keys_.clear();
@@ -121,7 +144,7 @@ public:
     // because a phone brings up its keyboard only for a text input focused while it handles the user's
     // touch. The next frame goes on as usual.
     void inputNow() {
-        if (script_ || startPending_ || touches_.empty()) return;
+        if (script_ || stage_ != Stage::Running || touches_.empty()) return;
         for (const auto& k : keys_) engine_.input.dispatchKey(k);
         keys_.clear();
         engine_.step(now(), touches_);
@@ -210,6 +233,8 @@ private:
     engine::WebCamera camera_;
     HouseAds ads_;
     engine::Engine engine_;
+    Settings settings_;
+    std::optional<std::uint64_t> seed_;
     std::unique_ptr<App> app_;
     std::vector<engine::TouchEvent> touches_;
     std::vector<engine::KeyEvent> keys_;
@@ -219,7 +244,8 @@ private:
     std::optional<ScriptRunner> script_;
     double virtualNow_ = 0;
     bool scriptDone_ = false;
-    bool startPending_ = false;
+    enum class Stage { Build, BeforeMenu, Loading, Menu, Running };
+    Stage stage_ = Stage::Build;
 };
 
 std::unique_ptr<WebProgram> program;
@@ -305,7 +331,7 @@ int main() {
         return 1;
     }
     if (std::string seed = pageParam("seed"); !seed.empty())
-        program->app().fixedSeed = std::strtoull(seed.c_str(), nullptr, 10);
+        program->fixSeed(std::strtoull(seed.c_str(), nullptr, 10));
     if (std::string text = pageParam("script"); !text.empty()) {
         std::string err;
         auto commands = parseScript(text, &err);
@@ -314,7 +340,6 @@ int main() {
         else
             program->runScript(std::move(*commands));
     }
-    program->startWhenReady();
     emscripten_set_main_loop(runFrame, 0, 0);
     return 0;
 }

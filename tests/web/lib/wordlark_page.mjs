@@ -62,6 +62,8 @@ export class WordlarkPage {
 
   async waitForReady() {
     await this.page.waitForFunction(() => window.wordlark?.ready === true, { timeout: kBootLimitMs, polling: 50 });
+    // The sound's context is made just after the first menu frame.
+    await this.page.evaluate(() => Promise.resolve(WL.audio.made).then(() => true));
   }
 
   // The logical screen the page chose: { width, height }.

@@ -53,8 +53,7 @@ mergeInto(LibraryManager.library, {
   wl_frame_begin: function (r, g, b, x, y, w, h) { WL.gl.beginFrame(r, g, b, x, y, w, h); },
   wl_frame_end: function () { WL.gl.endFrame(); },
   wl_draw: function (tex, verts, nverts, idx, nidx, additive, scale, ox, oy) {
-    WL.gl.draw(tex, HEAPF32.subarray(verts >> 2, (verts >> 2) + nverts * 8),
-               HEAP32.subarray(idx >> 2, (idx >> 2) + nidx), additive !== 0, scale, ox, oy);
+    WL.gl.draw(tex, HEAPF32, verts >> 2, nverts, HEAP32, idx >> 2, nidx, additive !== 0, scale, ox, oy);
   },
   wl_save_png: function (path) { return WL.gl.savePng(UTF8ToString(path)) ? 1 : 0; },
   wl_offscreen_begin: function (w, h) { return WL.gl.offscreenBegin(w, h) ? 1 : 0; },

@@ -125,6 +125,7 @@ WL.gl = {
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+    tex.wlMirrored = false;
     entry.tex = tex;
     WL.gl.bound = tex;
   },
@@ -188,13 +189,16 @@ WL.gl = {
     gl.clear(gl.COLOR_BUFFER_BIT);
     // The content area, clipped: only backgrounds go on into the bars.
     var sx = Math.round(x), sy = Math.round(y), sw = Math.round(w), sh = Math.round(h);
-    var gy = c.height - sy - sh;
-    WL.gl.frameArea = [sx, gy, sw, sh];
-    // Each bar takes in the content area's edge row too, which the content covers only in part when its
-    // edge falls inside a pixel.
-    WL.gl.bars = [[0, 0, sx + 1, c.height, sx], [sx + sw - 1, 0, c.width - sx - sw + 1, c.height, c.width - sx - sw],
-                  [0, 0, c.width, gy + 1, gy], [0, gy + sh - 1, c.width, c.height - gy - sh + 1, c.height - gy - sh]]
-      .filter(function (b) { return b.pop() > 0; });
+    var gy = c.height - sy - sh, area = WL.gl.frameArea;
+    // The same area as the frame before (every frame but a resize's): its bars are those worked out then.
+    if (!area || area[0] !== sx || area[1] !== gy || area[2] !== sw || area[3] !== sh || area[4] !== c.width || area[5] !== c.height) {
+      WL.gl.frameArea = [sx, gy, sw, sh, c.width, c.height];  // the scissor box, then the canvas size
+      // Each bar takes in the content area's edge row too, which the content covers only in part when
+      // its edge falls inside a pixel.
+      WL.gl.bars = [[0, 0, sx + 1, c.height, sx], [sx + sw - 1, 0, c.width - sx - sw + 1, c.height, c.width - sx - sw],
+                    [0, 0, c.width, gy + 1, gy], [0, gy + sh - 1, c.width, c.height - gy - sh + 1, c.height - gy - sh]]
+        .filter(function (b) { return b.pop() > 0; });
+    }
     gl.enable(gl.SCISSOR_TEST);
     gl.scissor(sx, gy, sw, sh);
   },
@@ -205,18 +209,22 @@ WL.gl = {
   // reads or retargets the canvas or changes a texture.
   batch: { verts: new Float32Array(8 * 4096), idx: new Uint32Array(6 * 4096), nv: 0, ni: 0, runs: [] },
 
-  // A quad of `verts` that covers the whole content area, axis-aligned, with a texture mapped along its
-  // sides: its edges and texture coordinates ({x0, y0, x1, y1, u0, v0, u1, v1}), else null.
-  coveringQuad: function (verts, idx) {
-    if (idx.length !== 6 || verts.length !== 32) return null;
-    var area = WL.page.area, size = [area.width, area.height], xs = [verts[0], verts[8], verts[16], verts[24]],
-        ys = [verts[1], verts[9], verts[17], verts[25]];
-    var x0 = Math.min.apply(null, xs), x1 = Math.max.apply(null, xs), y0 = Math.min.apply(null, ys),
-        y1 = Math.max.apply(null, ys), tol = 0.5;
-    if (x1 - x0 < size[0] - tol || y1 - y0 < size[1] - tol) return null;
+  // A quad (`nv` vertices of `verts` from `at`, `ni` indices) that covers the whole content area,
+  // axis-aligned, with a texture mapped along its sides: its edges and texture coordinates ({x0, y0, x1,
+  // y1, u0, v0, u1, v1}), else null.
+  coveringQuad: function (verts, at, nv, ni) {
+    if (ni !== 6 || nv !== 4) return null;
+    // Most quads are a screen's small pictures and texts: their extent says so without a list made.
+    var area = WL.page.area, tol = 0.5, a = at;
+    var x0 = Math.min(verts[a], verts[a + 8], verts[a + 16], verts[a + 24]),
+        x1 = Math.max(verts[a], verts[a + 8], verts[a + 16], verts[a + 24]);
+    if (x1 - x0 < area.width - tol) return null;
+    var y0 = Math.min(verts[a + 1], verts[a + 9], verts[a + 17], verts[a + 25]),
+        y1 = Math.max(verts[a + 1], verts[a + 9], verts[a + 17], verts[a + 25]);
+    if (y1 - y0 < area.height - tol) return null;
     var q = { x0: x0, y0: y0, x1: x1, y1: y1, u0: NaN, v0: NaN, u1: NaN, v1: NaN };
     for (var i = 0; i < 4; i++) {
-      var o = i * 8, atX0 = Math.abs(verts[o] - x0) < 1e-3, atY0 = Math.abs(verts[o + 1] - y0) < 1e-3;
+      var o = a + i * 8, atX0 = Math.abs(verts[o] - x0) < 1e-3, atY0 = Math.abs(verts[o + 1] - y0) < 1e-3;
       if (!atX0 && Math.abs(verts[o] - x1) >= 1e-3 || !atY0 && Math.abs(verts[o + 1] - y1) >= 1e-3) return null;
       var u = atX0 ? 'u0' : 'u1', v = atY0 ? 'v0' : 'v1';
       if (!isNaN(q[u]) && q[u] !== verts[o + 2] || !isNaN(q[v]) && q[v] !== verts[o + 3]) return null;
@@ -227,19 +235,31 @@ WL.gl = {
   },
 
   // The covering quad drawn on over the whole canvas, seen only in the bars.
-  drawIntoBars: function (q, verts, scale, ox, oy) {
+  drawIntoBars: function (q, verts, at, scale, ox, oy) {
     var gl = WL.gl.gl, c = WL.gl.canvas;
     var X0 = -ox / scale, X1 = (c.width - ox) / scale, Y0 = -oy / scale, Y1 = (c.height - oy) / scale;
-    var u = function (x) { return q.u0 + (x - q.x0) / (q.x1 - q.x0) * (q.u1 - q.u0); };
-    var v = function (y) { return q.v0 + (y - q.y0) / (q.y1 - q.y0) * (q.v1 - q.v0); };
-    var out = new Float32Array(32);
-    [[X0, Y0], [X1, Y0], [X1, Y1], [X0, Y1]].forEach(function (p, i) {
-      out.set([p[0], p[1], u(p[0]), v(p[1]), verts[4], verts[5], verts[6], verts[7]], i * 8);
-    });
-    var mirror = typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
-    if (mirror) {
+    var du = (q.u1 - q.u0) / (q.x1 - q.x0), dv = (q.v1 - q.v0) / (q.y1 - q.y0);
+    var out = WL.gl.barQuad, corners = WL.gl.barCorners;
+    corners[0] = X0; corners[1] = Y0; corners[2] = X1; corners[3] = Y0;
+    corners[4] = X1; corners[5] = Y1; corners[6] = X0; corners[7] = Y1;
+    for (var i = 0; i < 4; i++) {
+      var o = i * 8, px = corners[i * 2], py = corners[i * 2 + 1];
+      out[o] = px;
+      out[o + 1] = py;
+      out[o + 2] = q.u0 + (px - q.x0) * du;
+      out[o + 3] = q.v0 + (py - q.y0) * dv;
+      out[o + 4] = verts[at + 4];
+      out[o + 5] = verts[at + 5];
+      out[o + 6] = verts[at + 6];
+      out[o + 7] = verts[at + 7];
+    }
+    // Mirrored, a texture samples the same inside its edges as clamped (the edge texel's mirror is
+    // itself), so a background keeps the mirroring once it has it rather than switching every frame.
+    var tex = WL.gl.bound;
+    if (WL.gl.mirrors() && tex && !tex.wlMirrored) {
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.MIRRORED_REPEAT);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.MIRRORED_REPEAT);
+      tex.wlMirrored = true;
     }
     gl.bufferData(gl.ARRAY_BUFFER, out, gl.STREAM_DRAW);
     gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, WL.gl.QUAD, gl.STREAM_DRAW);
@@ -247,16 +267,22 @@ WL.gl = {
       gl.scissor(b[0], b[1], b[2], b[3]);
       gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_INT, 0);
     });
-    gl.scissor.apply(gl, WL.gl.frameArea);
-    if (mirror) {
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    }
+    var area = WL.gl.frameArea;
+    gl.scissor(area[0], area[1], area[2], area[3]);
+  },
+  barQuad: new Float32Array(32),
+  barCorners: new Float32Array(8),
+  mirrors: function () {
+    if (WL.gl.mirroring === undefined)
+      WL.gl.mirroring = typeof WebGL2RenderingContext !== 'undefined' && WL.gl.gl instanceof WebGL2RenderingContext;
+    return WL.gl.mirroring;
   },
   QUAD: new Uint32Array([0, 1, 2, 0, 2, 3]),
   bars: [],
 
-  draw: function (id, verts, idx, additive, scale, ox, oy) {
+  // `nv` vertices of eight floats from `verts[vat]`, `ni` indices from `idx[iat]` (the program's memory,
+  // read in place: a frame of many small draws makes no garbage).
+  draw: function (id, verts, vat, nv, idx, iat, ni, additive, scale, ox, oy) {
     var tex = WL.gl.white;
     if (id) {
       var entry = WL.gl.textures[id];
@@ -267,11 +293,11 @@ WL.gl = {
     if (!WL.gl.target && WL.gl.bars.length) {
       // A covering quad goes into the bars in its place among the frame's triangles: what is gathered
       // before it is drawn first.
-      var q = WL.gl.coveringQuad(verts, idx);
+      var q = WL.gl.coveringQuad(verts, vat, nv, ni);
       if (q) {
         WL.gl.flush();
         WL.gl.useRun({ tex: tex, mode: mode, scale: scale, ox: ox, oy: oy });
-        WL.gl.drawIntoBars(q, verts, scale, ox, oy);
+        WL.gl.drawIntoBars(q, verts, vat, scale, ox, oy);
       }
     }
     var run = b.runs[b.runs.length - 1];
@@ -279,15 +305,15 @@ WL.gl = {
       run = { tex: tex, mode: mode, scale: scale, ox: ox, oy: oy, start: b.ni, count: 0 };
       b.runs.push(run);
     }
-    var nv = verts.length >> 3;
     if ((b.nv + nv) * 8 > b.verts.length) b.verts = WL.gl.grown(b.verts, (b.nv + nv) * 8, b.nv * 8);
-    if (b.ni + idx.length > b.idx.length) b.idx = WL.gl.grown(b.idx, b.ni + idx.length, b.ni);
-    b.verts.set(verts, b.nv * 8);
+    if (b.ni + ni > b.idx.length) b.idx = WL.gl.grown(b.idx, b.ni + ni, b.ni);
+    var vout = b.verts, vto = b.nv * 8, nf = nv * 8;
+    for (var f = 0; f < nf; f++) vout[vto + f] = verts[vat + f];
     var base = b.nv, out = b.idx, at = b.ni;
-    for (var i = 0; i < idx.length; i++) out[at + i] = idx[i] + base;
+    for (var i = 0; i < ni; i++) out[at + i] = idx[iat + i] + base;
     b.nv += nv;
-    b.ni += idx.length;
-    run.count += idx.length;
+    b.ni += ni;
+    run.count += ni;
   },
   grown: function (array, need, keep) {
     var bigger = new array.constructor(Math.max(need, array.length * 2));
@@ -377,9 +403,10 @@ WL.gl = {
     WL.gl.target = null;
     var c = WL.gl.canvas;
     WL.gl.useTarget(c.width, c.height, true);
-    if (WL.gl.frameArea) {
+    var area = WL.gl.frameArea;
+    if (area) {
       gl.enable(gl.SCISSOR_TEST);
-      gl.scissor.apply(gl, WL.gl.frameArea);
+      gl.scissor(area[0], area[1], area[2], area[3]);
     }
     var canvas = document.createElement('canvas');
     canvas.width = t.w;

@@ -22,18 +22,33 @@ WL.audio = {
   held: false,
   reported: false,    // a context that cannot start is said once
 
+  // The context is made in a task of its own after the first menu frame: making one opens the audio
+  // device, long enough on a slow phone to hold up the start, and nothing is heard before a touch anyway.
+  // Sounds asked for before then are decoded once it is there (`made`).
   init: function () {
     for (var i = 0; i < WL.audio.CHANNELS; i++) WL.audio.channels.push(null);
+    WL.audio.made = WL.page.firstFrame.then(WL.nextTask).then(WL.audio.makeContext);
+  },
+  made: null,
+  makeContext: function () {
     var AC = window.AudioContext || window.webkitAudioContext;
-    if (!AC) return;
+    if (!AC) return null;
     try { WL.audio.ctx = new AC(); } catch (e) { WL.audio.ctx = null; }
-    if (WL.audio.ctx) WL.audio.ctx.addEventListener('statechange', WL.audio.stateChanged);
+    if (!WL.audio.ctx) return null;
+    WL.audio.ctx.addEventListener('statechange', WL.audio.stateChanged);
+    // A touch that came before the context: it starts now, as it would have then.
+    if (WL.audio.unlocked) {
+      if (!WL.audio.held) WL.audio.start();
+      setTimeout(WL.audio.checkStarted, WL.audio.START_WAIT_MS);
+    }
+    return WL.audio.ctx;
   },
   running: function () { return !!WL.audio.ctx && WL.audio.ctx.state === 'running'; },
   // First touch or key: the browser now lets sound out.
   unlock: function () {
-    if (WL.audio.unlocked || !WL.audio.ctx) return;
+    if (WL.audio.unlocked) return;
     WL.audio.unlocked = true;
+    if (!WL.audio.ctx) return;  // it starts when it is made
     if (!WL.audio.held) WL.audio.start();
     setTimeout(WL.audio.checkStarted, WL.audio.START_WAIT_MS);
   },
@@ -93,8 +108,8 @@ WL.audio = {
     var id = WL.audio.sounds.length;
     WL.audio.sounds.push(s);
     WL.audio.ids[file] = id;
-    var ctx = WL.audio.ctx;
-    WL.track(WL.audio.bytesOf(file).then(function (bytes) {
+    WL.track(Promise.all([WL.audio.bytesOf(file), WL.audio.made]).then(function (got) {
+      var bytes = got[0], ctx = got[1];
       if (!ctx) throw new Error('no audio in this browser');
       return new Promise(function (ok, bad) { ctx.decodeAudioData(bytes.buffer, ok, bad); });
     }).then(function (buffer) {

@@ -12,8 +12,7 @@ WL.phone = {
     window.addEventListener('focus', resume);
     window.addEventListener('pageshow', resume);
     document.addEventListener('visibilitychange', resume);
-    var ctx = WL.audio.ctx;
-    if (ctx) ctx.addEventListener('statechange', resume);
+    WL.audio.made.then(function (ctx) { if (ctx) ctx.addEventListener('statechange', resume); });
     WL.phone.lockPortrait();
     document.addEventListener('fullscreenchange', WL.phone.lockPortrait);
   },
