@@ -65,6 +65,18 @@ struct Served {
     std::string cacheControl;
 };
 
+// The file at `c.path` arrives whole with its type, one cache policy and the validators.
+void expectServed(httplib::Client& http, const Served& c) {
+    const auto reply = http.Get(c.path);
+    ASSERT_TRUE(reply) << c.what;
+    EXPECT_EQ(reply->status, 200) << c.what;
+    EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << c.what;
+    EXPECT_EQ(reply->get_header_value("Cache-Control"), c.cacheControl) << c.what;
+    EXPECT_EQ(reply->get_header_value_count("Cache-Control"), 1u) << c.what;
+    EXPECT_FALSE(reply->get_header_value("ETag").empty()) << c.what;
+    EXPECT_FALSE(reply->get_header_value("Last-Modified").empty()) << c.what;
+}
+
 TEST_F(WebFolderTest, ServesEachKindOfFileWithItsTypeAndCachePolicy) {
     const std::vector<Served> cases{
         {"the page at the root", "/", "text/html; charset=utf-8", "no-cache"},
@@ -79,16 +91,7 @@ TEST_F(WebFolderTest, ServesEachKindOfFileWithItsTypeAndCachePolicy) {
         {"an unknown kind", "/notes.xyz", "application/octet-stream", "public, max-age=3600"},
         {"a symlink that stays inside", "/inside.html", "text/html; charset=utf-8", "no-cache"},
     };
-    for (const Served& c : cases) {
-        const auto reply = http_->Get(c.path);
-        ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(reply->status, 200) << c.what;
-        EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << c.what;
-        EXPECT_EQ(reply->get_header_value("Cache-Control"), c.cacheControl) << c.what;
-        EXPECT_EQ(reply->get_header_value_count("Cache-Control"), 1u) << c.what;
-        EXPECT_FALSE(reply->get_header_value("ETag").empty()) << c.what;
-        EXPECT_FALSE(reply->get_header_value("Last-Modified").empty()) << c.what;
-    }
+    for (const Served& c : cases) expectServed(*http_, c);
     const auto wasm = http_->Get("/wordlark.wasm");
     EXPECT_EQ(wasm->body, kWasm) << "binary bytes arrive whole";
     EXPECT_EQ(http_->Get("/")->body, kIndex);
@@ -120,14 +123,7 @@ TEST_F(WebFolderTest, NamesCarryingAContentHashAreKeptForGood) {
         {"upper-case digits", "/app.3F9A1C2B.js", "text/javascript; charset=utf-8", "no-cache"},
         {"a hash alone", "/3f9a1c2b.js", "text/javascript; charset=utf-8", "no-cache"},
     };
-    for (const Served& c : cases) {
-        const auto reply = http_->Get(c.path);
-        ASSERT_TRUE(reply) << c.what;
-        EXPECT_EQ(reply->status, 200) << c.what;
-        EXPECT_EQ(reply->get_header_value("Content-Type"), c.contentType) << c.what;
-        EXPECT_EQ(reply->get_header_value("Cache-Control"), c.cacheControl) << c.what;
-        EXPECT_EQ(reply->get_header_value_count("Cache-Control"), 1u) << c.what;
-    }
+    for (const Served& c : cases) expectServed(*http_, c);
     // Its compressed copy and a revalidation say the same.
     const RawReply packed = rawExchange(server_->port(), rawGet("/" + kWasmName, "Accept-Encoding: br\r\n"));
     EXPECT_EQ(packed.body, "brotli bytes");
