@@ -16,6 +16,7 @@
 #include "screens/hub_fixture.h"
 #include "screens/parent/consent_step.h"
 #include "support/parental_gate_support.h"
+#include "support/screen_readers.h"
 
 namespace wordlark::testing {
 namespace {
@@ -38,24 +39,6 @@ HarnessOptions keptOnDevice(HarnessOptions o = {}) {
 }
 
 json deviceChild() { return json::array({{{"connected", false}}}); }
-
-engine::DisplayObject* named(Harness& h, const std::string& name, int number = -1) {
-    engine::DisplayObject* found = nullptr;
-    h.eng().stage.root->forEach([&](engine::DisplayObject& o) {
-        if (found || o.name != name || !o.onTouch || !o.effectivelyVisible()) return;
-        if (number >= 0 && o.number != number) return;
-        found = &o;
-    });
-    return found;
-}
-
-bool tapNamed(Harness& h, const std::string& name, int number = -1) {
-    engine::DisplayObject* o = named(h, name, number);
-    if (!o) return false;
-    const engine::Vec2 c = h.centre(*o);
-    h.tap(c.x, c.y);
-    return true;
-}
 
 // On the profile screen: the camera, through the grown-ups' check on its first use.
 void takePhoto(Harness& h, const std::string& picture) {
@@ -113,7 +96,7 @@ TEST(PhotoWithoutId, AChildKeptOnTheDeviceTakesAPhotoAndSeesItOnTheProfileAsThei
     ASSERT_TRUE(h.tapPicture("button/btn_home.png"));
     ASSERT_TRUE(h.waitForScene("scene_play"));
     EXPECT_NE(h.findPicture(photo), nullptr) << "the menu's face";
-    ASSERT_TRUE(tapNamed(h, "face"));
+    ASSERT_TRUE(tapTouchable(h, "face"));
     ASSERT_TRUE(h.waitForScene("scr_children"));
     EXPECT_NE(h.findPicture(photo), nullptr) << "the children picker";
 
@@ -142,12 +125,12 @@ TEST(PhotoWithoutId, ARegistrationRenamesThePhotoAndUploadsItOnlyWhenTicked) {
         ASSERT_TRUE(isJpeg(bytes));
 
         ASSERT_TRUE(app.open(kHub));
-        ASSERT_TRUE(tapNamed(h, "grown-ups"));
+        ASSERT_TRUE(tapTouchable(h, "grown-ups"));
         ASSERT_NO_FATAL_FAILURE(passParentalGate(h));
         if (ticked) {
-            ASSERT_TRUE(tapNamed(h, kConsentPhotoBoxName));
+            ASSERT_TRUE(tapTouchable(h, kConsentPhotoBoxName));
         }
-        ASSERT_TRUE(tapNamed(h, kConsentBoardButtonName));
+        ASSERT_TRUE(tapTouchable(h, kConsentBoardButtonName));
         EXPECT_TRUE(sentTo(h, "playerimage.php").empty()) << "no upload before there is an id";
         ASSERT_TRUE(h.http().answer("flag=1", {false, 200, "55", ""}));
         h.frames(2);
@@ -288,7 +271,7 @@ TEST(PhotoWithoutId, TwoChildrensPhotosStayApart) {
     ASSERT_TRUE(app.open("scene_play"));
     EXPECT_NE(h.findPicture(secondPhoto), nullptr);
     EXPECT_EQ(h.findPicture(first + "/" + kLocalPhotoFile), nullptr);
-    ASSERT_TRUE(tapNamed(h, "face"));
+    ASSERT_TRUE(tapTouchable(h, "face"));
     ASSERT_TRUE(h.waitForScene("scr_children"));
     EXPECT_NE(h.findPicture(first + "/" + kLocalPhotoFile), nullptr) << "each face in the picker";
     EXPECT_NE(h.findPicture(secondPhoto), nullptr);
