@@ -10,38 +10,16 @@
 
 #include "engine/console.h"
 #include "engine/ports/files.h"
+#include "sql/statement.h"
 
 namespace wordlark::learning {
 
 namespace {
 
-struct Finalize {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-Statement prepare(sqlite3* db, const char* sql, std::string* why) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        if (why) *why = sqlite3_errmsg(db);
-        sqlite3_finalize(raw);
-        return nullptr;
-    }
-    return Statement(raw);
-}
-
-bool exec(sqlite3* db, const char* sql, std::string* why) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-    if (why) *why = message ? message : sqlite3_errmsg(db);
-    sqlite3_free(message);
-    return false;
-}
-
-std::string text(sqlite3_stmt* st, int col) {
-    const unsigned char* t = sqlite3_column_text(st, col);
-    return t ? reinterpret_cast<const char*>(t) : std::string();
-}
+using sql::exec;
+using sql::prepare;
+using sql::Statement;
+using sql::textColumn;
 
 // Days since 1970-01-01 of a civil date (proleptic Gregorian).
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
@@ -169,8 +147,8 @@ bool LearningRecord::openFile(const std::string& path, std::string* why) {
         return false;
     }
     Statement check = prepare(db_, "PRAGMA quick_check", why);
-    if (!check || sqlite3_step(check.get()) != SQLITE_ROW || text(check.get(), 0) != "ok") {
-        if (why && check) *why = "the integrity check fails: " + text(check.get(), 0);
+    if (!check || sqlite3_step(check.get()) != SQLITE_ROW || textColumn(check.get(), 0) != "ok") {
+        if (why && check) *why = "the integrity check fails: " + textColumn(check.get(), 0);
         check.reset();
         closeFile();
         return false;
@@ -189,7 +167,7 @@ bool LearningRecord::load(std::string* why) {
         WordState s;
         WordProgress& p = s.progress;
         sqlite3_stmt* r = st.get();
-        p.id = {text(r, 0), text(r, 1)};
+        p.id = {textColumn(r, 0), textColumn(r, 1)};
         p.box = sqlite3_column_int(r, 2);
         p.dueAt = sqlite3_column_int64(r, 3);
         p.learned = sqlite3_column_int(r, 4) != 0;
@@ -219,7 +197,7 @@ bool LearningRecord::load(std::string* why) {
     Statement values = prepare(db_, "SELECT key, value FROM record_values", why);
     if (!values) return false;
     while ((rc = sqlite3_step(values.get())) == SQLITE_ROW)
-        values_[text(values.get(), 0)] = text(values.get(), 1);
+        values_[textColumn(values.get(), 0)] = textColumn(values.get(), 1);
     if (rc != SQLITE_DONE) return false;
     Statement minutes = prepare(db_, "SELECT DISTINCT at / 60000 FROM events", why);
     if (!minutes) return false;

@@ -4,34 +4,16 @@
 
 #include <memory>
 
+#include "sql/statement.h"
+
 namespace wordlark::quiz {
 
 namespace {
 
-struct Finalize {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
-
-Statement prepare(sqlite3* db, const char* sql, std::string* error) {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        if (error) *error = sqlite3_errmsg(db);
-        sqlite3_finalize(raw);
-        return nullptr;
-    }
-    return Statement(raw);
-}
-
-bool exec(sqlite3* db, const char* sql, std::string* error) {
-    Statement st = prepare(db, sql, error);
-    if (!st) return false;
-    if (sqlite3_step(st.get()) != SQLITE_DONE) {
-        if (error) *error = sqlite3_errmsg(db);
-        return false;
-    }
-    return true;
-}
+using sql::exec;
+using sql::prepare;
+using sql::Statement;
+using sql::textColumn;
 
 // Rolls back unless committed.
 class Transaction {
@@ -55,11 +37,6 @@ private:
     sqlite3* db_;
     bool open_ = false;
 };
-
-std::string textColumn(sqlite3_stmt* st, int col) {
-    const unsigned char* t = sqlite3_column_text(st, col);
-    return t ? reinterpret_cast<const char*>(t) : std::string();
-}
 
 constexpr const char* kSelectColumns = "SELECT num, photo1, photo2, photo3, photo4, anwer FROM photo_query";
 
